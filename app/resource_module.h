@@ -1,0 +1,40 @@
+// The resource module in use: the program's built-in resources or the optional resource
+// library. Lookups answer from this one module, with no fallback to another.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/dialog_template.h"
+
+namespace vlx {
+
+// One image of an icon group: the raw image data as a resource holds it (a DIB with the
+// doubled height of its XOR and AND masks, or a PNG), and the entry of its group.
+struct IconImage {
+  std::uint8_t width = 0;    // 0 means 256
+  std::uint8_t height = 0;
+  std::uint8_t color_count = 0;
+  std::uint16_t planes = 0;
+  std::uint16_t bit_count = 0;
+  std::vector<std::uint8_t> data;
+};
+
+struct IconGroup {
+  std::vector<IconImage> images;
+  // The group written out as a complete .ico file, for toolkits that read that form.
+  std::vector<std::uint8_t> ToIcoFile() const;
+};
+
+class ResourceModule {
+ public:
+  virtual ~ResourceModule() = default;
+  // String `id`, or nothing when the module has none (callers then use the empty text).
+  virtual std::optional<std::u16string> FindString(std::uint32_t id) const = 0;
+  virtual std::optional<DialogTemplate> FindDialog(std::uint32_t id) const = 0;
+  virtual std::optional<IconGroup> FindIcon(std::uint32_t id) const = 0;
+};
+
+}  // namespace vlx

@@ -1,0 +1,42 @@
+// The two blocking request/answer exchanges with the base unit and, wrapped in a
+// pass-through frame, with its RF module. They never open, close or reconfigure the port.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "link/clock.h"
+#include "link/port_library.h"
+
+namespace vlx {
+
+// What an exchange works with: the port library, the clock, and the handle of the open port.
+struct LinkIo {
+  PortLibrary& ports;
+  Clock& clock;
+  PortHandle handle;
+};
+
+// Time constants of an exchange.
+inline constexpr std::int32_t kAnswerDelayMs = 300;       // pause after sending
+inline constexpr std::int64_t kHeaderWaitSeconds = 5;     // give up once more than this has passed
+inline constexpr std::int32_t kHeaderPollMs = 100;        // pause between empty header reads
+// Receive area of a pass-through exchange (the whole inner answer frame must fit).
+inline constexpr std::size_t kRfReceiveArea = 2048;
+
+// Sends `request` (header and data, no sum) to the base unit and returns the answer's data
+// length L (0..65535) with the L data bytes copied into `receive`, or a negative code of
+// link/result_codes.h. `receive` is untouched on failure and when L is 0. An answer whose
+// data does not fit `receive` is refused with kErrAnswerTooLarge.
+std::int32_t ExchangeFrame(const LinkIo& io, std::span<const std::uint8_t> request,
+                           std::span<std::uint8_t> receive);
+
+// Sends `inner_request` (header and data of a frame for the RF module, no sum) wrapped in a
+// pass-through frame. On success returns the size of the whole inner answer frame (the base
+// unit's answer data length) and copies the inner answer's data into `receive`; a base unit
+// answer with no data gives 0 and copies nothing. Negative codes as ExchangeFrame, plus
+// kErrInnerHeaderShort and kErrInnerLengthOverrun for malformed inner answers.
+std::int32_t ExchangeRfFrame(const LinkIo& io, std::span<const std::uint8_t> inner_request,
+                             std::span<std::uint8_t> receive);
+
+}  // namespace vlx

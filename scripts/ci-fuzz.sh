@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a short time on its seed corpus.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+seconds=${VLX_FUZZ_SECONDS:-30}
+CC=clang CXX=clang++ "$root/scripts/build.sh" "$root/build-fuzz" -DVLX_FUZZ=ON -DVLX_BUILD_GUI=OFF \
+  -DVLX_BUILD_BENCHMARKS=OFF -DVLX_BUILD_TESTS=ON
+shopt -s nullglob
+for fuzzer in "$root"/build-fuzz/fuzz/*_fuzz; do
+  name=$(basename "$fuzzer")
+  corpus="$root/tests/fuzz/corpus/$name"
+  work=$(mktemp -d)
+  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+  echo "== $name for ${seconds}s"
+  "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | tail -n 12
+  rm -rf "$work"
+done

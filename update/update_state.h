@@ -1,0 +1,36 @@
+// The state that one update run shares between the controller's thread and the worker.
+// The controller writes every input before the worker starts; the worker writes the port
+// handle, boot flag and step counter while it runs, and stores the status last (release),
+// then raises `finished`. The controller acquires `finished` before it reads the status, so a
+// finished run never reads as running, whatever value the status holds.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "link/port_library.h"
+#include "update/update_descriptor.h"
+
+namespace vlx {
+
+inline constexpr std::int32_t kUpdateRunning = 1000;
+inline constexpr std::size_t kBlockSize = 1024;
+inline constexpr std::size_t kBlockSumCount = 32;
+
+struct SharedUpdateState {
+  UpdateDescriptor descriptor;
+  std::uint16_t unit_port = 0;      // 1..256 once a unit was found
+  PortHandle port_handle = 0;
+  std::vector<std::uint8_t> firmware_image;  // held only during a run; empty otherwise
+  bool image_loaded = false;
+  std::array<std::uint32_t, kBlockSumCount> block_sums{};
+  std::int32_t boot_flag = 0;       // outlives a run
+  std::int32_t step_total = 0;      // (end - first) * 2 + 4
+  std::atomic<std::int32_t> step_counter{0};
+  std::atomic<std::int32_t> update_status{0};
+  std::atomic<bool> finished{false};
+};
+
+}  // namespace vlx
