@@ -29,6 +29,9 @@ struct SharedUpdateState {
   std::int32_t boot_flag = 0;       // outlives a run
   std::int32_t step_total = 0;      // (end - first) * 2 + 4
   std::atomic<std::int32_t> step_counter{0};
+  // What the last run sent and had verified (written by the worker before its final store).
+  std::int32_t blocks_sent = 0;
+  std::int32_t blocks_verified = 0;
   std::atomic<std::int32_t> update_status{0};
   std::atomic<bool> finished{false};
 };

@@ -1,0 +1,34 @@
+// The update control file UpDateMng.txt: tagged lines that name title, version, region and
+// the block range of the update.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "update/operator_messages.h"
+#include "update/program_files.h"
+#include "update/update_descriptor.h"
+
+namespace vlx {
+
+inline constexpr char16_t kControlFileName[] = u"UpDateMng.txt";
+
+// Reads UpDateMng.txt from `folder` into `descriptor`. Returns 0 when the file was opened
+// and read to its end (whatever it held); -1 when it could not be opened (the descriptor is
+// then untouched); kControlFileReadError when reading failed after the open (the descriptor
+// is then untouched as well). The title suffix is string 500 of `messages`.
+inline constexpr std::int32_t kControlFileReadError = -2;
+std::int32_t ReadUpdateControlFile(ProgramFiles& files, std::u16string_view folder,
+                                   const OperatorMessages& messages, UpdateDescriptor& descriptor);
+
+// The parsing rules alone, over the file's bytes, applied on top of `descriptor`.
+void ParseUpdateControlFile(std::span<const std::uint8_t> bytes, std::u16string_view title_suffix,
+                            UpdateDescriptor& descriptor);
+
+// Why a block range cannot be served by the image and its 32 block sums; kOk when it can.
+enum class BlockRangeProblem { kOk, kNegativeBlock, kEndBeyondSums };
+BlockRangeProblem CheckBlockRange(const UpdateDescriptor& descriptor);
+
+}  // namespace vlx

@@ -1,0 +1,34 @@
+// The firmware image VLX880GW_RF_Firm.bin and its 32 block sums.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "update/operator_messages.h"
+#include "update/program_files.h"
+#include "update/update_state.h"
+
+namespace vlx {
+
+inline constexpr char16_t kFirmwareFileName[] = u"VLX880GW_RF_Firm.bin";
+inline constexpr std::size_t kMinimumImageSize = kBlockSize * kBlockSumCount;  // 32768
+
+// Sum of each of the first 32 blocks; `image` must hold at least kMinimumImageSize bytes.
+std::array<std::uint32_t, kBlockSumCount> ComputeBlockSums(std::span<const std::uint8_t> image);
+
+// True when an image of `image_size` bytes yields the 32 sums and holds every block of the
+// descriptor's range.
+bool ImageServesRange(std::size_t image_size, const UpdateDescriptor& descriptor);
+
+// Loads the image from `folder` into state.firmware_image and sets all 32 block sums. On a
+// file that cannot be opened or read, or one too short for the sums or the range, shows
+// string 1005 (MB_OK) and returns false with no image held and the sums unchanged.
+bool LoadFirmwareImage(ProgramFiles& files, std::u16string_view folder, OperatorMessages& messages,
+                       SharedUpdateState& state);
+
+// Frees the image at the end of a run.
+void FreeFirmwareImage(SharedUpdateState& state);
+
+}  // namespace vlx

@@ -1,0 +1,45 @@
+// Finding the one connected base unit among the serial ports, and identifying it by its
+// serial number and region.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "link/clock.h"
+#include "link/port_library.h"
+#include "update/update_state.h"
+
+namespace vlx {
+
+// "%04x-%04x" of vendor and product id: nine characters, lower-case hex.
+std::u16string FormatUsbIdentifier(std::uint16_t vendor_id, std::uint16_t product_id);
+
+enum class FindOutcome { kNoneFound, kSeveralFound, kOneFound };
+struct FindResult {
+  FindOutcome outcome = FindOutcome::kNoneFound;
+  std::uint16_t port = 0;  // with kOneFound: 1..256
+};
+
+// Marks the candidate ports of the build's USB identifier, test-opens each and counts those
+// that open with exactly 0. Leaves no port open.
+FindResult FindUnitPort(PortLibrary& ports);
+
+enum class IdentifyOutcome { kIdentified, kOpenFailed, kNoSerialNumber, kRegionMismatch };
+struct IdentifyResult {
+  IdentifyOutcome outcome = IdentifyOutcome::kOpenFailed;
+  std::uint32_t serial_number = 0;  // valid from kRegionMismatch on
+  std::u16string region;            // "US", "EU" or "JP" when the serial number was read
+};
+
+// Serial number request; answers shorter than this are refused as "no serial number".
+inline constexpr std::size_t kSerialAnswerMinimum = 36;
+
+// "US" for region code 3, "EU" for 4, "JP" for every other code (top four bits).
+std::u16string RegionText(std::uint32_t serial_number);
+
+// Records `port` as the unit port, opens it into state.port_handle, reads the serial number
+// and compares its region with the descriptor's; closes the port on every path it opened.
+IdentifyResult IdentifyUnit(PortLibrary& ports, Clock& clock, SharedUpdateState& state,
+                            std::uint16_t port);
+
+}  // namespace vlx

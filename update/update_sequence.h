@@ -1,0 +1,24 @@
+// The flash update of the RF module, run on the worker thread of one update run.
+#pragma once
+
+#include <cstdint>
+
+#include "update/update_services.h"
+#include "update/update_state.h"
+
+namespace vlx {
+
+// Pauses of the sequence, in milliseconds.
+inline constexpr std::int32_t kPauseAfterUpdateModeMs = 300;
+inline constexpr std::int32_t kPauseAfterRfStepMs = 50;
+
+// Opens the unit port, runs every request of the update and the closing command, closes the
+// port and returns the sequence result: -4 when the port could not be opened (after string
+// 1006 was shown and closed), otherwise the exchange result of the last RF request made.
+std::int32_t RunUpdateSequence(UpdateServices& services, SharedUpdateState& state);
+
+// The worker's entry: runs the sequence, stores its result in the update status (release)
+// and raises the finished flag as its very last action.
+void UpdateWorker(UpdateServices& services, SharedUpdateState& state);
+
+}  // namespace vlx
