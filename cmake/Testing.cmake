@@ -15,7 +15,7 @@ function(vlx_add_tests label)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE vlx_options ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${target}
-      DISCOVERY_TIMEOUT 60
+      DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       PROPERTIES LABELS ${label} ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
   endforeach()
 endfunction()
