@@ -15,16 +15,20 @@ namespace vlx {
 inline constexpr char16_t kFirmwareFileName[] = u"VLX880GW_RF_Firm.bin";
 inline constexpr std::size_t kMinimumImageSize = kBlockSize * kBlockSumCount;  // 32768
 
-// Sum of each of the first 32 blocks; `image` must hold at least kMinimumImageSize bytes.
+// Sum of each of the first 32 blocks; `image` must hold at least kMinimumImageSize bytes
+// (bytes that a shorter image lacks count as 0, nothing past its end is read).
 std::array<std::uint32_t, kBlockSumCount> ComputeBlockSums(std::span<const std::uint8_t> image);
 
 // True when an image of `image_size` bytes yields the 32 sums and holds every block of the
-// descriptor's range.
+// descriptor's range. The whole range counts, skipped blocks included (simpler, and a real
+// image always holds them). A range that CheckBlockRange refuses is not judged here: the
+// controller and the sequence refuse it themselves.
 bool ImageServesRange(std::size_t image_size, const UpdateDescriptor& descriptor);
 
 // Loads the image from `folder` into state.firmware_image and sets all 32 block sums. On a
 // file that cannot be opened or read, or one too short for the sums or the range, shows
-// string 1005 (MB_OK) and returns false with no image held and the sums unchanged.
+// string 1005 (MB_OK) and returns false with no image held and the sums unchanged. A path of
+// kMaxPathUnits or more counts as a file that cannot be opened.
 bool LoadFirmwareImage(ProgramFiles& files, std::u16string_view folder, OperatorMessages& messages,
                        SharedUpdateState& state);
 

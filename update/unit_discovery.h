@@ -33,12 +33,17 @@ struct IdentifyResult {
 
 // Serial number request; answers shorter than this are refused as "no serial number".
 inline constexpr std::size_t kSerialAnswerMinimum = 36;
+// Area that receives the answer's data. A longer answer is refused by the exchange
+// (kErrAnswerTooLarge), which here also means "no serial number".
+inline constexpr std::size_t kSerialReceiveArea = 256;
 
 // "US" for region code 3, "EU" for 4, "JP" for every other code (top four bits).
 std::u16string RegionText(std::uint32_t serial_number);
 
 // Records `port` as the unit port, opens it into state.port_handle, reads the serial number
 // and compares its region with the descriptor's; closes the port on every path it opened.
+// Any open result of 0 or more counts as opened here. Shows no message: the caller maps
+// the outcome to one.
 IdentifyResult IdentifyUnit(PortLibrary& ports, Clock& clock, SharedUpdateState& state,
                             std::uint16_t port);
 

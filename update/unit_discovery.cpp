@@ -1,0 +1,106 @@
+#include "update/unit_discovery.h"
+
+#include <array>
+#include <vector>
+
+#include "build_settings.h"
+#include "link/exchange.h"
+#include "link/frame.h"
+
+namespace vlx {
+namespace {
+
+constexpr std::uint8_t kCommandSerialNumber = 0xEF;
+// Data bytes 32..35 of the answer hold the serial number, lowest byte first.
+constexpr std::size_t kSerialOffset = 32;
+constexpr unsigned kRegionShift = 28;
+constexpr std::uint32_t kRegionUs = 3;
+constexpr std::uint32_t kRegionEu = 4;
+
+void AppendHex4(std::u16string& out, std::uint16_t value) {
+  constexpr char16_t kDigits[] = u"0123456789abcdef";
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    out.push_back(kDigits[(value >> shift) & 0xFu]);
+  }
+}
+
+}  // namespace
+
+std::u16string FormatUsbIdentifier(std::uint16_t vendor_id, std::uint16_t product_id) {
+  std::u16string id;
+  id.reserve(9);
+  AppendHex4(id, vendor_id);
+  id.push_back(u'-');
+  AppendHex4(id, product_id);
+  return id;
+}
+
+FindResult FindUnitPort(PortLibrary& ports) {
+  const std::u16string usb_id = FormatUsbIdentifier(settings::kUsbVendorId, settings::kUsbProductId);
+  std::array<std::uint8_t, kPortTableSize> table{};
+  if (ports.VexaUsbSerialEx_CheckPort(usb_id, table) != 0) return {};
+
+  int answering = 0;
+  std::uint16_t found = 0;
+  // Every entry is tried: a second unit must be noticed, not hidden behind the first.
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i] == 0) continue;
+    const auto port = static_cast<std::uint16_t>(i + 1);
+    PortHandle handle = 0;
+    // Only a clean 0 is a unit that answers; a port that opens with a reservation is neither
+    // counted nor closed.
+    if (ports.VexaUsbSerialEx_OpenComm(port, kQueueSize, kQueueSize, kLineSpeed, handle) != 0) continue;
+    ports.VexaUsbSerialEx_CloseComm(handle);
+    ++answering;
+    found = port;
+  }
+
+  if (answering == 0) return {FindOutcome::kNoneFound, 0};
+  if (answering > 1) return {FindOutcome::kSeveralFound, 0};
+  return {FindOutcome::kOneFound, found};
+}
+
+std::u16string RegionText(std::uint32_t serial_number) {
+  switch (serial_number >> kRegionShift) {
+    case kRegionUs: return u"US";
+    case kRegionEu: return u"EU";
+    default: return u"JP";
+  }
+}
+
+IdentifyResult IdentifyUnit(PortLibrary& ports, Clock& clock, SharedUpdateState& state,
+                            std::uint16_t port) {
+  IdentifyResult result;
+  state.unit_port = port;
+  if (ports.VexaUsbSerialEx_OpenComm(port, kQueueSize, kQueueSize, kLineSpeed, state.port_handle) < 0) {
+    result.outcome = IdentifyOutcome::kOpenFailed;
+    return result;
+  }
+  ports.VexaUsbSerialEx_FlushComm(state.port_handle, kFlushReceive);
+  ports.VexaUsbSerialEx_FlushComm(state.port_handle, kFlushTransmit);
+
+  const std::vector<std::uint8_t> request = BuildRequest(kCommandSerialNumber, 0x00, {});
+  std::vector<std::uint8_t> answer(kSerialReceiveArea);
+  const LinkIo io{ports, clock, state.port_handle};
+  const std::int32_t length = ExchangeFrame(io, request, answer);
+  // No data, a failure code, an answer too large for the area, or one too short to hold the
+  // serial number: the unit cannot be identified.
+  if (length <= 0 || static_cast<std::size_t>(length) < kSerialAnswerMinimum) {
+    ports.VexaUsbSerialEx_CloseComm(state.port_handle);
+    result.outcome = IdentifyOutcome::kNoSerialNumber;
+    return result;
+  }
+
+  result.serial_number = static_cast<std::uint32_t>(answer[kSerialOffset]) |
+                         static_cast<std::uint32_t>(answer[kSerialOffset + 1]) << 8 |
+                         static_cast<std::uint32_t>(answer[kSerialOffset + 2]) << 16 |
+                         static_cast<std::uint32_t>(answer[kSerialOffset + 3]) << 24;
+  result.region = RegionText(result.serial_number);
+  ports.VexaUsbSerialEx_CloseComm(state.port_handle);
+  // Exact and whole: no trimming, no case folding.
+  result.outcome = result.region == state.descriptor.region ? IdentifyOutcome::kIdentified
+                                                             : IdentifyOutcome::kRegionMismatch;
+  return result;
+}
+
+}  // namespace vlx

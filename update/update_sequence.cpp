@@ -1,0 +1,221 @@
+#include "update/update_sequence.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <vector>
+
+#include "build_settings.h"
+#include "link/exchange.h"
+#include "link/frame.h"
+#include "link/result_codes.h"
+#include "update/control_file.h"
+#include "update/firmware_image.h"
+#include "update/string_ids.h"
+
+namespace vlx {
+namespace {
+
+// Commands of the base unit.
+constexpr std::uint8_t kCommandUpdateMode = 0x9D;  // with sub byte 0x00, unlike the pass-through
+constexpr std::uint8_t kCommandClosing = 0xEE;
+// Commands of the RF module.
+constexpr std::uint8_t kCommandTestMode = 0x70;
+constexpr std::uint8_t kCommandFlashWriteMode = 0xD0;
+constexpr std::uint8_t kCommandEndFlashWriteMode = 0xD1;
+constexpr std::uint8_t kCommandGetBootFlag = 0xD7;
+constexpr std::uint8_t kCommandSendBlock = 0xDA;
+constexpr std::uint8_t kCommandVerifyBlock = 0xDC;
+constexpr std::uint8_t kCommandBootSwap = 0xE1;
+
+constexpr std::array<std::uint8_t, 4> kTestModeOnData{0x00, 0x06, 0x00, 0x00};
+constexpr std::array<std::uint8_t, 4> kFlashWriteData{0x00, 0x04, 0x03, 0x09};
+constexpr std::array<std::uint8_t, 4> kZeroData{0x00, 0x00, 0x00, 0x00};
+
+// The inner answers are a few bytes; anything beyond this area is refused by the exchange.
+constexpr std::size_t kReceiveArea = 1024;
+
+// Get Boot Flg: data byte 2 must be 0 for data byte 3 to be the boot flag.
+constexpr std::size_t kBootFlagGate = 2;
+constexpr std::size_t kBootFlagValue = 3;
+constexpr std::int32_t kBootFlagDataNeeded = 4;
+
+// Flash blocks of the two boot banks, and the blocks of the range that are never sent.
+constexpr std::int32_t kBankSize = 4;
+constexpr std::int32_t kLastBootBlock = 2 * kBankSize - 1;
+
+bool IsSkippedBlock(std::int32_t block) {
+  return (block >= kBankSize && block <= kLastBootBlock) || block == 29 || block == 30;
+}
+
+std::array<std::uint8_t, 8> ClosingCode() {
+  static_assert(sizeof(settings::kClosingCode) == 9, "the closing code has eight characters");
+  std::array<std::uint8_t, 8> code{};
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    code[i] = static_cast<std::uint8_t>(settings::kClosingCode[i]);
+  }
+  return code;
+}
+
+// One run over an open port: the RF requests of the update, each a step that either goes on
+// or ends the run with its exchange result.
+class Sequence {
+ public:
+  Sequence(UpdateServices& services, SharedUpdateState& state)
+      : services_(services),
+        state_(state),
+        io_{services.ports, services.clock, state.port_handle},
+        receive_(kReceiveArea) {}
+
+  void UpdateMode() {
+    ExchangeFrame(io_, BuildRequest(kCommandUpdateMode, 0x00, {}), receive_);  // result ignored
+    Step();
+    services_.clock.PauseMs(kPauseAfterUpdateModeMs);
+  }
+
+  // Steps 4 to 10; returns the exchange result of the last RF request made.
+  std::int32_t RfRequests() {
+    if (const std::int32_t result = ModeStep(kCommandTestMode, kTestModeOnData); result < 0) {
+      return result;
+    }
+    if (const std::int32_t result = ModeStep(kCommandFlashWriteMode, kFlashWriteData); result < 0) {
+      return result;
+    }
+    if (const std::int32_t result = GetBootFlag(); result < 0) return result;
+
+    if (const std::int32_t result = SendBlocks(); result < 0) return result;
+    if (const std::int32_t result = VerifyBlocks(); result < 0) return result;
+
+    if (const std::int32_t result = Rf(kCommandBootSwap, 0x00, kZeroData); result < 0) {
+      return PauseThen(result);
+    }
+    Pause();
+
+    return PauseThen(Rf(kCommandEndFlashWriteMode, 0x00, kFlashWriteData));
+  }
+
+  void Closing() {
+    ExchangeFrame(io_, BuildRequest(kCommandClosing, 0x00, ClosingCode()), receive_);  // ignored
+  }
+
+ private:
+  // TestMode ON and FLASH Write mode: an answer without data counts as done.
+  std::int32_t ModeStep(std::uint8_t command, std::span<const std::uint8_t> data) {
+    const std::int32_t result = Rf(command, 0x00, data);
+    if (result < 0) return PauseThen(result);
+    Step();
+    Pause();
+    return result;
+  }
+
+  std::int32_t GetBootFlag() {
+    const std::int32_t result = Rf(kCommandGetBootFlag, 0x00, kZeroData);
+    if (result < 0) return PauseThen(result);
+    // The result is the size of the inner answer frame, so its data count is that less the
+    // frame's header and sum. With fewer than four data bytes the flag's source is missing
+    // and the flag keeps its value, as it does when data byte 2 is not 0.
+    const std::int32_t data_count = result - static_cast<std::int32_t>(kFrameOverhead);
+    if (data_count >= kBootFlagDataNeeded && receive_[kBootFlagGate] == 0) {
+      state_.boot_flag = receive_[kBootFlagValue];
+    }
+    Step();
+    Pause();
+    return result;
+  }
+
+  std::int32_t SendBlocks() {
+    const std::span<const std::uint8_t> image(state_.firmware_image);
+    std::int32_t result = 0;
+    for (std::int32_t block = state_.descriptor.first_block; block < state_.descriptor.end_block;
+         ++block) {
+      if (IsSkippedBlock(block)) continue;
+      // With the boot flag set, image blocks 0..3 go into the other boot bank; the data always
+      // comes from the image block itself.
+      const std::int32_t flash_block =
+          block < kBankSize && state_.boot_flag != 0 ? block + kBankSize : block;
+      const auto offset = static_cast<std::size_t>(block) * kBlockSize;
+      result = Rf(kCommandSendBlock, static_cast<std::uint8_t>(flash_block & 0xFF),
+                  image.subspan(offset, kBlockSize));
+      if (result <= 0) break;
+      ++state_.blocks_sent;
+      Step();
+    }
+    return PauseThen(result);
+  }
+
+  std::int32_t VerifyBlocks() {
+    std::int32_t result = 0;
+    for (std::int32_t block = state_.descriptor.first_block; block < state_.descriptor.end_block;
+         ++block) {
+      // With the boot flag set, the two boot banks have traded places: flash block 0..3 holds
+      // what image block 4..7 holds, and the other way round.
+      std::int32_t sum_index = block;
+      if (state_.boot_flag != 0 && block <= kLastBootBlock) {
+        sum_index = block < kBankSize ? block + kBankSize : block - kBankSize;
+      }
+      const std::uint32_t sum = state_.block_sums[static_cast<std::size_t>(sum_index)];
+      const std::array<std::uint8_t, 4> data{
+          static_cast<std::uint8_t>(sum & 0xFFu), static_cast<std::uint8_t>((sum >> 8) & 0xFFu),
+          static_cast<std::uint8_t>((sum >> 16) & 0xFFu), static_cast<std::uint8_t>(sum >> 24)};
+      result = Rf(kCommandVerifyBlock, static_cast<std::uint8_t>(block & 0xFF), data);
+      if (result <= 0) break;
+      ++state_.blocks_verified;
+      Step();
+    }
+    return PauseThen(result);
+  }
+
+  std::int32_t Rf(std::uint8_t command, std::uint8_t sub, std::span<const std::uint8_t> data) {
+    // A fresh area each time, so that no byte of an earlier answer can pass for this one's.
+    std::fill(receive_.begin(), receive_.end(), std::uint8_t{0});
+    return ExchangeRfFrame(io_, BuildRequest(command, sub, data), receive_);
+  }
+
+  void Step() { state_.step_counter.fetch_add(1, std::memory_order_relaxed); }
+  void Pause() { services_.clock.PauseMs(kPauseAfterRfStepMs); }
+  std::int32_t PauseThen(std::int32_t result) {
+    Pause();
+    return result;
+  }
+
+  UpdateServices& services_;
+  SharedUpdateState& state_;
+  LinkIo io_;
+  std::vector<std::uint8_t> receive_;
+};
+
+}  // namespace
+
+std::int32_t RunUpdateSequence(UpdateServices& services, SharedUpdateState& state) {
+  state.blocks_sent = 0;
+  state.blocks_verified = 0;
+  // Never read outside the image or the sums, whoever called.
+  if (CheckBlockRange(state.descriptor) != BlockRangeProblem::kOk ||
+      !ImageServesRange(state.firmware_image.size(), state.descriptor)) {
+    return kErrSequenceRangeRefused;
+  }
+
+  PortLibrary& ports = services.ports;
+  if (ports.VexaUsbSerialEx_OpenComm(state.unit_port, kQueueSize, kQueueSize, kLineSpeed,
+                                     state.port_handle) < 0) {
+    services.messages.MessageBox(services.messages.LoadResString(kStrOpenError), MB_OK);
+    return kErrSequenceOpenFailed;
+  }
+  ports.VexaUsbSerialEx_FlushComm(state.port_handle, kFlushReceive);
+  ports.VexaUsbSerialEx_FlushComm(state.port_handle, kFlushTransmit);
+
+  Sequence sequence(services, state);
+  sequence.UpdateMode();
+  const std::int32_t result = sequence.RfRequests();
+  sequence.Closing();
+  ports.VexaUsbSerialEx_CloseComm(state.port_handle);
+  return result;
+}
+
+void UpdateWorker(UpdateServices& services, SharedUpdateState& state) {
+  const std::int32_t result = RunUpdateSequence(services, state);
+  state.update_status.store(result, std::memory_order_release);
+  state.finished.store(true, std::memory_order_release);  // the very last touch of the state
+}
+
+}  // namespace vlx
