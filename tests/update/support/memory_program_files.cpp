@@ -1,0 +1,25 @@
+#include "support/memory_program_files.h"
+
+namespace vlx::test {
+
+void MemoryProgramFiles::Put(std::u16string_view name, std::vector<std::uint8_t> bytes) {
+  files_[ProgramFilePath(folder_, name)] = {FileReadStatus::kOk, std::move(bytes)};
+}
+
+void MemoryProgramFiles::Put(std::u16string_view name, std::string_view text) {
+  Put(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+void MemoryProgramFiles::Fail(std::u16string_view name, FileReadStatus status,
+                              std::string_view partial) {
+  files_[ProgramFilePath(folder_, name)] = {status, {partial.begin(), partial.end()}};
+}
+
+FileContents MemoryProgramFiles::ReadFileExclusive(const std::u16string& path) {
+  requested.push_back(path);
+  const auto it = files_.find(path);
+  if (it == files_.end()) return {FileReadStatus::kCannotOpen, {}};
+  return it->second;
+}
+
+}  // namespace vlx::test

@@ -1,0 +1,36 @@
+// Program files held in memory for the engine's tests: a file by its full path, with the
+// status a read gives (ok, cannot open, read error), and a record of every path asked for.
+// A path not in the map cannot be opened. Unlike the platform's implementation it applies
+// no path-length rule of its own, so tests see the engine's own check.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "update/program_files.h"
+
+namespace vlx::test {
+
+class MemoryProgramFiles final : public ProgramFiles {
+ public:
+  explicit MemoryProgramFiles(std::u16string folder = u"/opt/vlx") : folder_(std::move(folder)) {}
+
+  // Places `bytes` at `name` in the program folder.
+  void Put(std::u16string_view name, std::vector<std::uint8_t> bytes);
+  void Put(std::u16string_view name, std::string_view text);
+  // Makes reading `name` fail with `status` (kCannotOpen: locked; kReadError: torn read,
+  // with the `partial` bytes that arrived before the failure).
+  void Fail(std::u16string_view name, FileReadStatus status, std::string_view partial = {});
+
+  std::u16string GetProgramFolder() const override { return folder_; }
+  FileContents ReadFileExclusive(const std::u16string& path) override;
+
+  std::vector<std::u16string> requested;
+
+ private:
+  std::u16string folder_;
+  std::map<std::u16string, FileContents> files_;
+};
+
+}  // namespace vlx::test

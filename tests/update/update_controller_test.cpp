@@ -1,0 +1,366 @@
+// The update controller against a recording window, a fake base unit and the fake clock: what
+// the operator sees for every way a run can end, the order in which the window is changed,
+// the progress formula, and what survives from one run to the next.
+#include "update/update_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "link/clock.h"
+#include "support/controller_fakes.h"
+#include "update/firmware_image.h"
+
+namespace vlx {
+namespace {
+
+using controller_test::CallLog;
+using controller_test::FakeUnitPorts;
+using controller_test::MemoryFiles;
+using controller_test::RecordingHost;
+using controller_test::TableMessages;
+using Fault = FakeUnitPorts::Fault;
+
+constexpr char16_t kFolder[] = u"/opt/vlx880gw";
+
+// 32 blocks whose sums all differ, so a block sent from the wrong place shows.
+std::vector<std::uint8_t> TestImage(std::size_t size = kMinimumImageSize) {
+  std::vector<std::uint8_t> image(size);
+  for (std::size_t i = 0; i < size; ++i) image[i] = static_cast<std::uint8_t>((i / kBlockSize) * 7 + i % 13);
+  return image;
+}
+
+const std::string kBoxInfo = "box:" + std::to_string(MB_ICONINFORMATION) + ":";
+const std::string kBoxWarn = "box:" + std::to_string(MB_OK) + ":";
+
+class ControllerTest : public ::testing::Test {
+ protected:
+  ControllerTest() {
+    state.descriptor.region = u"EU";
+    state.descriptor.first_block = 0;
+    state.descriptor.end_block = 32;
+    state.step_total = StepTotal(state.descriptor);
+    files.Put(kFirmwareFileName, TestImage());
+    host.on_timer = [this](std::uint32_t id) { controller.OnTimer(id); };
+  }
+
+  void ExpectNothingRunning() {
+    EXPECT_EQ(unit.open_now, 0) << "a port was left open";
+    EXPECT_EQ(host.dispatch_calls, 0) << "the wait loop ran";
+    EXPECT_FALSE(host.timer_active);
+    EXPECT_FALSE(state.finished.load()) << "a worker ran";
+    EXPECT_EQ(state.update_status.load(), kUpdateRunning);
+    EXPECT_FALSE(state.image_loaded);
+    EXPECT_TRUE(state.firmware_image.empty());
+    EXPECT_FALSE(controller.IsRunning());
+  }
+
+  FakeClock clock;
+  CallLog log;
+  RecordingHost host{log, clock};
+  TableMessages messages{log};
+  MemoryFiles files{kFolder};
+  FakeUnitPorts unit;
+  UpdateServices services{unit, clock, messages, files};
+  SharedUpdateState state;
+  UpdateController controller{host, services, state, kFolder};
+};
+
+// ---------------------------------------------------------------------------------------------
+// Early ends: one box, nothing else changes on the window, no timer, no worker, no open port.
+
+struct EarlyEnd {
+  const char* name;
+  std::function<void(FakeUnitPorts&, MemoryFiles&)> arrange;
+  RunOutcome outcome;
+  std::vector<std::string> log;
+};
+void PrintTo(const EarlyEnd& end, std::ostream* out) { *out << end.name; }
+
+class ControllerEarlyEndTest : public ControllerTest,
+                               public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(ControllerEarlyEndTest, ShowsItsMessageAndLeavesTheWindowAsItWas) {
+  GetParam().arrange(unit, files);
+  controller.StartUpdate();
+
+  EXPECT_EQ(log.Entries(), GetParam().log);
+  EXPECT_EQ(controller.LastReport().outcome, GetParam().outcome);
+  ExpectNothingRunning();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCheck, ControllerEarlyEndTest,
+    ::testing::Values(
+        EarlyEnd{"CheckPortFails",
+                 [](FakeUnitPorts& u, MemoryFiles&) { u.check_result = 5; },
+                 RunOutcome::kNoUnit,
+                 {"pos:0", kBoxInfo + "VLX880GWが見つかりませんでした。\nVLX880GWをUSB接続して下さい。"}},
+        EarlyEnd{"MarkedPortOpensOnlyWithReservation",
+                 [](FakeUnitPorts& u, MemoryFiles&) { u.open_results = {1}; },
+                 RunOutcome::kNoUnit,
+                 {"pos:0", kBoxInfo + "VLX880GWが見つかりませんでした。\nVLX880GWをUSB接続して下さい。"}},
+        EarlyEnd{"TwoUnits",
+                 [](FakeUnitPorts& u, MemoryFiles&) { u.marked_ports = {2, 9}; },
+                 RunOutcome::kSeveralUnits,
+                 {"pos:0", kBoxInfo + "複数のVLX880GWが見つかりました。\nVLX880GWを１台だけUSB接続して下さい。"}},
+        EarlyEnd{"IdentificationOpenFails",
+                 [](FakeUnitPorts& u, MemoryFiles&) { u.open_results = {0, -3}; },
+                 RunOutcome::kOpenFailed,
+                 {"pos:0", kBoxWarn + "USBオープンエラー"}},
+        EarlyEnd{"SerialAnswerWithoutData",
+                 [](FakeUnitPorts& u, MemoryFiles&) { u.serial_answer_size = 0; },
+                 RunOutcome::kNoSerialNumber,
+                 {"pos:0", kBoxInfo + "シリアル番号の取得に失敗しました。"}},
+        EarlyEnd{"SerialRequestUnanswered",
+                 [](FakeUnitPorts& u, MemoryFiles&) { u.faults = {{0xEF, 0, Fault::kSilent}}; },
+                 RunOutcome::kNoSerialNumber,
+                 {"pos:0", kBoxInfo + "シリアル番号の取得に失敗しました。"}},
+        EarlyEnd{"UnitOfAnotherRegion",
+                 [](FakeUnitPorts& u, MemoryFiles& f) {
+                   u.serial_number = 0x30000001;  // "US"
+                   f.Remove(kFirmwareFileName);   // not looked at: the image is never loaded
+                 },
+                 RunOutcome::kWrongRegion,
+                 {"pos:0",
+                  kBoxInfo + "別の地域向けのVLX880GWが接続されています。正しいアップデータを使ってアップデートしてください。"}},
+        EarlyEnd{"ImageMissing",
+                 [](FakeUnitPorts&, MemoryFiles& f) { f.Remove(kFirmwareFileName); },
+                 RunOutcome::kImageNotLoaded,
+                 {"pos:0", "status:", kBoxWarn + "ファームウェアが読み込めません。"}},
+        EarlyEnd{"ImageShorterThan32Blocks",
+                 [](FakeUnitPorts&, MemoryFiles& f) {
+                   f.Put(kFirmwareFileName, TestImage(kMinimumImageSize - 1));
+                 },
+                 RunOutcome::kImageNotLoaded,
+                 {"pos:0", "status:", kBoxWarn + "ファームウェアが読み込めません。"}}),
+    [](const ::testing::TestParamInfo<EarlyEnd>& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(ControllerTest, TwoUnitsAreBothTestOpenedAndClosedAgain) {
+  unit.marked_ports = {2, 9};
+  controller.StartUpdate();
+  EXPECT_EQ(unit.opened_ports, (std::vector<int>{2, 9}));
+  EXPECT_EQ(unit.open_now, 0);
+}
+
+TEST_F(ControllerTest, WrongRegionReportsTheUnitsRegionAndPort) {
+  unit.serial_number = 0xF0000000;
+  controller.StartUpdate();
+  EXPECT_EQ(controller.LastReport().unit_region, u"JP");
+  EXPECT_EQ(controller.LastReport().unit_port, 3);
+  EXPECT_EQ(files.reads, 0);
+}
+
+// A range the image and its sums cannot serve is refused before the unit is even looked for.
+class ControllerBlockRangeTest : public ControllerTest,
+                                 public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(ControllerBlockRangeTest, RefusedBeforeAnyPortIsTouched) {
+  state.descriptor.first_block = GetParam().first;
+  state.descriptor.end_block = GetParam().second;
+  controller.StartUpdate();
+
+  EXPECT_EQ(log.Entries(), (std::vector<std::string>{"pos:0", kBoxWarn + "制御ファイルが異常です。"}));
+  EXPECT_EQ(controller.LastReport().outcome, RunOutcome::kBadBlockRange);
+  EXPECT_EQ(unit.check_calls, 0);
+  EXPECT_EQ(unit.opens, 0);
+  EXPECT_EQ(files.reads, 0);
+  ExpectNothingRunning();
+}
+
+INSTANTIATE_TEST_SUITE_P(OutsideTheSums, ControllerBlockRangeTest,
+                         ::testing::Values(std::pair{-1, 32}, std::pair{0, -1}, std::pair{0, 33},
+                                           std::pair{31, INT_MAX}, std::pair{-1, -1}));
+
+// ---------------------------------------------------------------------------------------------
+// Runs that reach the worker.
+
+const std::vector<std::string> kRunningPrologue = {
+    "pos:0",         "status:",          "enable:1000:0",       "enable:1:0",
+    "timer-start:1234:1000", "status:アップデート中",
+};
+const std::vector<std::string> kFinishingSteps = {
+    "timer-stop:1234", "enable:1000:1", "enable:1:1", "pos:100",
+};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(ControllerTest, SuccessfulRunChangesTheWindowInOrderAndReportsSuccess) {
+  controller.StartUpdate();
+
+  EXPECT_EQ(log.Entries(),
+            Concat(Concat(kRunningPrologue, kFinishingSteps),
+                   {"status:アップデート成功", kBoxInfo + "アップデート成功"}));
+  const RunReport& report = controller.LastReport();
+  EXPECT_EQ(report.outcome, RunOutcome::kSucceeded);
+  EXPECT_EQ(report.sequence_result, 7);  // End Flash Write mode: inner answer without data
+  EXPECT_EQ(report.unit_port, 3);
+  EXPECT_EQ(report.unit_region, u"EU");
+  EXPECT_EQ(report.blocks_sent, 26);
+  EXPECT_EQ(report.blocks_verified, 32);
+  EXPECT_EQ(report.steps, 62);
+  // One serial request and 65 exchanges of the sequence at 300 ms each, plus its pauses.
+  EXPECT_GE(report.duration_ms, 66 * 300 + 300 + 7 * 50);
+
+  EXPECT_TRUE(state.finished.load());
+  EXPECT_FALSE(state.image_loaded);
+  EXPECT_TRUE(state.firmware_image.empty()) << "the image outlived its run";
+  EXPECT_FALSE(controller.IsRunning());
+  EXPECT_EQ(unit.open_now, 0);
+  EXPECT_EQ(unit.opened_ports, (std::vector<int>{3, 3, 3}));  // scan, identification, worker
+  for (const int position : host.tick_positions) {
+    EXPECT_GE(position, 0);
+    EXPECT_LE(position, 91);  // 62 of 68 steps at most
+  }
+  EXPECT_TRUE(std::is_sorted(host.tick_positions.begin(), host.tick_positions.end()));
+}
+
+TEST_F(ControllerTest, FailedRunShowsTheCodeInTheStatusLineAndAWarningBox) {
+  unit.faults = {{0xDA, 3, Fault::kBadSum}};
+  controller.StartUpdate();
+
+  EXPECT_EQ(log.Entries(),
+            Concat(Concat(kRunningPrologue, kFinishingSteps),
+                   {"status:アップデート失敗(code=-26)", kBoxWarn + "アップデート失敗(code=-26)"}));
+  const RunReport& report = controller.LastReport();
+  EXPECT_EQ(report.outcome, RunOutcome::kUpdateFailed);
+  EXPECT_EQ(report.sequence_result, -26);
+  EXPECT_EQ(report.blocks_sent, 3);
+  EXPECT_EQ(report.blocks_verified, 0);
+  EXPECT_EQ(report.steps, 4 + 3);
+  EXPECT_EQ(unit.commands.back(), 0xEE) << "the closing command follows a failure";
+  EXPECT_EQ(unit.open_now, 0);
+  EXPECT_TRUE(state.firmware_image.empty());
+}
+
+TEST_F(ControllerTest, WorkerThatCannotOpenThePortShowsItsBoxBeforeTheReport) {
+  unit.open_results = {0, 0, -1};  // scan, identification, worker
+  controller.StartUpdate();
+
+  const std::vector<std::string> entries = log.Entries();
+  ASSERT_GE(entries.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(entries.end() - 2, entries.end()),
+            (std::vector<std::string>{"status:アップデート失敗(code=-4)",
+                                      kBoxWarn + "アップデート失敗(code=-4)"}));
+  // The worker's own box comes after the worker was started and before the finishing steps.
+  const auto box = std::find(entries.begin(), entries.end(), kBoxWarn + "USBオープンエラー");
+  const auto started = std::find(entries.begin(), entries.end(), "timer-start:1234:1000");
+  const auto stopped = std::find(entries.begin(), entries.end(), "timer-stop:1234");
+  ASSERT_NE(box, entries.end());
+  EXPECT_LT(started, box);
+  EXPECT_LT(box, stopped);
+  EXPECT_EQ(controller.LastReport().sequence_result, -4);
+  EXPECT_EQ(unit.commands, (std::vector<std::uint8_t>{0xEF})) << "nothing sent by the worker";
+  EXPECT_EQ(unit.open_now, 0);
+}
+
+TEST_F(ControllerTest, SecondRunAfterAnEarlyEndStartsAfresh) {
+  unit.check_result = 1;
+  controller.StartUpdate();
+  ASSERT_EQ(controller.LastReport().outcome, RunOutcome::kNoUnit);
+
+  log.Clear();
+  unit.check_result = 0;
+  controller.StartUpdate();
+  EXPECT_EQ(log.Entries(),
+            Concat(Concat(kRunningPrologue, kFinishingSteps),
+                   {"status:アップデート成功", kBoxInfo + "アップデート成功"}));
+  EXPECT_EQ(controller.LastReport().outcome, RunOutcome::kSucceeded);
+  EXPECT_EQ(controller.LastReport().unit_port, 3);
+}
+
+TEST_F(ControllerTest, ARunAfterAFinishedOneIsNotMistakenForFinished) {
+  controller.StartUpdate();
+  ASSERT_TRUE(state.finished.load());
+  // The next run ends early: the flag of the old run must not make it look finished.
+  unit.check_result = 1;
+  controller.StartUpdate();
+  EXPECT_FALSE(state.finished.load());
+  EXPECT_EQ(state.update_status.load(), kUpdateRunning);
+}
+
+TEST_F(ControllerTest, BootFlagOutlivesARunAndStaysWhenTheUnitDoesNotTellIt) {
+  const std::vector<std::uint8_t> upper_bank{4, 5, 6, 7};
+  const std::vector<std::uint8_t> lower_bank{0, 1, 2, 3};
+  const auto first_four = [&] {
+    return std::vector<std::uint8_t>(unit.block_subs.end() - 26, unit.block_subs.end() - 22);
+  };
+
+  unit.boot_flag_byte3 = 1;  // byte 2 is 0: the flag is read
+  controller.StartUpdate();
+  ASSERT_EQ(controller.LastReport().outcome, RunOutcome::kSucceeded);
+  EXPECT_EQ(state.boot_flag, 1);
+  EXPECT_EQ(first_four(), upper_bank);
+
+  unit.boot_flag_byte2 = 1;  // not 0: the answer does not set the flag, the old one stays
+  unit.boot_flag_byte3 = 0;
+  controller.StartUpdate();
+  EXPECT_EQ(state.boot_flag, 1);
+  EXPECT_EQ(first_four(), upper_bank);
+
+  unit.boot_flag_byte2 = 0;
+  controller.StartUpdate();
+  EXPECT_EQ(state.boot_flag, 0);
+  EXPECT_EQ(first_four(), lower_bank);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress.
+
+struct TimerCase {
+  std::int32_t counter;
+  std::int32_t total;
+  int position;
+};
+
+class ControllerTimerTest : public ControllerTest, public ::testing::WithParamInterface<TimerCase> {};
+
+TEST_P(ControllerTimerTest, SetsTheQuotientTimesHundredTruncated) {
+  state.step_counter = GetParam().counter;
+  state.step_total = GetParam().total;
+  controller.OnTimer(kProgressTimerId);
+  // The controller hands the raw value on; the window clamps it into its range.
+  EXPECT_EQ(log.Entries(), (std::vector<std::string>{"pos:" + std::to_string(GetParam().position)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formula, ControllerTimerTest,
+                         ::testing::Values(TimerCase{29, 50, 57},   // 57.99999999999999
+                                           TimerCase{34, 68, 50}, TimerCase{62, 68, 91},
+                                           TimerCase{68, 68, 100}, TimerCase{0, 68, 0},
+                                           TimerCase{5, 0, 0}, TimerCase{5, -4, 0},
+                                           TimerCase{80, 68, 117}));
+
+TEST_F(ControllerTest, OtherTimersAreLeftToTheWindow) {
+  state.step_counter = 10;
+  controller.OnTimer(1);
+  controller.OnTimer(kProgressTimerId + 1);
+  EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST(ProgressPositionTest, StaysDefinedForAnyCounter) {
+  EXPECT_EQ(ProgressPosition(INT_MAX, 1), INT_MAX);
+  EXPECT_EQ(ProgressPosition(INT_MIN, 1), INT_MIN);
+  EXPECT_EQ(ProgressPosition(-1, 68), -1);  // truncated toward zero
+}
+
+TEST(StepTotalTest, CountsFourFixedStepsAndTwoPerBlock) {
+  struct Case {
+    std::int32_t first, end, total;
+  };
+  for (const Case c : {Case{0, 32, 68}, Case{8, 10, 8}, Case{5, 5, 4}, Case{10, 8, 0},
+                       Case{10, 7, -2}, Case{-1, 32, 70}, Case{-1, INT_MAX, 4}}) {
+    UpdateDescriptor d;
+    d.first_block = c.first;
+    d.end_block = c.end;
+    EXPECT_EQ(StepTotal(d), c.total) << c.first << ".." << c.end;
+  }
+}
+
+}  // namespace
+}  // namespace vlx
