@@ -24,7 +24,10 @@ struct DialogControl {
   std::uint32_t help_id = 0;
   std::int16_t x = 0, y = 0, cx = 0, cy = 0;
   // Class name; the predefined ordinals are mapped to their names: 0x80 "Button",
-  // 0x81 "Edit", 0x82 "Static", 0x83 "ListBox", 0x84 "ScrollBar", 0x85 "ComboBox".
+  // 0x81 "Edit", 0x82 "Static", 0x83 "ListBox", 0x84 "ScrollBar", 0x85 "ComboBox"; other
+  // ordinals become "#<number>". A class given by name keeps the spelling of the template,
+  // which resource compilers may have upper-cased ("SYSLINK"): compare class names without
+  // case, as the window system does.
   std::u16string class_name;
   NameOrOrdinal text;                // an ordinal text names a resource (an icon, say)
   std::vector<std::uint8_t> creation_data;

@@ -28,6 +28,14 @@ struct IconGroup {
   std::vector<std::uint8_t> ToIcoFile() const;
 };
 
+// Resource types by number, as resource files and libraries number them.
+inline constexpr std::uint16_t kResourceTypeIcon = 3;
+inline constexpr std::uint16_t kResourceTypeDialog = 5;
+inline constexpr std::uint16_t kResourceTypeString = 6;
+inline constexpr std::uint16_t kResourceTypeGroupIcon = 14;
+inline constexpr std::uint16_t kResourceTypeVersion = 16;
+inline constexpr std::uint16_t kResourceTypeManifest = 24;
+
 class ResourceModule {
  public:
   virtual ~ResourceModule() = default;
@@ -35,6 +43,15 @@ class ResourceModule {
   virtual std::optional<std::u16string> FindString(std::uint32_t id) const = 0;
   virtual std::optional<DialogTemplate> FindDialog(std::uint32_t id) const = 0;
   virtual std::optional<IconGroup> FindIcon(std::uint32_t id) const = 0;
+  // The bytes of resource `id` of `type` as the module stores them (first language found),
+  // for resources without a reader of their own (version, manifest). Modules that keep no
+  // raw bytes answer nothing.
+  virtual std::optional<std::vector<std::uint8_t>> FindRawResource(std::uint16_t type,
+                                                                   std::uint16_t id) const {
+    (void)type;
+    (void)id;
+    return std::nullopt;
+  }
 };
 
 }  // namespace vlx

@@ -1,0 +1,127 @@
+#include "app/dialog_template_parser.h"
+
+#include <string>
+#include <utility>
+
+#include "app/byte_reader.h"
+
+namespace vlx {
+namespace {
+
+constexpr std::uint16_t kExtendedVersion = 1;
+constexpr std::uint16_t kExtendedSignature = 0xFFFF;
+// A classic template gives no character set; the window system then uses its default one.
+constexpr std::uint8_t kDefaultCharset = 1;
+
+std::u16string ClassNameOf(const NameOrOrdinal& name) {
+  if (!name.ordinal) return name.text;
+  switch (*name.ordinal) {
+    case 0x80: return u"Button";
+    case 0x81: return u"Edit";
+    case 0x82: return u"Static";
+    case 0x83: return u"ListBox";
+    case 0x84: return u"ScrollBar";
+    case 0x85: return u"ComboBox";
+    default: break;
+  }
+  std::u16string text = u"#";
+  for (char c : std::to_string(*name.ordinal)) text.push_back(static_cast<char16_t>(c));
+  return text;
+}
+
+// Class, text and creation data: the tail that both item forms share.
+void ReadItemTail(ByteReader& reader, DialogControl& control) {
+  control.class_name = ClassNameOf(reader.NameOrOrd());
+  control.text = reader.NameOrOrd();
+  // The count gives the bytes of creation data that follow it.
+  const std::uint16_t extra = reader.U16();
+  const auto data = reader.Bytes(extra);
+  control.creation_data.assign(data.begin(), data.end());
+}
+
+void ReadHeaderTail(ByteReader& reader, DialogTemplate& dialog) {
+  dialog.x = reader.I16();
+  dialog.y = reader.I16();
+  dialog.cx = reader.I16();
+  dialog.cy = reader.I16();
+  dialog.menu = reader.NameOrOrd();
+  dialog.window_class = reader.NameOrOrd();
+  dialog.caption = reader.String16();
+}
+
+bool ReadExtended(ByteReader& reader, DialogTemplate& dialog) {
+  reader.Skip(4);  // version and signature, already checked
+  dialog.extended = true;
+  dialog.help_id = reader.U32();
+  dialog.ex_style = reader.U32();
+  dialog.style = reader.U32();
+  const std::uint16_t count = reader.U16();
+  ReadHeaderTail(reader, dialog);
+  if (dialog.style & DS_SETFONT) {
+    dialog.point_size = reader.U16();
+    dialog.weight = reader.U16();
+    dialog.italic = reader.U8() != 0;
+    dialog.charset = reader.U8();
+    dialog.typeface = reader.String16();
+  }
+  for (std::uint16_t i = 0; i < count && reader.ok(); ++i) {
+    reader.AlignTo4();
+    DialogControl control;
+    control.help_id = reader.U32();
+    control.ex_style = reader.U32();
+    control.style = reader.U32();
+    control.x = reader.I16();
+    control.y = reader.I16();
+    control.cx = reader.I16();
+    control.cy = reader.I16();
+    control.id = reader.U32();
+    ReadItemTail(reader, control);
+    if (reader.ok()) dialog.controls.push_back(std::move(control));
+  }
+  return reader.ok();
+}
+
+bool ReadClassic(ByteReader& reader, DialogTemplate& dialog) {
+  dialog.style = reader.U32();
+  dialog.ex_style = reader.U32();
+  const std::uint16_t count = reader.U16();
+  ReadHeaderTail(reader, dialog);
+  if (dialog.style & DS_SETFONT) {
+    dialog.point_size = reader.U16();
+    dialog.charset = kDefaultCharset;
+    dialog.typeface = reader.String16();
+  }
+  for (std::uint16_t i = 0; i < count && reader.ok(); ++i) {
+    reader.AlignTo4();
+    DialogControl control;
+    control.style = reader.U32();
+    control.ex_style = reader.U32();
+    control.x = reader.I16();
+    control.y = reader.I16();
+    control.cx = reader.I16();
+    control.cy = reader.I16();
+    control.id = reader.U16();
+    ReadItemTail(reader, control);
+    if (reader.ok()) dialog.controls.push_back(std::move(control));
+  }
+  return reader.ok();
+}
+
+}  // namespace
+
+std::optional<DialogTemplate> ParseDialogTemplate(std::span<const std::uint8_t> bytes) {
+  ByteReader probe(bytes);
+  const std::uint16_t version = probe.U16();
+  const std::uint16_t signature = probe.U16();
+  if (!probe.ok()) return std::nullopt;
+
+  ByteReader reader(bytes);
+  DialogTemplate dialog;
+  const bool read = (version == kExtendedVersion && signature == kExtendedSignature)
+                        ? ReadExtended(reader, dialog)
+                        : ReadClassic(reader, dialog);
+  if (!read) return std::nullopt;
+  return dialog;
+}
+
+}  // namespace vlx
