@@ -1,0 +1,189 @@
+#include "sim/sim_port_library.h"
+
+#include <algorithm>
+
+namespace vlx::sim {
+
+SimPortLibrary::SimPortLibrary(SimulatedUnit& unit, Clock& clock) : unit_(unit), clock_(clock) {}
+
+void SimPortLibrary::SetMarkedPorts(std::vector<std::int32_t> ports) {
+  std::lock_guard lock(mutex_);
+  marked_ports_ = std::move(ports);
+}
+
+std::int32_t SimPortLibrary::unit_port() const {
+  if (unit_port_) return *unit_port_;
+  return marked_ports_.empty() ? 0 : marked_ports_.front();
+}
+
+std::vector<std::vector<std::uint8_t>> SimPortLibrary::Writes() const {
+  std::lock_guard lock(mutex_);
+  return writes_;
+}
+
+std::vector<std::vector<std::uint8_t>> SimPortLibrary::Replies() const {
+  std::lock_guard lock(mutex_);
+  return replies_;
+}
+
+std::uint32_t SimPortLibrary::opens() const {
+  std::lock_guard lock(mutex_);
+  return opens_;
+}
+
+std::uint32_t SimPortLibrary::open_ports() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::uint32_t>(open_.size());
+}
+
+bool SimPortLibrary::vanished() const {
+  std::lock_guard lock(mutex_);
+  return vanished_at_.has_value();
+}
+
+std::int64_t SimPortLibrary::NowUs() const { return clock_.Milliseconds() * 1000; }
+
+const SimPortLibrary::OpenPort* SimPortLibrary::Find(PortHandle handle) const {
+  const auto it = open_.find(handle);
+  return it == open_.end() ? nullptr : &it->second;
+}
+
+void SimPortLibrary::EndUnitSession(std::int64_t now_us) {
+  if (decoder_.InFrame()) unit_.NoteIncomplete(decoder_.DropPartial(), now_us);
+  unit_.EndSession(now_us);
+}
+
+std::int32_t SimPortLibrary::VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
+                                                       std::span<std::uint8_t, kPortTableSize> table) {
+  std::lock_guard lock(mutex_);
+  if (check_result_ != 0) return check_result_;
+  if (expected_usb_id_ && *expected_usb_id_ != usb_id) return 0;
+  for (const std::int32_t port : marked_ports_) {
+    if (port >= 1 && port <= kPortTableSize) table[static_cast<std::size_t>(port - 1)] = 1;
+  }
+  return 0;
+}
+
+std::int32_t SimPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t /*rx_queue*/,
+                                                      std::int32_t /*tx_queue*/, std::int32_t line_speed,
+                                                      PortHandle& handle) {
+  std::lock_guard lock(mutex_);
+  ++opens_;
+  if (line_speed <= 0) return kPortFailure;
+  if (std::find(marked_ports_.begin(), marked_ports_.end(), port) == marked_ports_.end()) {
+    return kPortFailure;
+  }
+  const auto result_it = open_results_.find(port);
+  const std::int32_t result = result_it == open_results_.end() ? 0 : result_it->second;
+  if (result < 0) return result;
+
+  const bool is_unit = port == unit_port();
+  if (is_unit) {
+    // One connection at a time, as with a real serial port.
+    for (const auto& [h, p] : open_) {
+      if (p.unit) return kPortFailure;
+    }
+    // A fresh connection: a unit that vanished is back, and nothing stale waits to be read.
+    vanished_at_.reset();
+    to_pc_.clear();
+    decoder_.DropPartial();
+  }
+  handle = next_handle_++;
+  open_[handle] = OpenPort{port, is_unit};
+  return result;
+}
+
+std::int32_t SimPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
+  std::lock_guard lock(mutex_);
+  const OpenPort* port = Find(handle);
+  if (port == nullptr) return kPortFailure;
+  if (port->unit && !vanished_at_) EndUnitSession(NowUs());
+  open_.erase(handle);
+  return 0;
+}
+
+std::int32_t SimPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) {
+  std::lock_guard lock(mutex_);
+  const OpenPort* port = Find(handle);
+  if (port == nullptr) return 0;
+  if (selector == kFlushReceive) {
+    const std::int64_t now = NowUs();
+    while (!to_pc_.empty() && to_pc_.front().at_us <= now) to_pc_.pop_front();
+    return 1;
+  }
+  if (selector == kFlushTransmit) return flush_result_;
+  return 0;
+}
+
+std::int32_t SimPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle,
+                                                       std::span<const std::uint8_t> bytes) {
+  std::lock_guard lock(mutex_);
+  const OpenPort* port = Find(handle);
+  if (port == nullptr) return kPortFailure;
+  const auto count = static_cast<std::int32_t>(bytes.size());
+  if (!port->unit) return count;  // a unit that never answers
+  if (vanished_at_) return kPortFailure;
+  writes_.emplace_back(bytes.begin(), bytes.end());
+
+  const LineTiming& timing = unit_.timing();
+  const std::int64_t start = std::max(NowUs(), pc_line_free_us_);
+  if (decoder_.InFrame() && start - last_rx_us_ > kRequestGapUs) {
+    unit_.NoteIncomplete(decoder_.DropPartial(), last_rx_us_ + kRequestGapUs);
+  }
+  pc_line_free_us_ = start + timing.BytesUs(bytes.size());
+  last_rx_us_ = pc_line_free_us_;
+
+  for (const DecoderEvent& event : decoder_.Feed(bytes)) {
+    const std::int64_t at = start + timing.BytesUs(event.end);
+    Reply reply = unit_.OnEvent(event, at);
+    if (event.kind == DecoderEvent::Kind::kNoise) continue;
+    replies_.push_back(reply.bytes);
+    const std::int64_t first = std::max(at + reply.delay_us, unit_line_free_us_);
+    for (std::size_t j = 0; j < reply.bytes.size(); ++j) {
+      to_pc_.push_back({reply.bytes[j], first + timing.BytesUs(j + 1)});
+    }
+    unit_line_free_us_ = first + timing.BytesUs(reply.bytes.size());
+    if (reply.vanish) {
+      vanished_at_ = unit_line_free_us_;
+      EndUnitSession(unit_line_free_us_);
+      break;  // whatever else came in never reaches a unit that is gone
+    }
+  }
+  return count;
+}
+
+std::int32_t SimPortLibrary::VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) {
+  std::size_t count = 0;
+  std::int64_t until = 0;
+  {
+    std::lock_guard lock(mutex_);
+    const OpenPort* port = Find(handle);
+    if (port == nullptr) return kPortFailure;
+    if (!port->unit || buffer.empty()) return 0;
+    if (to_pc_.empty()) return vanished_at_ ? kPortFailure : 0;
+
+    // Take bytes while each follows the one before (or the call) within the read gap.
+    const std::int64_t gap = std::int64_t{kReadGapMs} * 1000;
+    std::int64_t last = NowUs();
+    for (const LineByte& b : to_pc_) {
+      if (count == buffer.size() || b.at_us > last + gap) break;
+      last = std::max(last, b.at_us);
+      ++count;
+    }
+    // Short of the count, a port waits one gap more before it gives up.
+    until = count == buffer.size() ? last : last + gap;
+  }
+  const std::int64_t wait_us = until - NowUs();
+  if (wait_us > 0) clock_.PauseMs(static_cast<std::int32_t>((wait_us + 999) / 1000));
+
+  std::lock_guard lock(mutex_);
+  if (Find(handle) == nullptr) return kPortFailure;
+  std::size_t taken = 0;
+  while (taken < count && !to_pc_.empty()) {
+    buffer[taken++] = to_pc_.front().value;
+    to_pc_.pop_front();
+  }
+  return static_cast<std::int32_t>(taken);
+}
+
+}  // namespace vlx::sim

@@ -1,0 +1,111 @@
+// The port library over the simulated unit, in process: CheckPort marks the ports that carry
+// a unit, WriteComm hands the bytes to the unit, ReadComm returns its answer. Time is taken
+// from an injected clock: with line-speed emulation a byte becomes readable only when the
+// line has carried it, and a read waits for it by pausing that clock, so a FakeClock keeps
+// in-process tests fast while a RealClock gives true line timing.
+//
+// A read returns once it has its count, or when no further byte arrives within the read gap
+// (100 ms, also the longest it waits for the first byte); a port with nothing on its way
+// returns 0 at once. The unit sits on one port; further unit ports open but never answer
+// (another unit that the updater must not talk to). A port whose open result is set to a
+// negative value refuses to open.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/clock.h"
+#include "link/port_library.h"
+#include "sim/frame_decoder.h"
+#include "sim/simulated_unit.h"
+
+namespace vlx::sim {
+
+inline constexpr std::int32_t kReadGapMs = 100;
+// A request whose next byte is this late is dropped as incomplete.
+inline constexpr std::int64_t kRequestGapUs = 200'000;
+inline constexpr std::int32_t kDefaultUnitPort = 3;
+inline constexpr std::int32_t kPortFailure = -1;
+
+class SimPortLibrary final : public PortLibrary {
+ public:
+  SimPortLibrary(SimulatedUnit& unit, Clock& clock);
+
+  // Ports (1..256) that CheckPort marks and that open; the unit answers on the first, unless
+  // SetUnitPort names another. An empty list: no unit connected.
+  void SetMarkedPorts(std::vector<std::int32_t> ports);
+  void SetUnitPort(std::int32_t port) { unit_port_ = port; }
+  // What OpenComm returns for `port` (negative: refuses to open; positive: opens but reports
+  // a reservation). Unset: 0.
+  void SetOpenResult(std::int32_t port, std::int32_t result) { open_results_[port] = result; }
+  // What CheckPort returns (nonzero: a failure, nothing marked).
+  void SetCheckResult(std::int32_t result) { check_result_ = result; }
+  // CheckPort marks nothing for any other USB identifier. Unset: every identifier matches.
+  void SetExpectedUsbId(std::u16string usb_id) { expected_usb_id_ = std::move(usb_id); }
+  // What a flush with selector 1 returns (0: failed).
+  void SetFlushResult(std::int32_t result) { flush_result_ = result; }
+
+  [[nodiscard]] std::int32_t unit_port() const;
+  // Every WriteComm's bytes on the unit's port, in order.
+  [[nodiscard]] std::vector<std::vector<std::uint8_t>> Writes() const;
+  // Every reply the unit put on the line, in order (empty ones included).
+  [[nodiscard]] std::vector<std::vector<std::uint8_t>> Replies() const;
+  [[nodiscard]] std::uint32_t opens() const;
+  [[nodiscard]] std::uint32_t open_ports() const;
+  [[nodiscard]] bool vanished() const;
+
+  std::int32_t VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
+                                         std::span<std::uint8_t, kPortTableSize> table) override;
+  std::int32_t VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue, std::int32_t tx_queue,
+                                        std::int32_t line_speed, PortHandle& handle) override;
+  std::int32_t VexaUsbSerialEx_CloseComm(PortHandle handle) override;
+  std::int32_t VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) override;
+  std::int32_t VexaUsbSerialEx_WriteComm(PortHandle handle, std::span<const std::uint8_t> bytes) override;
+  std::int32_t VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) override;
+
+ private:
+  struct LineByte {
+    std::uint8_t value;
+    std::int64_t at_us;  // when it has arrived at the PC
+  };
+  struct OpenPort {
+    std::int32_t port = 0;
+    bool unit = false;  // the modelled unit answers here
+  };
+
+  std::int64_t NowUs() const;
+  const OpenPort* Find(PortHandle handle) const;
+  void EndUnitSession(std::int64_t now_us);  // lock held
+
+  SimulatedUnit& unit_;
+  Clock& clock_;
+  mutable std::mutex mutex_;
+
+  std::vector<std::int32_t> marked_ports_{kDefaultUnitPort};
+  std::optional<std::int32_t> unit_port_;
+  std::map<std::int32_t, std::int32_t> open_results_;
+  std::int32_t check_result_ = 0;
+  std::optional<std::u16string> expected_usb_id_;
+  std::int32_t flush_result_ = 1;
+
+  std::map<PortHandle, OpenPort> open_;
+  PortHandle next_handle_ = 0x100;
+  std::uint32_t opens_ = 0;
+
+  // The unit's side of its port.
+  FrameDecoder decoder_;
+  std::int64_t last_rx_us_ = 0;    // last request byte at the unit
+  std::int64_t pc_line_free_us_ = 0;  // the PC's transmitter is busy until then
+  std::int64_t unit_line_free_us_ = 0;  // the unit's transmitter is busy until then
+  std::deque<LineByte> to_pc_;
+  std::optional<std::int64_t> vanished_at_;
+  std::vector<std::vector<std::uint8_t>> writes_;
+  std::vector<std::vector<std::uint8_t>> replies_;
+};
+
+}  // namespace vlx::sim
