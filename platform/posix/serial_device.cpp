@@ -1,0 +1,161 @@
+#include "platform/posix/serial_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include "platform/posix/fd_wait.h"
+#include "platform/posix/line_speed.h"
+#include "platform/posix/port_results.h"
+
+namespace vlx::posix {
+namespace {
+
+constexpr tcflag_t Flags(unsigned long value) { return static_cast<tcflag_t>(value); }
+
+// Raw 8N1, receiver on, modem lines ignored, no flow control, `speed` both ways; then reads
+// the settings back, since tcsetattr reports success when only a part of them took.
+bool ConfigureRaw(int fd, speed_t speed) {
+  termios settings{};
+  if (tcgetattr(fd, &settings) != 0) return false;
+  cfmakeraw(&settings);
+  settings.c_iflag &= ~Flags(IXON | IXOFF | IXANY | INPCK | IGNPAR);
+  settings.c_cflag &= ~Flags(CSIZE | PARENB | CSTOPB | CRTSCTS);
+  settings.c_cflag |= Flags(CS8 | CLOCAL | CREAD);
+  // The descriptor is non-blocking: with VMIN 1 a read without data reports EAGAIN, so a
+  // read of 0 bytes can only mean that the device hung up.
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  if (cfsetispeed(&settings, speed) != 0 || cfsetospeed(&settings, speed) != 0) return false;
+  if (tcsetattr(fd, TCSANOW, &settings) != 0) return false;
+
+  termios applied{};
+  if (tcgetattr(fd, &applied) != 0) return false;
+  return cfgetospeed(&applied) == speed && cfgetispeed(&applied) == speed &&
+         (applied.c_cflag & Flags(CSIZE | PARENB | CSTOPB | CRTSCTS)) == Flags(CS8) &&
+         (applied.c_iflag & Flags(IXON | IXOFF)) == 0 &&
+         (applied.c_lflag & Flags(ICANON | ECHO | ISIG)) == 0;
+}
+
+bool DeviceVanished(int revents) { return (revents & (POLLERR | POLLHUP | POLLNVAL)) != 0; }
+
+}  // namespace
+
+std::int32_t SerialDevice::Open(const std::string& path, std::int32_t line_speed,
+                                std::unique_ptr<SerialDevice>& device) {
+  device.reset();
+  const std::optional<speed_t> speed = TermiosSpeed(line_speed);
+  if (!speed) return kPortBadSpeed;
+  if (path.empty() || path.find('\0') != std::string::npos) return kPortCannotOpen;
+
+  // Non-blocking, so that the open never waits for a carrier.
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == EBUSY ? kPortBusy : kPortCannotOpen;
+  if (isatty(fd) == 0) {
+    close(fd);
+    return kPortNotTerminal;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    close(fd);
+    return error == EWOULDBLOCK ? kPortBusy : kPortCannotOpen;
+  }
+  // From here on the destructor gives up whatever was taken.
+  std::unique_ptr<SerialDevice> opened(new SerialDevice(fd, line_speed));
+  if (ioctl(fd, TIOCEXCL) != 0) return kPortSetupFailed;
+  if (!ConfigureRaw(fd, *speed)) return kPortSetupFailed;
+  device = std::move(opened);
+  return 0;
+}
+
+SerialDevice::~SerialDevice() {
+  ioctl(fd_, TIOCNXCL);
+  flock(fd_, LOCK_UN);
+  close(fd_);
+}
+
+bool SerialDevice::Flush(std::int32_t selector) {
+  switch (selector) {
+    case 0: return tcflush(fd_, TCIFLUSH) == 0;
+    case 1: return tcflush(fd_, TCOFLUSH) == 0;
+    default: return false;
+  }
+}
+
+std::int32_t SerialDevice::Write(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    return kPortTooLarge;
+  }
+  std::size_t sent = 0;
+  std::int64_t last_progress = MonotonicMs();
+  while (sent < bytes.size()) {
+    const ssize_t n = write(fd_, bytes.data() + sent, bytes.size() - sent);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      last_progress = MonotonicMs();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return kPortGone;
+    const std::int64_t left = last_progress + kWriteStallMs - MonotonicMs();
+    if (left <= 0) return kPortStalled;
+    const int revents = PollOne(fd_, POLLOUT, left);
+    if (revents < 0 || DeviceVanished(revents)) return kPortGone;
+  }
+  if (const std::int32_t drained = Drain(bytes.size()); drained < 0) return drained;
+  return static_cast<std::int32_t>(bytes.size());
+}
+
+std::int32_t SerialDevice::Drain(std::size_t written) {
+  const std::int64_t deadline = MonotonicMs() + LineTimeMs(written, line_speed_) + kDrainMarginMs;
+  for (;;) {
+    int queued = 0;
+    if (ioctl(fd_, TIOCOUTQ, &queued) != 0) return kPortGone;
+    if (queued <= 0) return 0;
+    const std::int64_t left = deadline - MonotonicMs();
+    if (left <= 0) return kPortStalled;
+    // Asking for no event only sleeps, but still wakes at once on a hang-up or an error.
+    const int revents = PollOne(fd_, 0, std::min(left, kDrainPollMs));
+    if (revents < 0 || DeviceVanished(revents)) return kPortGone;
+  }
+}
+
+std::int32_t SerialDevice::Read(std::span<std::uint8_t> buffer) {
+  const std::size_t wanted =
+      std::min(buffer.size(), static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
+  if (wanted == 0) return 0;
+  const std::int64_t start = MonotonicMs();
+  const std::int64_t deadline = start + LineTimeMs(wanted, line_speed_) + kReadMarginMs;
+  std::int64_t last_arrival = start;
+  std::size_t got = 0;
+  for (;;) {
+    const ssize_t n = read(fd_, buffer.data() + got, wanted - got);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+      if (got == wanted) break;
+      last_arrival = MonotonicMs();
+      continue;
+    }
+    if (n == 0) return kPortGone;  // end of file: the device hung up
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return kPortGone;
+
+    const std::int64_t until = got == 0 ? deadline : std::min(deadline, last_arrival + kInterByteGapMs);
+    const std::int64_t left = until - MonotonicMs();
+    if (left <= 0) break;
+    const int revents = PollOne(fd_, POLLIN, left);
+    if (revents < 0 || (revents & (POLLERR | POLLNVAL)) != 0) return kPortGone;
+    // A hang-up with bytes still waiting is seen by the next read, which then returns 0.
+    if ((revents & POLLHUP) != 0 && (revents & POLLIN) == 0) return kPortGone;
+  }
+  return static_cast<std::int32_t>(got);
+}
+
+}  // namespace vlx::posix
