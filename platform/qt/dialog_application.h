@@ -1,0 +1,45 @@
+// The application object of a dialog program: the Qt application with its start-up settings,
+// the message box sink that every box goes through, and the exit status of the process.
+// A derived class does its work in InitInstance, usually by running its main dialog; the
+// program ends when InitInstance returns.
+#pragma once
+
+#include <QApplication>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+#include "platform/qt/qt_message_box_sink.h"
+
+namespace vlx {
+
+class DialogApplication {
+ public:
+  // `argc` and `argv` must outlive the object (Qt keeps them).
+  DialogApplication(int& argc, char** argv);
+  virtual ~DialogApplication();
+  DialogApplication(const DialogApplication&) = delete;
+  DialogApplication& operator=(const DialogApplication&) = delete;
+
+  // Runs InitInstance and returns the exit status of the process.
+  int Run();
+
+  QtMessageBoxSink& MessageBoxSink() { return *sink_; }
+  // The arguments of the program, without those Qt took for itself (-platform and the like).
+  QStringList Arguments() const { return QCoreApplication::arguments(); }
+
+ protected:
+  // The program's work; returning ends it (the result says nothing, as in any dialog program).
+  virtual bool InitInstance() = 0;
+  void SetExitStatus(int status) { exit_status_ = status; }
+  // The organisation under which the desktop would keep the program's settings (it keeps none).
+  void SetRegistryKey(const QString& organisation);
+
+ private:
+  QApplication app_;
+  std::unique_ptr<QtMessageBoxSink> sink_;
+  int exit_status_ = 0;
+};
+
+}  // namespace vlx
