@@ -114,6 +114,9 @@ bool PeImage::ReadHeaders() {
     section.raw_size = reader.U32();
     section.raw_offset = reader.U32();
     reader.Skip(kSectionHeaderSize - 24);
+    // As the loader does, refuse an image whose sections the file does not hold whole (a
+    // truncated file, most often).
+    if (std::uint64_t{section.raw_offset} + section.raw_size > bytes_.size()) return false;
     sections_.push_back(section);
   }
   return reader.ok();
