@@ -1,0 +1,62 @@
+#include "cli/cli_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <sstream>
+
+#include "cli/exit_status.h"
+
+#ifndef VLX_VERSION
+#error "VLX_VERSION must be defined by the build"
+#endif
+
+namespace vlx::cli {
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+  ParsedCommandLine parsed;
+  CliOptions& options = parsed.options;
+
+  CLI::App app(
+      "Rewrites the firmware of the RF module in one connected VLX880GW base unit, exactly as\n"
+      "the desktop program does: finds the unit, checks its region, sends and verifies the\n"
+      "blocks, switches the boot bank. The system's messages are printed on standard output,\n"
+      "the final report last; a progress bar goes to standard error.",
+      "vlx880gw-update");
+  app.set_version_flag("--version", std::string("vlx880gw-update ") + VLX_VERSION);
+  app.add_option("--dir", options.dir,
+                 "Folder of UpDateMng.txt and VLX880GW_RF_Firm.bin (default: the program's folder)")
+      ->type_name("DIR");
+  app.add_option("--port", options.port,
+                 "Use this serial device as the only candidate instead of searching by USB id")
+      ->type_name("PATH");
+  app.add_flag("--json", options.json,
+               "Print one JSON object at the end instead of the text lines");
+  app.add_flag("--check", options.check,
+               "Check the control file and the image, print the block plan and the expected\n"
+               "duration; no port is touched");
+  app.add_option("--trace", options.trace,
+                 "Write every frame sent and received, with its time, as hex to FILE")
+      ->type_name("FILE");
+  app.footer("Exit status:\n" + ExitStatusTable());
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = app.exit(e, out, err);
+    parsed.out = out.str();
+    parsed.err = err.str();
+    parsed.exit_status = code == 0 ? ToInt(ExitStatus::kSuccess) : ToInt(ExitStatus::kUsage);
+    return parsed;
+  }
+  if (options.trace && options.trace->empty()) {
+    parsed.err = "--trace: the file name is empty\n";
+    parsed.exit_status = ToInt(ExitStatus::kUsage);
+    return parsed;
+  }
+  parsed.run = true;
+  return parsed;
+}
+
+}  // namespace vlx::cli

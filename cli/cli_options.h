@@ -1,0 +1,30 @@
+// The command line of vlx880gw-update.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vlx::cli {
+
+struct CliOptions {
+  std::optional<std::string> dir;    // --dir: where UpDateMng.txt and the image lie
+  std::optional<std::string> port;   // --port: the one device path to try
+  std::optional<std::string> trace;  // --trace: file that receives every frame
+  bool json = false;                 // --json: one JSON object instead of the text lines
+  bool check = false;                // --check: check the files and print the plan only
+};
+
+struct ParsedCommandLine {
+  // False when the process should end at once with `exit_status` (--help, --version, or a
+  // usage error), after writing `out` to standard output and `err` to standard error.
+  bool run = false;
+  int exit_status = 0;
+  CliOptions options;
+  std::string out;
+  std::string err;
+};
+
+// Parses argv (argv[0] is the program). Prints nothing itself.
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+}  // namespace vlx::cli

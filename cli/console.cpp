@@ -1,0 +1,98 @@
+#include "cli/console.h"
+
+#include "platform/posix/utf.h"
+
+namespace vlx::cli {
+namespace {
+
+constexpr char16_t kReplacement = u'\uFFFD';
+
+bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
+Console::Console(std::ostream& out, std::ostream& err, ProgressRenderer::Mode progress_mode,
+                 bool human_lines)
+    : out_(out), err_(err), progress_(progress_mode), human_lines_(human_lines) {}
+
+std::string Console::TerminalText(std::u16string_view text) {
+  std::u16string clean(text);
+  for (std::size_t i = 0; i < clean.size(); ++i) {
+    const char16_t c = clean[i];
+    if (IsHighSurrogate(c) && i + 1 < clean.size() && IsLowSurrogate(clean[i + 1])) {
+      ++i;  // a pair: one character beyond the basic plane
+    } else if (IsHighSurrogate(c) || IsLowSurrogate(c) || (c != u'\n' && IsControl(c))) {
+      // An unpaired surrogate would come out as a raw byte, which some terminals read as
+      // a control character.
+      clean[i] = kReplacement;
+    }
+  }
+  return posix::Utf16ToUtf8(clean);
+}
+
+void Console::WriteLines(std::u16string_view first_prefix, std::u16string_view text) {
+  if (!human_lines_) return;
+  err_ << progress_.Suspend();
+  err_.flush();
+  std::u16string_view rest = text;
+  bool first = true;
+  for (;;) {
+    const std::size_t lf = rest.find(u'\n');
+    const std::u16string_view line = rest.substr(0, lf);
+    out_ << TerminalText(first ? first_prefix : u"  ") << TerminalText(line) << '\n';
+    first = false;
+    if (lf == std::u16string_view::npos) break;
+    rest.remove_prefix(lf + 1);
+  }
+  out_.flush();
+  err_ << progress_.Resume();
+  err_.flush();
+}
+
+void Console::PrintLine(std::u16string_view text) {
+  std::lock_guard lock(mutex_);
+  WriteLines(u"", text);
+}
+
+void Console::SetStatus(std::u16string_view text) {
+  std::lock_guard lock(mutex_);
+  status_.assign(text);
+  if (text.empty() || text == printed_status_) return;
+  printed_status_.assign(text);
+  WriteLines(u"", text);
+}
+
+void Console::ShowBox(std::u16string_view caption, std::u16string_view text, std::uint32_t type) {
+  std::lock_guard lock(mutex_);
+  boxes_.push_back({type, std::u16string(caption), std::u16string(text)});
+  if (!text.empty() && text == status_ && text == printed_status_) return;
+  std::u16string prefix = u"[";
+  prefix.append(caption).append(u"] ");
+  WriteLines(prefix, text);
+}
+
+void Console::Progress(int percent) {
+  std::lock_guard lock(mutex_);
+  err_ << progress_.Update(percent);
+  err_.flush();
+}
+
+void Console::EndProgress() {
+  std::lock_guard lock(mutex_);
+  err_ << progress_.Finish();
+  err_.flush();
+}
+
+std::u16string Console::Status() const {
+  std::lock_guard lock(mutex_);
+  return status_;
+}
+
+std::vector<ShownBox> Console::Boxes() const {
+  std::lock_guard lock(mutex_);
+  return boxes_;
+}
+
+}  // namespace vlx::cli

@@ -1,0 +1,64 @@
+// What the operator sees of a run on a terminal: the system's texts as lines on standard
+// output (the status line whenever it changes, each message box as a line) and the progress
+// bar on standard error, kept apart so that a line never lands in the middle of the bar.
+// Used from the controller's thread and, for a message box, from the worker; every call is
+// serialised.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/progress_renderer.h"
+
+namespace vlx::cli {
+
+// One message box as it was shown.
+struct ShownBox {
+  std::uint32_t type = 0;
+  std::u16string caption;
+  std::u16string text;
+};
+
+class Console {
+ public:
+  // `human_lines` false keeps standard output free for a JSON report: texts are then only
+  // recorded. The progress bar goes to `err` either way.
+  Console(std::ostream& out, std::ostream& err, ProgressRenderer::Mode progress_mode,
+          bool human_lines);
+
+  // A line of our own or of the system on standard output.
+  void PrintLine(std::u16string_view text);
+  // The status line: printed when it changes to a text that is not empty.
+  void SetStatus(std::u16string_view text);
+  // A message box as "[caption] text", lines after the first indented. A box that only
+  // repeats the status line just printed (the final report) is not printed twice.
+  void ShowBox(std::u16string_view caption, std::u16string_view text, std::uint32_t type);
+
+  void Progress(int percent);
+  void EndProgress();
+
+  std::u16string Status() const;
+  std::vector<ShownBox> Boxes() const;
+
+  // UTF-8 for a terminal: control characters (which could move the cursor or change the
+  // terminal's settings) become U+FFFD; line feeds are kept.
+  static std::string TerminalText(std::u16string_view text);
+
+ private:
+  void WriteLines(std::u16string_view first_prefix, std::u16string_view text);  // lock held
+
+  mutable std::mutex mutex_;
+  std::ostream& out_;
+  std::ostream& err_;
+  ProgressRenderer progress_;
+  bool human_lines_;
+  std::u16string status_;
+  std::u16string printed_status_;
+  std::vector<ShownBox> boxes_;
+};
+
+}  // namespace vlx::cli

@@ -1,0 +1,71 @@
+#include "cli/exit_status.h"
+
+#include <array>
+#include <iomanip>
+#include <sstream>
+
+namespace vlx::cli {
+namespace {
+
+struct StatusText {
+  ExitStatus status;
+  const char* meaning;
+};
+
+constexpr std::array<StatusText, 11> kMeanings{{
+    {ExitStatus::kSuccess, "update succeeded (or --check found the files usable)"},
+    {ExitStatus::kUpdateFailed, "update failed: the unit refused or did not answer (code in the report)"},
+    {ExitStatus::kUsage, "usage error, or the trace file cannot be written"},
+    {ExitStatus::kBadControlFile, "control file UpDateMng.txt cannot be read"},
+    {ExitStatus::kBadBlockRange, "block range of the control file lies outside blocks 0 to 32"},
+    {ExitStatus::kNoUnit, "no base unit found"},
+    {ExitStatus::kSeveralUnits, "several base units found"},
+    {ExitStatus::kOpenFailed, "the unit's port cannot be opened"},
+    {ExitStatus::kNoSerialNumber, "the unit's serial number could not be read"},
+    {ExitStatus::kWrongRegion, "the unit was made for another region"},
+    {ExitStatus::kImageNotLoaded, "firmware image missing, unreadable or too short"},
+}};
+
+}  // namespace
+
+ExitStatus ExitStatusFor(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::kSucceeded: return ExitStatus::kSuccess;
+    case RunOutcome::kUpdateFailed: return ExitStatus::kUpdateFailed;
+    case RunOutcome::kBadBlockRange: return ExitStatus::kBadBlockRange;
+    case RunOutcome::kNoUnit: return ExitStatus::kNoUnit;
+    case RunOutcome::kSeveralUnits: return ExitStatus::kSeveralUnits;
+    case RunOutcome::kOpenFailed: return ExitStatus::kOpenFailed;
+    case RunOutcome::kNoSerialNumber: return ExitStatus::kNoSerialNumber;
+    case RunOutcome::kWrongRegion: return ExitStatus::kWrongRegion;
+    case RunOutcome::kImageNotLoaded: return ExitStatus::kImageNotLoaded;
+    case RunOutcome::kNotRun: break;
+  }
+  return ExitStatus::kUsage;
+}
+
+std::string_view OutcomeName(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::kNotRun: return "not_run";
+    case RunOutcome::kSucceeded: return "succeeded";
+    case RunOutcome::kBadBlockRange: return "bad_block_range";
+    case RunOutcome::kNoUnit: return "no_unit";
+    case RunOutcome::kSeveralUnits: return "several_units";
+    case RunOutcome::kOpenFailed: return "open_failed";
+    case RunOutcome::kNoSerialNumber: return "no_serial_number";
+    case RunOutcome::kWrongRegion: return "wrong_region";
+    case RunOutcome::kImageNotLoaded: return "image_not_loaded";
+    case RunOutcome::kUpdateFailed: return "update_failed";
+  }
+  return "not_run";
+}
+
+std::string ExitStatusTable() {
+  std::ostringstream out;
+  for (const StatusText& entry : kMeanings) {
+    out << "  " << std::setw(2) << ToInt(entry.status) << "  " << entry.meaning << '\n';
+  }
+  return out.str();
+}
+
+}  // namespace vlx::cli

@@ -1,0 +1,38 @@
+// Exit statuses of vlx880gw-update: one for each way a run can end, so that a script can
+// tell them apart without reading the text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "update/update_controller.h"
+
+namespace vlx::cli {
+
+enum class ExitStatus : int {
+  kSuccess = 0,
+  kUpdateFailed = 1,      // the sequence ran and ended with a negative code
+  kUsage = 2,             // bad arguments, or the trace file cannot be written
+  kBadControlFile = 3,    // UpDateMng.txt missing or unreadable
+  kBadBlockRange = 4,     // the control file's range lies outside blocks 0..32
+  kNoUnit = 5,
+  kSeveralUnits = 6,
+  kOpenFailed = 7,        // the unit's port could not be opened for identification
+  kNoSerialNumber = 8,
+  kWrongRegion = 9,
+  kImageNotLoaded = 10,   // image missing, unreadable, or shorter than 32 blocks / the range
+};
+
+// How an update run's outcome ends the process. kNotRun (no run at all) counts as a usage
+// error: the command was never carried out.
+ExitStatus ExitStatusFor(RunOutcome outcome);
+
+// Machine name of an outcome, as the JSON report spells it ("succeeded", "no_unit", ...).
+std::string_view OutcomeName(RunOutcome outcome);
+
+// The table of statuses, one "  N  meaning" line each, for --help and the README.
+std::string ExitStatusTable();
+
+constexpr int ToInt(ExitStatus status) { return static_cast<int>(status); }
+
+}  // namespace vlx::cli

@@ -1,0 +1,45 @@
+// vlx880gw-update: one update run of the RF module from a terminal or a script.
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/cli_options.h"
+#include "cli/update_command.h"
+#include "link/clock.h"
+#include "platform/posix/explicit_port_library.h"
+#include "platform/posix/posix_port_library.h"
+#include "platform/posix/posix_program_files.h"
+#include "platform/posix/standard_streams.h"
+#include "platform/posix/usb_port_map.h"
+
+int main(int argc, char** argv) {
+  using namespace vlx;
+  const cli::ParsedCommandLine parsed = cli::ParseCommandLine(argc, argv);
+  if (!parsed.run) {
+    std::cout << parsed.out;
+    std::cerr << parsed.err;
+    return parsed.exit_status;
+  }
+
+  PosixProgramFiles files;
+  RealClock clock;
+  cli::CommandEnvironment env{
+      files,
+      clock,
+      std::cout,
+      std::cerr,
+      posix::IsTerminal(posix::StandardStream::kError) ? cli::ProgressRenderer::Mode::kTerminal
+                                                       : cli::ProgressRenderer::Mode::kPlain,
+      [](const std::optional<std::string>& port_path) -> std::unique_ptr<PortLibrary> {
+        if (port_path) return std::make_unique<ExplicitPortLibrary>(*port_path);
+        return std::make_unique<PosixPortLibrary>();
+      },
+      [](const std::optional<std::string>& port_path, std::uint16_t port) -> std::string {
+        if (port_path) return port == ExplicitPortLibrary::kPort ? *port_path : std::string();
+        const std::string node = posix::NodeNameForPort(port);
+        return node.empty() ? node : "/dev/" + node;
+      },
+  };
+  return cli::RunCommand(parsed.options, env);
+}

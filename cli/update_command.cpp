@@ -1,0 +1,168 @@
+#include "cli/update_command.h"
+
+#include <fstream>
+#include <memory>
+#include <utility>
+
+#include "app/app_messages.h"
+#include "app/resource_reader.h"
+#include "cli/block_plan.h"
+#include "cli/cli_host.h"
+#include "cli/console.h"
+#include "cli/console_message_sink.h"
+#include "cli/exit_status.h"
+#include "cli/json_report.h"
+#include "cli/trace_port.h"
+#include "platform/posix/utf.h"
+#include "update/control_file.h"
+#include "update/firmware_image.h"
+#include "update/string_ids.h"
+#include "update/text_format.h"
+#include "update/update_controller.h"
+#include "update/update_services.h"
+#include "update/update_state.h"
+
+namespace vlx::cli {
+namespace {
+
+constexpr std::string_view kBadControlFileOutcome = "bad_control_file";
+
+// The resource library beside the program replaces every text, as in the desktop program; a
+// file that is missing or does not parse leaves the built-in resources in use.
+std::unique_ptr<ResourceModule> LoadResources(ProgramFiles& files) {
+  const std::u16string path = ProgramFilePath(files.GetProgramFolder(), kResourceLibraryFileName);
+  if (path.size() < kMaxPathUnits) {
+    const FileContents contents = files.ReadFileExclusive(path);
+    if (contents.status == FileReadStatus::kOk) {
+      if (std::unique_ptr<ResourceModule> library = ParseResourceLibrary(contents.bytes)) return library;
+    }
+  }
+  return LoadBuiltInResources();
+}
+
+// The last text the operator saw: the status line when a run set one, else the last box.
+std::u16string LastMessage(const Console& console) {
+  const std::u16string status = console.Status();
+  if (!status.empty()) return status;
+  const std::vector<ShownBox> boxes = console.Boxes();
+  return boxes.empty() ? std::u16string() : boxes.back().text;
+}
+
+class Command {
+ public:
+  Command(const CliOptions& options, CommandEnvironment& env)
+      : options_(options),
+        env_(env),
+        resources_(LoadResources(env.files)),
+        console_(env.out, env.err, env.progress_mode, !options.json),
+        sink_(console_),
+        messages_(*resources_, sink_),
+        state_(std::make_unique<SharedUpdateState>()),
+        folder_(options.dir ? posix::Utf8ToUtf16(*options.dir) : env.files.GetProgramFolder()) {}
+
+  int Run() {
+    // A trace that was asked for and cannot be written is found out before anything happens.
+    std::ofstream trace;
+    if (options_.trace && !options_.check) {
+      trace.open(*options_.trace, std::ios::out | std::ios::trunc | std::ios::binary);
+      if (!trace) {
+        env_.err << "vlx880gw-update: cannot write the trace file " << *options_.trace << '\n';
+        return ToInt(ExitStatus::kUsage);
+      }
+    }
+
+    if (ReadUpdateControlFile(env_.files, folder_, messages_, state_->descriptor) < 0) {
+      // As the desktop program does before it ends: the message, with the information icon.
+      messages_.MessageBox(messages_.LoadResString(kStrBadControlFile), MB_ICONINFORMATION);
+      return Finish(kBadControlFileOutcome, ExitStatus::kBadControlFile, nullptr);
+    }
+    const UpdateDescriptor& d = state_->descriptor;
+    state_->step_total = StepTotal(d);
+    console_.PrintLine(FormatWindowTitle(d.title, d.version, d.region));
+
+    if (options_.check) return Check();
+
+    std::unique_ptr<PortLibrary> ports = env_.make_ports(options_.port);
+    std::unique_ptr<TracingPortLibrary> tracing;
+    if (trace.is_open()) tracing = std::make_unique<TracingPortLibrary>(*ports, trace, env_.clock);
+    PortLibrary& used = tracing ? static_cast<PortLibrary&>(*tracing) : *ports;
+
+    UpdateServices services{used, env_.clock, messages_, env_.files};
+    CliHost host(console_, env_.clock);
+    UpdateController controller(host, services, *state_, folder_);
+    host.SetTimerHandler([&controller](std::uint32_t id) { controller.OnTimer(id); });
+    controller.StartUpdate();
+    console_.EndProgress();
+
+    const RunReport& report = controller.LastReport();
+    if (report.unit_port != 0 && env_.device_of) {
+      const std::string device = env_.device_of(options_.port, report.unit_port);
+      if (!device.empty()) device_ = device;
+    }
+    return Finish(OutcomeName(report.outcome), ExitStatusFor(report.outcome), &report);
+  }
+
+ private:
+  int Check() {
+    if (CheckBlockRange(state_->descriptor) != BlockRangeProblem::kOk) {
+      messages_.MessageBox(messages_.LoadResString(kStrBadControlFile), MB_OK);
+      return Finish(OutcomeName(RunOutcome::kBadBlockRange), ExitStatus::kBadBlockRange, nullptr);
+    }
+    if (!LoadFirmwareImage(env_.files, folder_, messages_, *state_)) {
+      return Finish(OutcomeName(RunOutcome::kImageNotLoaded), ExitStatus::kImageNotLoaded, nullptr);
+    }
+    const std::size_t image_size = state_->firmware_image.size();
+    FreeFirmwareImage(*state_);
+    const BlockPlan plan = MakeBlockPlan(state_->descriptor, state_->block_sums);
+    if (options_.json) {
+      nlohmann::json report = {{"outcome", "checked"},
+                               {"exit_status", ToInt(ExitStatus::kSuccess)},
+                               {"expected_region", posix::Utf16ToUtf8(state_->descriptor.region)},
+                               {"image_size", image_size},
+                               {"plan", BlockPlanJson(plan)}};
+      env_.out << JsonLine(report) << '\n';
+    } else {
+      env_.out << "Image: " << image_size << " bytes, " << image_size / kBlockSize
+               << " blocks of 1024 (sums of blocks 0 to 31 taken)\n"
+               << BlockPlanText(plan);
+    }
+    env_.out.flush();
+    return ToInt(ExitStatus::kSuccess);
+  }
+
+  int Finish(std::string_view outcome, ExitStatus status, const RunReport* report) {
+    if (options_.json) {
+      JsonReportInput input;
+      input.outcome = outcome;
+      input.exit_status = ToInt(status);
+      input.run = report;
+      input.device = device_;
+      input.expected_region = state_->descriptor.region;
+      input.step_total = state_->step_total;
+      input.message = LastMessage(console_);
+      input.boxes = console_.Boxes();
+      env_.out << JsonLine(MakeJsonReport(input)) << '\n';
+      env_.out.flush();
+    }
+    return ToInt(status);
+  }
+
+  const CliOptions& options_;
+  CommandEnvironment& env_;
+  std::unique_ptr<ResourceModule> resources_;
+  Console console_;
+  ConsoleMessageSink sink_;
+  AppMessages messages_;
+  std::unique_ptr<SharedUpdateState> state_;
+  std::u16string folder_;
+  std::optional<std::string> device_;
+};
+
+}  // namespace
+
+int RunCommand(const CliOptions& options, CommandEnvironment& env) {
+  Command command(options, env);
+  return command.Run();
+}
+
+}  // namespace vlx::cli

@@ -1,0 +1,37 @@
+// One invocation of vlx880gw-update after its arguments were parsed: the control file, the
+// resources, then either the check (--check) or one update run through the update controller,
+// and the report. Everything that touches the machine comes in through the environment, so
+// the whole command can run against in-memory files and a simulated unit.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "cli/cli_options.h"
+#include "cli/progress_renderer.h"
+#include "link/clock.h"
+#include "link/port_library.h"
+#include "update/program_files.h"
+
+namespace vlx::cli {
+
+struct CommandEnvironment {
+  ProgramFiles& files;
+  Clock& clock;
+  std::ostream& out;
+  std::ostream& err;
+  ProgressRenderer::Mode progress_mode = ProgressRenderer::Mode::kPlain;
+  // The port library of the run: the one for --port's device when given, else the search.
+  std::function<std::unique_ptr<PortLibrary>(const std::optional<std::string>& port_path)> make_ports;
+  // Device path of a port number of that library, for the report; empty when unknown.
+  std::function<std::string(const std::optional<std::string>& port_path, std::uint16_t port)> device_of;
+};
+
+// Returns the process's exit status (exit_status.h).
+int RunCommand(const CliOptions& options, CommandEnvironment& env);
+
+}  // namespace vlx::cli
