@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint16_t kDosMagic = 0x5A4D;          // "MZ"
 constexpr std::uint32_t kPeSignature = 0x00004550;   // "PE\0\0"
 constexpr std::size_t kDosNewHeaderOffsetField = 0x3C;
-constexpr std::size_t kFileHeaderSize = 20;
 constexpr std::uint16_t kMagicPe32 = 0x10B;
 constexpr std::uint16_t kMagicPe32Plus = 0x20B;
 // Offset of the data directories inside the optional header, by form.
