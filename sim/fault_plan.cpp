@@ -1,26 +1,11 @@
 #include "sim/fault_plan.h"
 
-#include <charconv>
 #include <limits>
 
+#include "sim/hex_text.h"
 
 namespace vlx::sim {
 namespace {
-
-// Decimal or 0x-hex, within [low, high].
-std::optional<std::uint64_t> ParseNumber(std::string_view text, std::uint64_t low, std::uint64_t high) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (value < low || value > high) return std::nullopt;
-  return value;
-}
 
 template <typename T>
 std::optional<T> Narrow(std::optional<std::uint64_t> v) {
@@ -95,11 +80,11 @@ FaultParseResult ParseFault(std::string_view text) {
     const std::string shown(item);
 
     auto number = [&](std::uint64_t low, std::uint64_t high) -> std::optional<std::uint64_t> {
-      return value ? ParseNumber(*value, low, high) : std::nullopt;
+      return value ? ParseUnsigned(*value, low, high) : std::nullopt;
     };
     auto optional_number = [&](std::uint64_t fallback, std::uint64_t low,
                                std::uint64_t high) -> std::optional<std::uint64_t> {
-      return value ? ParseNumber(*value, low, high) : std::optional(fallback);
+      return value ? ParseUnsigned(*value, low, high) : std::optional(fallback);
     };
     auto bad = [&](const char* expected) {
       return "fault '" + fault.text + "': item '" + shown + "' " + expected;
@@ -122,7 +107,7 @@ FaultParseResult ParseFault(std::string_view text) {
       if (!value) return fail(bad("needs a command name or code"));
       if (auto named = CommandByName(*value)) {
         fault.named_command = named;
-      } else if (auto raw = ParseNumber(*value, 0, 255)) {
+      } else if (auto raw = ParseUnsigned(*value, 0, 255)) {
         fault.raw_command = static_cast<std::uint8_t>(*raw);
       } else {
         return fail(bad("names no command"));

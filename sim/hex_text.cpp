@@ -1,5 +1,7 @@
 #include "sim/hex_text.h"
 
+#include <charconv>
+
 namespace vlx::sim {
 namespace {
 constexpr char kDigits[] = "0123456789ABCDEF";
@@ -24,6 +26,20 @@ std::string HexBytes(std::span<const std::uint8_t> bytes) {
     text.push_back(kDigits[b & 0xFu]);
   }
   return text;
+}
+
+std::optional<std::uint64_t> ParseUnsigned(std::string_view text, std::uint64_t low, std::uint64_t high) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (value < low || value > high) return std::nullopt;
+  return value;
 }
 
 std::string PrintableOrHex(std::span<const std::uint8_t> bytes) {

@@ -135,8 +135,8 @@ bool SimulatedUnit::EndSession(std::int64_t now_us) {
   return true;
 }
 
-nlohmann::json SimulatedUnit::Report() const {
-  return nlohmann::json{{"transcript", EntriesJson(transcript_)},
+nlohmann::ordered_json SimulatedUnit::Report() const {
+  return nlohmann::ordered_json{{"transcript", EntriesJson(transcript_)},
                         {"final_state", FinalStateJson(base_, rf_)},
                         {"exchanges", exchanges_},
                         {"sessions", session_}};

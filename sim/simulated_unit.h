@@ -61,7 +61,7 @@ class SimulatedUnit {
   [[nodiscard]] std::uint32_t sessions() const { return session_; }
 
   // The transcript and the final state: {"transcript": [...], "final_state": {...}}.
-  [[nodiscard]] nlohmann::json Report() const;
+  [[nodiscard]] nlohmann::ordered_json Report() const;
 
  private:
   Reply Answer(const DecoderEvent& event, std::int64_t now_us);

@@ -70,10 +70,10 @@ std::string Describe(const TranscriptEntry& e) {
   return line;
 }
 
-nlohmann::json EntriesJson(const Transcript& transcript) {
-  nlohmann::json out = nlohmann::json::array();
+nlohmann::ordered_json EntriesJson(const Transcript& transcript) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
   for (const TranscriptEntry& e : transcript.entries()) {
-    nlohmann::json j;
+    nlohmann::ordered_json j;
     j["kind"] = KindName(e.kind);
     j["session"] = e.session;
     j["time_ms"] = Ms(e.time_us);
@@ -123,8 +123,8 @@ std::string ContentHash(const std::vector<std::uint8_t>& bytes) {
   return text;
 }
 
-nlohmann::json FinalStateJson(const BaseUnit& base, const RfModule& rf) {
-  nlohmann::json j;
+nlohmann::ordered_json FinalStateJson(const BaseUnit& base, const RfModule& rf) {
+  nlohmann::ordered_json j;
   j["serial_number"] = HexValue(base.serial_number(), 8);
   j["region"] = RegionOfSerial(base.serial_number());
   if (base.closing_code()) {
@@ -138,10 +138,10 @@ nlohmann::json FinalStateJson(const BaseUnit& base, const RfModule& rf) {
   j["active_bank"] = rf.active_bank();
   j["swaps"] = rf.swaps();
 
-  nlohmann::json banks = nlohmann::json::array();
+  nlohmann::ordered_json banks = nlohmann::ordered_json::array();
   for (std::size_t bank = 0; bank < 2; ++bank) {
     std::vector<std::uint8_t> content;
-    nlohmann::json sums = nlohmann::json::array();
+    nlohmann::ordered_json sums = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i < kBootBankBlocks; ++i) {
       const std::size_t block = bank * kBootBankBlocks + i;
       const auto bytes = rf.Block(block);
@@ -156,7 +156,7 @@ nlohmann::json FinalStateJson(const BaseUnit& base, const RfModule& rf) {
   }
   j["banks"] = banks;
 
-  nlohmann::json blocks = nlohmann::json::array();
+  nlohmann::ordered_json blocks = nlohmann::ordered_json::array();
   for (std::size_t block = 0; block < kFlashBlockCount; ++block) {
     const FlashBlockState& state = rf.blocks()[block];
     const auto bytes = rf.Block(block);

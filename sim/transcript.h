@@ -68,12 +68,12 @@ class Transcript {
 std::string Describe(const TranscriptEntry& entry);
 
 // The entries as a JSON array.
-nlohmann::json EntriesJson(const Transcript& transcript);
+nlohmann::ordered_json EntriesJson(const Transcript& transcript);
 
 // The unit's state as JSON: serial number and region, closing code, boot flag, active bank,
 // each bank's block sums and content hash, and per flash block its sum, writes and last
 // verification. Raw flash content is never dumped.
-nlohmann::json FinalStateJson(const BaseUnit& base, const RfModule& rf);
+nlohmann::ordered_json FinalStateJson(const BaseUnit& base, const RfModule& rf);
 
 // 64-bit FNV-1a of `bytes`, as 16 lower-case hex digits: a short fingerprint of flash content.
 std::string ContentHash(const std::vector<std::uint8_t>& bytes);

@@ -1,0 +1,27 @@
+// The device's end of a serial line, as the unit server sees it: what a pseudo-terminal's
+// master side offers (the tool adapts one), or an in-process pipe in tests.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace vlx::sim {
+
+class DeviceLine {
+ public:
+  static constexpr int kError = -1;   // the line failed
+  static constexpr int kNoPeer = -2;  // nobody has the other end open
+
+  virtual ~DeviceLine() = default;
+
+  // Waits up to `timeout_ms` for the first byte, then returns the bytes waiting, at most
+  // buffer.size(): a count above 0, 0 on timeout, kNoPeer (at once) or kError.
+  virtual int Read(std::span<std::uint8_t> buffer, int timeout_ms) = 0;
+  // Hands all of `bytes` to the peer; false when none is there or the line failed.
+  virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
+  // The device vanishes: the line is cut so that the peer sees a hang-up, and a new one
+  // takes its place for whoever comes next. False when no new line can be made.
+  virtual bool Replace() = 0;
+};
+
+}  // namespace vlx::sim
