@@ -89,7 +89,7 @@ std::int32_t SimPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::in
     decoder_.DropPartial();
   }
   handle = next_handle_++;
-  open_[handle] = OpenPort{port, is_unit};
+  open_[handle] = OpenPort{port, is_unit, line_speed};
   return result;
 }
 
@@ -160,18 +160,27 @@ std::int32_t SimPortLibrary::VexaUsbSerialEx_ReadComm(PortHandle handle, std::sp
     const OpenPort* port = Find(handle);
     if (port == nullptr) return kPortFailure;
     if (!port->unit || buffer.empty()) return 0;
-    if (to_pc_.empty()) return vanished_at_ ? kPortFailure : 0;
+    if (to_pc_.empty() && vanished_at_) return kPortFailure;
 
-    // Take bytes while each follows the one before (or the call) within the read gap.
-    const std::int64_t gap = std::int64_t{kReadGapMs} * 1000;
-    std::int64_t last = NowUs();
+    // Take bytes while each comes before the read's deadline and, after the first, within
+    // the inter-byte gap of the one before.
+    const std::int64_t now = NowUs();
+    const std::int64_t deadline = now + kReadMarginMs * 1000 +
+                                  static_cast<std::int64_t>(buffer.size()) * sim::kBitsPerByte *
+                                      1'000'000 / port->line_speed;
+    std::int64_t last = now;
     for (const LineByte& b : to_pc_) {
-      if (count == buffer.size() || b.at_us > last + gap) break;
+      if (count == buffer.size() || b.at_us > deadline) break;
+      if (count > 0 && b.at_us > last + kInterByteGapMs * 1000) break;
       last = std::max(last, b.at_us);
       ++count;
     }
-    // Short of the count, a port waits one gap more before it gives up.
-    until = count == buffer.size() ? last : last + gap;
+    // Short of its count, a read ends at its deadline or one gap after the last byte.
+    if (count == buffer.size()) {
+      until = last;
+    } else {
+      until = count == 0 ? deadline : std::min(deadline, last + kInterByteGapMs * 1000);
+    }
   }
   const std::int64_t wait_us = until - NowUs();
   if (wait_us > 0) clock_.PauseMs(static_cast<std::int32_t>((wait_us + 999) / 1000));

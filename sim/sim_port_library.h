@@ -4,11 +4,11 @@
 // line has carried it, and a read waits for it by pausing that clock, so a FakeClock keeps
 // in-process tests fast while a RealClock gives true line timing.
 //
-// A read returns once it has its count, or when no further byte arrives within the read gap
-// (100 ms, also the longest it waits for the first byte); a port with nothing on its way
-// returns 0 at once. The unit sits on one port; further unit ports open but never answer
-// (another unit that the updater must not talk to). A port whose open result is set to a
-// negative value refuses to open.
+// Reads behave like those of a serial port: a read waits at most the line time of the count
+// it asks for plus kReadMarginMs, ends as soon as it has its count, and once bytes have come
+// ends early when kInterByteGapMs pass without a new one. The unit sits on one port; further
+// marked ports open but never answer (another unit that the updater must not talk to). A
+// port whose open result is set to a negative value refuses to open.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,8 @@
 
 namespace vlx::sim {
 
-inline constexpr std::int32_t kReadGapMs = 100;
+inline constexpr std::int64_t kReadMarginMs = 200;
+inline constexpr std::int64_t kInterByteGapMs = 500;
 // A request whose next byte is this late is dropped as incomplete.
 inline constexpr std::int64_t kRequestGapUs = 200'000;
 inline constexpr std::int32_t kDefaultUnitPort = 3;
@@ -76,6 +77,7 @@ class SimPortLibrary final : public PortLibrary {
   struct OpenPort {
     std::int32_t port = 0;
     bool unit = false;  // the modelled unit answers here
+    std::int32_t line_speed = kLineSpeed;
   };
 
   std::int64_t NowUs() const;
