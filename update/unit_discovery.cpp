@@ -19,8 +19,8 @@ constexpr std::uint32_t kRegionEu = 4;
 
 void AppendHex4(std::u16string& out, std::uint16_t value) {
   constexpr char16_t kDigits[] = u"0123456789abcdef";
-  for (int shift = 12; shift >= 0; shift -= 4) {
-    out.push_back(kDigits[(value >> shift) & 0xFu]);
+  for (unsigned nibble = 4; nibble-- > 0;) {
+    out.push_back(kDigits[(static_cast<unsigned>(value) >> (nibble * 4)) & 0xFu]);
   }
 }
 
