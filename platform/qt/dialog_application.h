@@ -25,7 +25,8 @@ class DialogApplication {
   // Runs InitInstance and returns the exit status of the process.
   int Run();
 
-  QtMessageBoxSink& MessageBoxSink() { return *sink_; }
+  // The sink that shows message boxes as windows; the main dialog becomes its owner.
+  QtMessageBoxSink& QtSink() { return *sink_; }
   // The arguments of the program, without those Qt took for itself (-platform and the like).
   QStringList Arguments() const { return QCoreApplication::arguments(); }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -63,6 +64,18 @@ QFont FontForTemplate(const DialogTemplate& dialog) {
   }
   font.setItalic(dialog.italic);
   return font;
+}
+
+void CoverJapaneseInApplicationFont(const QFont& dialog_font) {
+  const auto has_japanese = [](const QString& family) {
+    return QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
+  };
+  QFont font = QApplication::font();
+  if (has_japanese(QFontInfo(font).family())) return;
+  const QString family = QFontInfo(dialog_font).family();
+  if (!has_japanese(family)) return;
+  font.setFamilies(QStringList{family});
+  QApplication::setFont(font);
 }
 
 }  // namespace vlx

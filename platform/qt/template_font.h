@@ -19,4 +19,10 @@ QString MapTypeface(const QString& typeface);
 // template without DS_SETFONT.
 QFont FontForTemplate(const DialogTemplate& dialog);
 
+// Message boxes use the application's font. Where the desktop's default font has no Japanese
+// glyphs (a desktop without a Japanese setup), a Japanese line would be drawn in two fonts;
+// the application's font then takes the family of `dialog_font` (when that one has them),
+// keeping the desktop's size.
+void CoverJapaneseInApplicationFont(const QFont& dialog_font);
+
 }  // namespace vlx

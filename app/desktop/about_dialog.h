@@ -1,0 +1,18 @@
+// The About box: dialog template 100 with the program's icon, name, version and the maker's
+// line. It has no handlers of its own; OK and Esc close it.
+#pragma once
+
+#include "app/resource_module.h"
+#include "platform/qt/dialog_base.h"
+
+namespace vlx {
+
+inline constexpr std::uint32_t kAboutDialogTemplate = 100;
+
+class CAboutDlg : public DialogBase {
+ public:
+  explicit CAboutDlg(const ResourceModule& resources, QWidget* parent = nullptr)
+      : DialogBase(resources, kAboutDialogTemplate, parent) {}
+};
+
+}  // namespace vlx

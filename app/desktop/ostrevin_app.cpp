@@ -1,0 +1,87 @@
+#include "app/desktop/ostrevin_app.h"
+
+#include <QApplication>
+
+#include <iostream>
+#include <optional>
+
+#include "app/desktop/about_dialog.h"
+#include "app/desktop/desktop_options.h"
+#include "app/resource_reader.h"
+#include "link/clock.h"
+#include "platform/posix/explicit_port_library.h"
+#include "platform/posix/posix_port_library.h"
+#include "platform/qt/resource_icon.h"
+#include "platform/qt/template_font.h"
+#include "ui/main_dialog.h"
+#include "update/update_services.h"
+
+namespace vlx {
+namespace {
+
+std::unique_ptr<ResourceModule> ReadResourceLibrary(ProgramFiles& files) {
+  const std::u16string path = ProgramFilePath(files.GetProgramFolder(), kResourceLibraryFileName);
+  const FileContents contents = files.ReadFileExclusive(path);
+  if (contents.status != FileReadStatus::kOk) return nullptr;
+  return ParseResourceLibrary(contents.bytes);
+}
+
+}  // namespace
+
+CVLX880GWOstrevinApp::CVLX880GWOstrevinApp(int& argc, char** argv, MessageBoxSink* sink)
+    : DialogApplication(argc, argv),
+      built_in_(LoadBuiltInResources()),
+      library_(ReadResourceLibrary(files_)),
+      messages_(*built_in_, sink != nullptr ? *sink : QtSink()) {}
+
+CVLX880GWOstrevinApp::~CVLX880GWOstrevinApp() = default;
+
+bool CVLX880GWOstrevinApp::InitInstance() {
+  const DesktopOptions options = ParseDesktopOptions(Arguments());
+  if (!options.error.isEmpty()) {
+    std::cerr << "VLX880GW_Ostrevin: " << options.error.toStdString() << "\n"
+              << "Try 'VLX880GW_Ostrevin --help'.\n";
+    SetExitStatus(kUsageExitStatus);
+    return false;
+  }
+  if (options.help || options.version) {
+    std::cout << (options.help ? DesktopHelpText() : DesktopVersionText()).toStdString();
+    return false;
+  }
+
+  // The desktop would keep the program's settings under the maker's name; it keeps none.
+  SetRegistryKey(QString::fromLatin1(kOrganisationName));
+  // Ties the window to the installed desktop entry (its name and icon in docks and task lists).
+  QGuiApplication::setDesktopFileName(QStringLiteral("vlx880gw-ostrevin"));
+  if (library_) messages_.UseResourceModule(*library_);
+  const ResourceModule& resources = messages_.ResourceModuleInUse();
+  // Message boxes and the desktop's task list show the program's icon, and their Japanese
+  // text one font.
+  QApplication::setWindowIcon(LoadResourceIcon(resources, kProgramIcon));
+  if (const std::optional<DialogTemplate> main_template = resources.FindDialog(kMainDialogTemplate)) {
+    CoverJapaneseInApplicationFont(FontForTemplate(*main_template));
+  }
+
+  std::unique_ptr<PortLibrary> ports;
+  if (options.port) {
+    ports = std::make_unique<ExplicitPortLibrary>(*options.port);
+  } else {
+    ports = std::make_unique<PosixPortLibrary>();
+  }
+  RealClock clock;
+  UpdateServices services{*ports, clock, messages_, files_};
+
+  CVLX880GWOstrevinDlg* dialog_pointer = nullptr;
+  CVLX880GWOstrevinDlg dialog(resources, services, [&resources, &dialog_pointer] {
+    CAboutDlg about(resources, dialog_pointer);
+    about.DoModal();
+  });
+  dialog_pointer = &dialog;
+  QtSink().SetOwner(&dialog);
+  dialog.DoModal();
+  QtSink().SetOwner(nullptr);
+  SetExitStatus(dialog.RequestedExitStatus().value_or(0));
+  return false;
+}
+
+}  // namespace vlx

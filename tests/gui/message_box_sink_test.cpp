@@ -1,0 +1,122 @@
+// Message boxes as windows: icon and buttons of each box type, plain text, the owner, and a box
+// that another thread asks for.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/qt/qt_message_box_sink.h"
+#include "support/box_answerer.h"
+#include "update/operator_messages.h"
+
+namespace vlx {
+namespace {
+
+using gui_test::BoxAnswerer;
+
+TEST(MessageBoxTypeTest, IconsAndButtonsFollowTheBoxType) {
+  struct Case {
+    std::uint32_t type;
+    QMessageBox::Icon icon;
+    QList<QMessageBox::StandardButton> buttons;
+  };
+  const Case cases[] = {
+      {MB_OK, QMessageBox::NoIcon, {QMessageBox::Ok}},
+      {MB_OK | MB_ICONINFORMATION, QMessageBox::Information, {QMessageBox::Ok}},
+      {MB_OK | MB_ICONEXCLAMATION, QMessageBox::Warning, {QMessageBox::Ok}},
+      {MB_YESNO | MB_ICONQUESTION, QMessageBox::Question, {QMessageBox::Yes, QMessageBox::No}},
+      {MB_OKCANCEL | MB_ICONHAND, QMessageBox::Critical, {QMessageBox::Ok, QMessageBox::Cancel}},
+      {MB_YESNOCANCEL, QMessageBox::NoIcon,
+       {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}},
+      {MB_RETRYCANCEL, QMessageBox::NoIcon, {QMessageBox::Retry, QMessageBox::Cancel}},
+      {MB_ABORTRETRYIGNORE, QMessageBox::NoIcon,
+       {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IconOfBoxType(c.type), c.icon) << c.type;
+    EXPECT_EQ(ButtonsOfBoxType(c.type), c.buttons) << c.type;
+  }
+  EXPECT_EQ(ButtonId(QMessageBox::Ok), IDOK);
+  EXPECT_EQ(ButtonId(QMessageBox::Cancel), IDCANCEL);
+  EXPECT_EQ(ButtonId(QMessageBox::Yes), IDYES);
+  EXPECT_EQ(ButtonId(QMessageBox::No), IDNO);
+}
+
+TEST(QtMessageBoxSinkTest, ShowsCaptionPlainTextAndIconOwnedByTheVisibleOwner) {
+  QWidget owner;
+  owner.show();
+  QtMessageBoxSink sink;
+  sink.SetOwner(&owner);
+  BoxAnswerer answerer(&owner);
+  const std::int32_t button =
+      sink.ShowMessageBox(u"RFモジュール ファームウェアアップデート",
+                          u"<b>not bold</b>\nsecond line", MB_OK | MB_ICONEXCLAMATION);
+  EXPECT_EQ(button, IDOK);
+  ASSERT_EQ(answerer.Boxes().size(), 1u);
+  const gui_test::SeenBox& box = answerer.Boxes()[0];
+  EXPECT_EQ(box.caption, QStringLiteral("RFモジュール ファームウェアアップデート"));
+  EXPECT_EQ(box.text, QStringLiteral("<b>not bold</b>\nsecond line"));
+  EXPECT_EQ(box.icon, QMessageBox::Warning);
+  EXPECT_TRUE(box.owned_by_dialog);
+
+  // A hidden owner (the main dialog before it is shown) owns nothing.
+  owner.hide();
+  sink.ShowMessageBox(u"c", u"t", MB_ICONINFORMATION);
+  ASSERT_EQ(answerer.Boxes().size(), 2u);
+  EXPECT_FALSE(answerer.Boxes()[1].owned_by_dialog);
+}
+
+TEST(QtMessageBoxSinkTest, ReturnsTheButtonThatClosedTheBox) {
+  QtMessageBoxSink sink;
+  BoxAnswerer answerer;
+  answerer.BeforeClosing([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
+  EXPECT_EQ(sink.ShowMessageBox(u"c", u"Continue?", MB_YESNO | MB_ICONQUESTION), IDNO);
+}
+
+TEST(QtMessageBoxSinkTest, ABoxAskedForByAnotherThreadIsShownByTheGuiThreadWhileItWaits) {
+  QtMessageBoxSink sink;
+  BoxAnswerer answerer;
+  std::atomic<bool> done{false};
+  std::atomic<std::int32_t> button{0};
+  std::thread worker([&] {
+    button = sink.ShowMessageBox(u"caption", u"USBオープンエラー", MB_OK | MB_ICONEXCLAMATION);
+    done = true;
+  });
+  // The GUI thread keeps dispatching, as the controller's wait loop does.
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  worker.join();
+  EXPECT_EQ(button.load(), IDOK);
+  ASSERT_EQ(answerer.Boxes().size(), 1u);
+  EXPECT_TRUE(answerer.Boxes()[0].on_gui_thread);
+  EXPECT_EQ(answerer.Boxes()[0].text, QStringLiteral("USBオープンエラー"));
+}
+
+TEST(QtMessageBoxSinkTest, BoxesOfBothThreadsCanBeOpenAtOnce) {
+  QtMessageBoxSink sink;
+  BoxAnswerer answerer;
+  std::atomic<bool> worker_done{false};
+  std::thread worker;
+  // While the GUI thread's own box is open, the worker asks for one; its box opens on top and
+  // both are answered.
+  answerer.BeforeClosing([&](QMessageBox& box) {
+    if (box.text() != QStringLiteral("gui")) return;
+    worker = std::thread([&] {
+      sink.ShowMessageBox(u"c", u"worker", MB_OK);
+      worker_done = true;
+    });
+    while (!worker_done) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  });
+  sink.ShowMessageBox(u"c", u"gui", MB_ICONINFORMATION);
+  worker.join();
+  ASSERT_EQ(answerer.Boxes().size(), 2u);
+  EXPECT_EQ(answerer.Boxes()[0].text, QStringLiteral("gui"));
+  EXPECT_EQ(answerer.Boxes()[1].text, QStringLiteral("worker"));
+}
+
+}  // namespace
+}  // namespace vlx

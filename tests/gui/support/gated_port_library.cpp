@@ -1,0 +1,67 @@
+#include "support/gated_port_library.h"
+
+namespace vlx::gui_test {
+
+GatedPortLibrary::GatedPortLibrary(PortLibrary& inner)
+    : inner_(inner), owner_thread_(std::this_thread::get_id()) {}
+
+GatedPortLibrary::~GatedPortLibrary() { Release(); }
+
+void GatedPortLibrary::Arm() {
+  const std::lock_guard lock(mutex_);
+  armed_ = true;
+}
+
+bool GatedPortLibrary::Holding() const {
+  const std::lock_guard lock(mutex_);
+  return holding_;
+}
+
+void GatedPortLibrary::Release() {
+  {
+    const std::lock_guard lock(mutex_);
+    armed_ = false;
+    holding_ = false;
+  }
+  released_.notify_all();
+}
+
+std::int32_t GatedPortLibrary::VexaUsbSerialEx_CheckPort(
+    std::u16string_view usb_id, std::span<std::uint8_t, kPortTableSize> table) {
+  return inner_.VexaUsbSerialEx_CheckPort(usb_id, table);
+}
+
+std::int32_t GatedPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue,
+                                                        std::int32_t tx_queue,
+                                                        std::int32_t line_speed,
+                                                        PortHandle& handle) {
+  return inner_.VexaUsbSerialEx_OpenComm(port, rx_queue, tx_queue, line_speed, handle);
+}
+
+std::int32_t GatedPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
+  return inner_.VexaUsbSerialEx_CloseComm(handle);
+}
+
+std::int32_t GatedPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) {
+  return inner_.VexaUsbSerialEx_FlushComm(handle, selector);
+}
+
+std::int32_t GatedPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle,
+                                                         std::span<const std::uint8_t> bytes) {
+  if (std::this_thread::get_id() != owner_thread_) {
+    std::unique_lock lock(mutex_);
+    if (armed_) {
+      armed_ = false;
+      holding_ = true;
+      released_.wait(lock, [this] { return !holding_; });
+    }
+  }
+  return inner_.VexaUsbSerialEx_WriteComm(handle, bytes);
+}
+
+std::int32_t GatedPortLibrary::VexaUsbSerialEx_ReadComm(PortHandle handle,
+                                                        std::span<std::uint8_t> buffer) {
+  return inner_.VexaUsbSerialEx_ReadComm(handle, buffer);
+}
+
+}  // namespace vlx::gui_test

@@ -1,0 +1,31 @@
+#include "support/main_dialog_harness.h"
+
+#include "app/resource_reader.h"
+#include "update/control_file.h"
+#include "update/firmware_image.h"
+
+namespace vlx::gui_test {
+
+MainDialogHarness::MainDialogHarness() : MainDialogHarness(LoadBuiltInResources()) {}
+
+MainDialogHarness::MainDialogHarness(std::unique_ptr<ResourceModule> module)
+    : resources(std::move(module)),
+      messages(*resources, sink),
+      sim_ports(unit, clock),
+      ports(sim_ports),
+      services{ports, clock, messages, files} {
+  files.Put(kControlFileName, std::string_view(kModelAControlFile));
+  files.Put(kFirmwareFileName, PatternImage());
+}
+
+MainDialogHarness::~MainDialogHarness() {
+  ports.Release();
+  dialog_.reset();
+}
+
+bool MainDialogHarness::Create() {
+  dialog_ = std::make_unique<TestMainDialog>(*resources, services, [this] { ++about_boxes; });
+  return dialog_->Create();
+}
+
+}  // namespace vlx::gui_test

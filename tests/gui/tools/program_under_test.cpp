@@ -1,0 +1,66 @@
+// The program's start-up (CVLX880GWOstrevinApp, exactly as the program runs it) with its
+// message boxes printed on standard output instead of shown, and every window it shows listed
+// and then closed, so that tests can run the start-up as a subprocess with nobody at the
+// screen. Lines:  BOX <tab> type (hex) <tab> caption <tab> text (line feeds as \n)
+//                 WINDOW <tab> title
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <string>
+
+#include "app/desktop/ostrevin_app.h"
+#include "update/operator_messages.h"
+
+namespace {
+
+std::string Utf8(std::u16string_view text) {
+  std::string escaped;
+  for (const char ch : QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toStdString()) {
+    if (ch == '\n') {
+      escaped += "\\n";
+    } else {
+      escaped += ch;
+    }
+  }
+  return escaped;
+}
+
+class PrintingSink final : public vlx::MessageBoxSink {
+ public:
+  std::int32_t ShowMessageBox(std::u16string_view caption, std::u16string_view text,
+                              std::uint32_t type) override {
+    std::printf("BOX\t0x%02x\t%s\t%s\n", type, Utf8(caption).c_str(), Utf8(text).c_str());
+    std::fflush(stdout);
+    return vlx::IDOK;
+  }
+};
+
+class WindowWatcher final : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget != nullptr && widget->isWindow()) {
+        std::printf("WINDOW\t%s\n", widget->windowTitle().toStdString().c_str());
+        std::fflush(stdout);
+        QTimer::singleShot(0, widget, [widget] { widget->close(); });
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PrintingSink sink;
+  vlx::CVLX880GWOstrevinApp app(argc, argv, &sink);
+  WindowWatcher watcher;
+  qApp->installEventFilter(&watcher);
+  const int status = app.Run();
+  std::printf("ORGANISATION\t%s\n", QCoreApplication::organizationName().toStdString().c_str());
+  return status;
+}
