@@ -18,7 +18,7 @@ std::string Seconds(std::int64_t ms) {
   return text;
 }
 
-constexpr std::string_view kTimeBlank = "             ";  // the width of a time and its gap
+constexpr std::string_view kTimeBlank = "               ";  // the width of a time and its gap
 
 }  // namespace
 

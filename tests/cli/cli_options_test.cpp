@@ -1,0 +1,78 @@
+// The command line: what each option sets, and how help, version and mistakes end the process.
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/exit_status.h"
+
+namespace vlx::cli {
+namespace {
+
+ParsedCommandLine Parse(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"vlx880gw-update"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(CliOptionsTest, NoArgumentsRunsASearchInTheProgramFolder) {
+  const ParsedCommandLine p = Parse({});
+  ASSERT_TRUE(p.run);
+  EXPECT_FALSE(p.options.dir);
+  EXPECT_FALSE(p.options.port);
+  EXPECT_FALSE(p.options.trace);
+  EXPECT_FALSE(p.options.json);
+  EXPECT_FALSE(p.options.check);
+}
+
+TEST(CliOptionsTest, EveryOptionIsTaken) {
+  const ParsedCommandLine p =
+      Parse({"--dir", "/srv/update", "--port", "/dev/pts/7", "--trace", "run.trace", "--json", "--check"});
+  ASSERT_TRUE(p.run) << p.err;
+  EXPECT_EQ(p.options.dir, "/srv/update");
+  EXPECT_EQ(p.options.port, "/dev/pts/7");
+  EXPECT_EQ(p.options.trace, "run.trace");
+  EXPECT_TRUE(p.options.json);
+  EXPECT_TRUE(p.options.check);
+}
+
+TEST(CliOptionsTest, ValuesMayFollowAnEqualsSign) {
+  const ParsedCommandLine p = Parse({"--dir=/a b/c", "--port=/dev/ttyACM0"});
+  ASSERT_TRUE(p.run) << p.err;
+  EXPECT_EQ(p.options.dir, "/a b/c");
+  EXPECT_EQ(p.options.port, "/dev/ttyACM0");
+}
+
+TEST(CliOptionsTest, HelpListsTheOptionsAndEveryExitStatus) {
+  const ParsedCommandLine p = Parse({"--help"});
+  EXPECT_FALSE(p.run);
+  EXPECT_EQ(p.exit_status, 0);
+  for (const char* text : {"--dir", "--port", "--json", "--check", "--trace", "--version"}) {
+    EXPECT_NE(p.out.find(text), std::string::npos) << text;
+  }
+  EXPECT_NE(p.out.find(ExitStatusTable()), std::string::npos);
+}
+
+TEST(CliOptionsTest, VersionIsTheProductVersion) {
+  const ParsedCommandLine p = Parse({"--version"});
+  EXPECT_FALSE(p.run);
+  EXPECT_EQ(p.exit_status, 0);
+  EXPECT_NE(p.out.find("1.0.0.1"), std::string::npos) << p.out;
+}
+
+TEST(CliOptionsTest, MistakesAreUsageErrorsWithAMessage) {
+  const std::vector<std::vector<std::string>> mistakes = {
+      {"--bogus"}, {"--dir"}, {"--port"}, {"stray"}, {"--trace", ""}, {"-x"}, {"--check", "--check=maybe"},
+  };
+  for (const auto& args : mistakes) {
+    const ParsedCommandLine p = Parse(args);
+    EXPECT_FALSE(p.run) << args.front();
+    EXPECT_EQ(p.exit_status, ToInt(ExitStatus::kUsage)) << args.front();
+    EXPECT_FALSE(p.err.empty()) << args.front();
+  }
+}
+
+}  // namespace
+}  // namespace vlx::cli

@@ -1,0 +1,65 @@
+#include "support/cli_rig.h"
+
+#include "platform/posix/utf.h"
+#include "update/control_file.h"
+#include "update/firmware_image.h"
+
+namespace vlx::cli_test {
+
+std::string ControlText(const std::string& region, int first, int end) {
+  return "#T# Model A\r\n#V# 2.10\r\n#D# " + region + "\r\n#S# " + std::to_string(first) + "\r\n#E# " +
+         std::to_string(end) + "\r\n";
+}
+
+std::vector<std::uint8_t> SampleImage(std::size_t blocks) {
+  std::vector<std::uint8_t> image(blocks * 1024);
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    const std::size_t block = i / 1024;
+    image[i] = static_cast<std::uint8_t>(i % 1024 == 1023 ? block : 7 * (i % 1024) + 13 * block);
+  }
+  return image;
+}
+
+CommandRig::CommandRig() {
+  const std::u16string dir = posix::Utf8ToUtf16(kDir);
+  files.Put(ProgramFilePath(dir, kControlFileName), ControlText("EU", 0, 32));
+  files.Put(ProgramFilePath(dir, kFirmwareFileName), SampleImage());
+}
+
+CommandResult CommandRig::Run(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"vlx880gw-update"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+
+  CommandResult result;
+  const cli::ParsedCommandLine parsed = cli::ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+  std::ostringstream out;
+  std::ostringstream err;
+  if (!parsed.run) {
+    result.exit_status = parsed.exit_status;
+    out << parsed.out;
+    err << parsed.err;
+  } else {
+    cli::CommandEnvironment env{
+        files,
+        clock,
+        out,
+        err,
+        cli::ProgressRenderer::Mode::kPlain,
+        [this](const std::optional<std::string>& path) -> std::unique_ptr<PortLibrary> {
+          port_path_seen = path;
+          return std::make_unique<BorrowedPorts>(ports, failing_opens, open_count);
+        },
+        [](const std::optional<std::string>& path, std::uint16_t port) -> std::string {
+          return path ? *path : "/dev/ttyACM" + std::to_string(port - 1);
+        },
+    };
+    result.exit_status = cli::RunCommand(parsed.options, env);
+  }
+  result.out = out.str();
+  result.err = err.str();
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) result.out_lines.push_back(line);
+  return result;
+}
+
+}  // namespace vlx::cli_test

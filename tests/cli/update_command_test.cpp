@@ -1,0 +1,266 @@
+// The whole command in one process against the simulated unit: what is printed, the exit
+// status of every outcome, the JSON report, --check, --trace and --port.
+#include "cli/update_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/exit_status.h"
+#include "cli/progress_renderer.h"
+#include "platform/posix/utf.h"
+#include "sim/fault_plan.h"
+#include "support/cli_rig.h"
+#include "update/control_file.h"
+#include "update/firmware_image.h"
+
+namespace vlx::cli_test {
+namespace {
+
+using cli::ExitStatus;
+using cli::ToInt;
+
+const std::string kCaption = "[RFモジュール ファームウェアアップデート] ";
+const std::string kTitle = "Model A RFモジュール ファームウェアアップデート(2.10 EU)";
+
+std::u16string InDir(std::u16string_view name) {
+  return ProgramFilePath(posix::Utf8ToUtf16(CommandRig::kDir), name);
+}
+
+void AddFault(CommandRig& rig, const std::string& text) {
+  sim::FaultParseResult parsed = sim::ParseFault(text);
+  ASSERT_TRUE(parsed.fault) << parsed.error;
+  rig.unit.faults().Add(*parsed.fault);
+}
+
+TEST(UpdateCommandTest, SuccessfulRunPrintsTheSystemsTextsAndEndsWithTheReport) {
+  CommandRig rig;
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir});
+
+  EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out_lines, (std::vector<std::string>{kTitle, "アップデート中", "アップデート成功"}));
+  // Progress on standard error: plain lines, the first at 0 % and the last at 100 %.
+  EXPECT_EQ(r.err.rfind(cli::ProgressRenderer::Bar(0), 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(cli::ProgressRenderer::Bar(100) + "\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\r'), std::string::npos);
+
+  // The unit's flash holds the image in the bank that was not running (bank 0, flag 0).
+  const std::vector<std::uint8_t> image = SampleImage();
+  for (std::size_t block : {0u, 1u, 2u, 3u, 8u, 20u, 28u, 31u}) {
+    const auto flash = rig.unit.rf_module().Block(block);
+    EXPECT_TRUE(std::equal(flash.begin(), flash.end(), image.begin() + static_cast<std::ptrdiff_t>(block * 1024)))
+        << "flash block " << block;
+  }
+  EXPECT_EQ(rig.unit.rf_module().swaps(), 1u);
+  EXPECT_EQ(rig.ports.open_ports(), 0u);
+}
+
+struct OutcomeCase {
+  const char* name;
+  std::function<void(CommandRig&)> arrange;
+  ExitStatus status;
+  std::vector<std::string> lines;  // standard output after the title line (if any)
+};
+void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.name; }
+
+class UpdateCommandOutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(UpdateCommandOutcomeTest, EndsWithItsMessageAndItsExitStatus) {
+  CommandRig rig;
+  GetParam().arrange(rig);
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir});
+
+  EXPECT_EQ(r.exit_status, ToInt(GetParam().status)) << r.out;
+  std::vector<std::string> lines = r.out_lines;
+  if (!lines.empty() && lines.front() == kTitle) lines.erase(lines.begin());
+  EXPECT_EQ(lines, GetParam().lines);
+  EXPECT_EQ(rig.ports.open_ports(), 0u) << "a port was left open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryOutcome, UpdateCommandOutcomeTest,
+    ::testing::Values(
+        OutcomeCase{"NoControlFile", [](CommandRig& rig) { rig.files.Remove(InDir(kControlFileName)); },
+                    ExitStatus::kBadControlFile, {kCaption + "制御ファイルが異常です。"}},
+        OutcomeCase{"RangeBeyondTheSums",
+                    [](CommandRig& rig) { rig.files.Put(InDir(kControlFileName), ControlText("EU", 0, 33)); },
+                    ExitStatus::kBadBlockRange, {kCaption + "制御ファイルが異常です。"}},
+        OutcomeCase{"NoUnit", [](CommandRig& rig) { rig.ports.SetMarkedPorts({}); }, ExitStatus::kNoUnit,
+                    {kCaption + "VLX880GWが見つかりませんでした。", "  VLX880GWをUSB接続して下さい。"}},
+        OutcomeCase{"TwoUnits", [](CommandRig& rig) { rig.ports.SetMarkedPorts({3, 5}); },
+                    ExitStatus::kSeveralUnits,
+                    {kCaption + "複数のVLX880GWが見つかりました。", "  VLX880GWを１台だけUSB接続して下さい。"}},
+        OutcomeCase{"PortCannotBeOpened", [](CommandRig& rig) { rig.failing_opens = {2}; },
+                    ExitStatus::kOpenFailed, {kCaption + "USBオープンエラー"}},
+        OutcomeCase{"SerialNumberUnanswered", [](CommandRig& rig) { AddFault(rig, "serial:no-answer"); },
+                    ExitStatus::kNoSerialNumber, {kCaption + "シリアル番号の取得に失敗しました。"}},
+        OutcomeCase{"UnitOfAnotherRegion", [](CommandRig& rig) { rig.unit.base_unit().SetRegionCode(3); },
+                    ExitStatus::kWrongRegion,
+                    {kCaption +
+                     "別の地域向けのVLX880GWが接続されています。正しいアップデータを使ってアップデートしてください。"}},
+        OutcomeCase{"ImageMissing", [](CommandRig& rig) { rig.files.Remove(InDir(kFirmwareFileName)); },
+                    ExitStatus::kImageNotLoaded, {kCaption + "ファームウェアが読み込めません。"}},
+        OutcomeCase{"ImageShort",
+                    [](CommandRig& rig) { rig.files.Put(InDir(kFirmwareFileName), SampleImage(31)); },
+                    ExitStatus::kImageNotLoaded, {kCaption + "ファームウェアが読み込めません。"}},
+        OutcomeCase{"VerifyRefused", [](CommandRig& rig) { AddFault(rig, "verify:block=8:status=0x15"); },
+                    ExitStatus::kUpdateFailed, {"アップデート中", "アップデート失敗(code=-24)"}},
+        OutcomeCase{"WorkerCannotOpenThePort", [](CommandRig& rig) { rig.failing_opens = {3}; },
+                    ExitStatus::kUpdateFailed,
+                    {"アップデート中", kCaption + "USBオープンエラー", "アップデート失敗(code=-4)"}}),
+    [](const ::testing::TestParamInfo<OutcomeCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST(UpdateCommandTest, EveryOutcomeHasAnExitStatusOfItsOwn) {
+  std::set<int> seen;
+  for (const RunOutcome o : {RunOutcome::kSucceeded, RunOutcome::kBadBlockRange, RunOutcome::kNoUnit,
+                             RunOutcome::kSeveralUnits, RunOutcome::kOpenFailed, RunOutcome::kNoSerialNumber,
+                             RunOutcome::kWrongRegion, RunOutcome::kImageNotLoaded, RunOutcome::kUpdateFailed}) {
+    EXPECT_TRUE(seen.insert(ToInt(cli::ExitStatusFor(o))).second) << cli::OutcomeName(o);
+  }
+  EXPECT_EQ(seen.count(ToInt(ExitStatus::kUsage)), 0u);
+  EXPECT_EQ(seen.count(ToInt(ExitStatus::kBadControlFile)), 0u);
+  EXPECT_EQ(cli::ExitStatusFor(RunOutcome::kSucceeded), ExitStatus::kSuccess);
+}
+
+TEST(UpdateCommandTest, JsonReplacesTheTextLinesWithOneObject) {
+  CommandRig rig;
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--json", "--port", "/dev/pts/9"});
+  EXPECT_EQ(r.exit_status, 0);
+  ASSERT_EQ(r.out_lines.size(), 1u) << r.out;
+  const nlohmann::json j = nlohmann::json::parse(r.out_lines[0]);
+  EXPECT_EQ(j["outcome"], "succeeded");
+  EXPECT_EQ(j["exit_status"], 0);
+  EXPECT_EQ(j["code"], 7);  // End Flash Write mode: an inner answer without data
+  EXPECT_EQ(j["message"], "アップデート成功");
+  EXPECT_EQ(j["port"], 3);
+  EXPECT_EQ(j["device"], "/dev/pts/9");
+  EXPECT_EQ(j["region"], "EU");
+  EXPECT_EQ(j["blocks_sent"], 26);
+  EXPECT_EQ(j["blocks_verified"], 32);
+  EXPECT_EQ(j["steps"], 62);
+  EXPECT_EQ(j["step_total"], 68);
+  EXPECT_GE(j["duration_ms"].get<std::int64_t>(), 66 * 300);
+  EXPECT_EQ(rig.port_path_seen, "/dev/pts/9");
+}
+
+TEST(UpdateCommandTest, JsonReportsAControlFileThatCannotBeRead) {
+  CommandRig rig;
+  rig.files.Remove(InDir(kControlFileName));
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--json"});
+  EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kBadControlFile));
+  ASSERT_EQ(r.out_lines.size(), 1u) << r.out;
+  const nlohmann::json j = nlohmann::json::parse(r.out_lines[0]);
+  EXPECT_EQ(j["outcome"], "bad_control_file");
+  EXPECT_EQ(j["message"], "制御ファイルが異常です。");
+  EXPECT_EQ(j["messages"][0]["type"], "information");
+}
+
+TEST(UpdateCommandTest, CheckPrintsThePlanAndTouchesNoPort) {
+  CommandRig rig;
+  rig.files.Put(InDir(kControlFileName), ControlText("EU", 2, 9));
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check"});
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_EQ(rig.ports.opens(), 0u);
+  EXPECT_EQ(rig.open_count, 0);
+  EXPECT_EQ(r.out_lines.at(0), kTitle);
+  EXPECT_EQ(r.out_lines.at(1), "Image: 32768 bytes, 32 blocks of 1024 (sums of blocks 0 to 31 taken)");
+  EXPECT_NE(r.out.find("Blocks sent: 3 (skipped: 4 5 6 7); blocks verified: 7"), std::string::npos) << r.out;
+}
+
+TEST(UpdateCommandTest, CheckRefusesWhatARunWouldRefuse) {
+  CommandRig rig;
+  rig.files.Put(InDir(kControlFileName), ControlText("EU", -1, 9));
+  EXPECT_EQ(rig.Run({"--dir", CommandRig::kDir, "--check"}).exit_status, ToInt(ExitStatus::kBadBlockRange));
+  rig.files.Put(InDir(kControlFileName), ControlText("EU", 0, 32));
+  rig.files.Put(InDir(kFirmwareFileName), SampleImage(20));
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check", "--json"});
+  EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kImageNotLoaded));
+  EXPECT_EQ(nlohmann::json::parse(r.out_lines.at(0))["outcome"], "image_not_loaded");
+  EXPECT_EQ(rig.open_count, 0);
+}
+
+TEST(UpdateCommandTest, CheckAsJsonCarriesThePlan) {
+  CommandRig rig;
+  rig.files.Put(InDir(kControlFileName), ControlText("EU", 8, 10));
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check", "--json"});
+  ASSERT_EQ(r.out_lines.size(), 1u) << r.out;
+  const nlohmann::json j = nlohmann::json::parse(r.out_lines[0]);
+  EXPECT_EQ(j["outcome"], "checked");
+  EXPECT_EQ(j["image_size"], 32768);
+  EXPECT_EQ(j["plan"]["blocks_sent"], 2);
+  EXPECT_EQ(j["plan"]["expected_duration_ms"], 5510);
+}
+
+class TempFile {
+ public:
+  TempFile() : path_(std::filesystem::temp_directory_path() /
+                     ("vlx_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name())) {}
+  ~TempFile() { std::filesystem::remove(path_); }
+  std::string path() const { return path_.string(); }
+  std::string Read() const {
+    std::ifstream in(path_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(UpdateCommandTest, TraceHoldsEveryFrameSentAndReceived) {
+  CommandRig rig;
+  rig.files.Put(InDir(kControlFileName), ControlText("EU", 8, 10));
+  TempFile trace;
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--trace", trace.path()});
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  const std::string log = trace.Read();
+  std::size_t tx = 0;
+  for (std::size_t at = log.find("  TX "); at != std::string::npos; at = log.find("  TX ", at + 1)) ++tx;
+  EXPECT_EQ(tx, 12u) << log;  // the serial number request and the eleven requests of the run
+  EXPECT_NE(log.find("TX     7  01 EF 00 00 00 F0 00"), std::string::npos) << log;
+  EXPECT_NE(log.find("TX  1038  01 9D 02 07 04 01 DA 08 00 04"), std::string::npos) << log;
+}
+
+TEST(UpdateCommandTest, TraceFileThatCannotBeWrittenStopsBeforeAnything) {
+  CommandRig rig;
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--trace", "/nonexistent-folder/x/trace.txt"});
+  EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kUsage));
+  EXPECT_NE(r.err.find("trace"), std::string::npos);
+  EXPECT_EQ(rig.open_count, 0);
+  EXPECT_TRUE(r.out.empty());
+}
+
+TEST(UpdateCommandTest, DamagedResourceLibraryLeavesTheBuiltInTexts) {
+  CommandRig rig;
+  rig.files.Put(ProgramFilePath(kProgramFolder, u"VLX880GW_Ostrevin.dll"), std::string("MZ not really"));
+  rig.ports.SetMarkedPorts({});
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir});
+  EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kNoUnit));
+  EXPECT_EQ(r.out_lines.back(), "  VLX880GWをUSB接続して下さい。");
+}
+
+TEST(UpdateCommandTest, SecondRunWritesTheOtherBank) {
+  // One process carries one run; the unit keeps its boot flag, so a second invocation writes
+  // image blocks 0 to 3 into flash blocks 4 to 7.
+  CommandRig rig;
+  ASSERT_EQ(rig.Run({"--dir", CommandRig::kDir}).exit_status, 0);
+  ASSERT_NE(rig.unit.rf_module().boot_flag(), 0);
+  ASSERT_EQ(rig.Run({"--dir", CommandRig::kDir}).exit_status, 0);
+  const std::vector<std::uint8_t> image = SampleImage();
+  for (std::size_t block = 0; block < 4; ++block) {
+    const auto flash = rig.unit.rf_module().Block(block + 4);
+    EXPECT_TRUE(std::equal(flash.begin(), flash.end(), image.begin() + static_cast<std::ptrdiff_t>(block * 1024)))
+        << "flash block " << block + 4;
+  }
+}
+
+}  // namespace
+}  // namespace vlx::cli_test
