@@ -172,7 +172,7 @@ TEST(ResourceLibraryForms, DllsAreTheTwoImageForms) {
   const Bytes pe64 = test::ReadTestDataFile("other_texts64.dll");
   const auto magic = [](const Bytes& bytes) {
     const std::size_t optional = test::GetU32(bytes, 0x3C) + 24;
-    return bytes[optional] | bytes[optional + 1] << 8;
+    return test::GetU16(bytes, optional);
   };
   EXPECT_EQ(magic(pe32), 0x10B);
   EXPECT_EQ(magic(pe64), 0x20B);

@@ -57,6 +57,10 @@ void PadTo4(Bytes& out) {
   while (out.size() % 4 != 0) out.push_back(0);
 }
 
+std::uint16_t GetU16(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
+
 std::uint32_t GetU32(std::span<const std::uint8_t> bytes, std::size_t offset) {
   return static_cast<std::uint32_t>(bytes[offset]) |
          static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
@@ -131,15 +135,15 @@ PeResourceMap MapPeResources(std::span<const std::uint8_t> bytes) {
   PeResourceMap map;
   const std::size_t pe = GetU32(bytes, 0x3C);
   const std::size_t optional = pe + 24;
-  const std::uint16_t magic = static_cast<std::uint16_t>(bytes[optional] | bytes[optional + 1] << 8);
+  const std::uint16_t magic = GetU16(bytes, optional);
   const std::size_t directories = optional + (magic == 0x20B ? 112 : 96);
   map.pe_header = pe;
   map.optional_header = optional;
   map.directory_count_field = directories - 4;
   map.resource_directory_entry = directories + 2 * 8;
   map.tree_rva = GetU32(bytes, map.resource_directory_entry);
-  const std::size_t section_count = bytes[pe + 6] | bytes[pe + 7] << 8;
-  const std::size_t optional_size = bytes[pe + 20] | bytes[pe + 21] << 8;
+  const std::size_t section_count = GetU16(bytes, pe + 6);
+  const std::size_t optional_size = GetU16(bytes, pe + 20);
   const std::size_t sections = optional + optional_size;
   for (std::size_t i = 0; i < section_count; ++i) {
     const std::size_t header = sections + i * 40;
@@ -158,8 +162,8 @@ PeResourceMap MapPeResources(std::span<const std::uint8_t> bytes) {
 namespace {
 
 std::size_t FindEntry(std::span<const std::uint8_t> bytes, std::size_t table, std::uint16_t id) {
-  const std::size_t named = bytes[table + 12] | bytes[table + 13] << 8;
-  const std::size_t ids = bytes[table + 14] | bytes[table + 15] << 8;
+  const std::size_t named = GetU16(bytes, table + 12);
+  const std::size_t ids = GetU16(bytes, table + 14);
   for (std::size_t i = 0; i < named + ids; ++i) {
     const std::size_t entry = table + 16 + i * 8;
     if (GetU32(bytes, entry) == id) return entry;

@@ -28,6 +28,7 @@ void PutU32(Bytes& out, std::uint32_t value);
 void PutString16(Bytes& out, std::u16string_view text);  // with its 0 terminator
 void PutOrdinal(Bytes& out, std::uint16_t ordinal);      // 0xFFFF, ordinal
 void PadTo4(Bytes& out);
+std::uint16_t GetU16(std::span<const std::uint8_t> bytes, std::size_t offset);
 std::uint32_t GetU32(std::span<const std::uint8_t> bytes, std::size_t offset);
 void SetU16(Bytes& bytes, std::size_t offset, std::uint16_t value);
 void SetU32(Bytes& bytes, std::size_t offset, std::uint32_t value);
