@@ -73,7 +73,8 @@ class Sequence {
     services_.clock.PauseMs(kPauseAfterUpdateModeMs);
   }
 
-  // Steps 4 to 10; returns the exchange result of the last RF request made.
+  // Everything from TestMode ON to End Flash Write mode; returns the exchange result of the
+  // last RF request made. A negative result ends the run there, after its pause.
   std::int32_t RfRequests() {
     if (const std::int32_t result = ModeStep(kCommandTestMode, kTestModeOnData); result < 0) {
       return result;
@@ -86,11 +87,9 @@ class Sequence {
     if (const std::int32_t result = SendBlocks(); result < 0) return result;
     if (const std::int32_t result = VerifyBlocks(); result < 0) return result;
 
-    if (const std::int32_t result = Rf(kCommandBootSwap, 0x00, kZeroData); result < 0) {
-      return PauseThen(result);
+    if (const std::int32_t result = PauseThen(Rf(kCommandBootSwap, 0x00, kZeroData)); result < 0) {
+      return result;
     }
-    Pause();
-
     return PauseThen(Rf(kCommandEndFlashWriteMode, 0x00, kFlashWriteData));
   }
 
