@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "link/clock.h"
+#include "sim/fault_plan.h"
+#include "sim/sim_port_library.h"
+#include "sim/simulated_unit.h"
 #include "support/controller_fakes.h"
 #include "update/firmware_image.h"
 
@@ -309,6 +312,110 @@ TEST_F(ControllerTest, BootFlagOutlivesARunAndStaysWhenTheUnitDoesNotTellIt) {
   EXPECT_EQ(state.boot_flag, 0);
   EXPECT_EQ(first_four(), lower_bank);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Against the simulated unit: what lands in its flash, and what the operator sees when the
+// unit fails at one step or another.
+
+class ControllerOnSimulatedUnitTest : public ::testing::Test {
+ protected:
+  ControllerOnSimulatedUnitTest() {
+    state.descriptor.region = u"EU";
+    state.descriptor.first_block = 0;
+    state.descriptor.end_block = 32;
+    state.step_total = StepTotal(state.descriptor);
+    files.Put(kFirmwareFileName, TestImage());
+    host.on_timer = [this](std::uint32_t id) { controller.OnTimer(id); };
+  }
+
+  void ExpectFlashHoldsImage(std::size_t image_block, std::size_t flash_block) {
+    const std::vector<std::uint8_t> image = TestImage();
+    const auto flash = unit.rf_module().Block(flash_block);
+    EXPECT_TRUE(std::equal(flash.begin(), flash.end(),
+                           image.begin() + static_cast<std::ptrdiff_t>(image_block * kBlockSize)))
+        << "image block " << image_block << " in flash block " << flash_block;
+  }
+
+  FakeClock clock;
+  CallLog log;
+  RecordingHost host{log, clock};
+  TableMessages messages{log};
+  MemoryFiles files{kFolder};
+  sim::SimulatedUnit unit;
+  sim::SimPortLibrary ports{unit, clock};
+  UpdateServices services{ports, clock, messages, files};
+  SharedUpdateState state;
+  UpdateController controller{host, services, state, kFolder};
+};
+
+TEST_F(ControllerOnSimulatedUnitTest, TwoRunsFillBothBootBanksAndSwapEachTime) {
+  // The unit runs from bank 1 (flag 0): the first run writes bank 0 and makes it the one
+  // to boot; the second run is told so by the unit and writes bank 1.
+  controller.StartUpdate();
+  ASSERT_EQ(controller.LastReport().outcome, RunOutcome::kSucceeded);
+  EXPECT_EQ(state.boot_flag, 0);
+  for (std::size_t b : {0u, 1u, 2u, 3u}) ExpectFlashHoldsImage(b, b);
+  for (std::size_t b = 8; b < 32; ++b) {
+    if (b != 29 && b != 30) ExpectFlashHoldsImage(b, b);
+  }
+  EXPECT_EQ(unit.rf_module().swaps(), 1u);
+  EXPECT_EQ(unit.rf_module().active_bank(), 0);
+
+  log.Clear();
+  controller.StartUpdate();
+  ASSERT_EQ(controller.LastReport().outcome, RunOutcome::kSucceeded);
+  EXPECT_NE(state.boot_flag, 0);
+  for (std::size_t b : {0u, 1u, 2u, 3u}) ExpectFlashHoldsImage(b, b + 4);
+  EXPECT_EQ(unit.rf_module().swaps(), 2u);
+  EXPECT_EQ(unit.rf_module().active_bank(), 1);
+  EXPECT_EQ(log.Entries().back(), kBoxInfo + "アップデート成功");
+  EXPECT_EQ(ports.open_ports(), 0u);
+}
+
+struct SimFault {
+  const char* fault;
+  std::int32_t code;   // 0: the run succeeds
+  std::int32_t steps;  // the step counter at the end
+};
+void PrintTo(const SimFault& f, std::ostream* out) { *out << f.fault; }
+
+class ControllerSimFaultTest : public ControllerOnSimulatedUnitTest,
+                               public ::testing::WithParamInterface<SimFault> {};
+
+TEST_P(ControllerSimFaultTest, OperatorSeesTheCodeAndTheUnitIsClosedProperly) {
+  sim::FaultParseResult parsed = sim::ParseFault(GetParam().fault);
+  ASSERT_TRUE(parsed.fault) << parsed.error;
+  unit.faults().Add(*parsed.fault);
+  controller.StartUpdate();
+
+  const std::string report = GetParam().code < 0
+                                 ? "アップデート失敗(code=" + std::to_string(GetParam().code) + ")"
+                                 : "アップデート成功";
+  const std::string box = (GetParam().code < 0 ? kBoxWarn : kBoxInfo) + report;
+  EXPECT_EQ(log.Entries(), Concat(Concat(kRunningPrologue, kFinishingSteps), {"status:" + report, box}));
+  EXPECT_EQ(controller.LastReport().steps, GetParam().steps);
+  if (GetParam().code < 0) {
+    EXPECT_EQ(controller.LastReport().sequence_result, GetParam().code);
+  }
+  ASSERT_FALSE(ports.Writes().empty());
+  EXPECT_EQ(ports.Writes().back().at(1), 0xEE) << "the closing command ends every run";
+  EXPECT_EQ(ports.open_ports(), 0u);
+  EXPECT_TRUE(state.firmware_image.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneFaultEach, ControllerSimFaultTest,
+    // A refused UpdateMode is not judged; the unit, not in update mode, then refuses the
+    // first pass-through frame.
+    ::testing::Values(SimFault{"update-mode:status=0x15", -24, 1},
+                      SimFault{"test-mode:no-answer", -11, 1},
+                      SimFault{"flash-write:status=0x09", -22, 2},
+                      SimFault{"boot-flag:status=0x0F", -23, 3},
+                      SimFault{"write:block=9:bad-sum", -26, 4 + 5},
+                      SimFault{"verify:block=8:status=0x15", -24, 4 + 26 + 8},
+                      SimFault{"boot-swap:status=0x42", -25, 62},
+                      SimFault{"flash-end:wrong-command", -21, 62},
+                      SimFault{"closing:no-answer", 0, 62}));  // ignored as well
 
 // ---------------------------------------------------------------------------------------------
 // Progress.
