@@ -83,7 +83,8 @@ std::int32_t ExchangeFrame(const LinkIo& io, std::span<const std::uint8_t> reque
 }
 
 std::int32_t ExchangeRfFrame(const LinkIo& io, std::span<const std::uint8_t> inner_request,
-                             std::span<std::uint8_t> receive) {
+                             std::span<std::uint8_t> receive, std::size_t* inner_data_length) {
+  if (inner_data_length != nullptr) *inner_data_length = 0;
   std::vector<std::uint8_t> inner(inner_request.begin(), inner_request.end());
   AppendSum(inner);
   const std::vector<std::uint8_t> outer = BuildRequest(kCommandPassThrough, kSubPassThrough, inner);
@@ -99,6 +100,7 @@ std::int32_t ExchangeRfFrame(const LinkIo& io, std::span<const std::uint8_t> inn
   if (inner_length > receive.size()) return kErrAnswerTooLarge;
 
   std::copy_n(area.begin() + kHeaderSize, inner_length, receive.begin());
+  if (inner_data_length != nullptr) *inner_data_length = inner_length;
   return result;
 }
 

@@ -35,8 +35,11 @@ std::int32_t ExchangeFrame(const LinkIo& io, std::span<const std::uint8_t> reque
 // pass-through frame. On success returns the size of the whole inner answer frame (the base
 // unit's answer data length) and copies the inner answer's data into `receive`; a base unit
 // answer with no data gives 0 and copies nothing. Negative codes as ExchangeFrame, plus
-// kErrInnerHeaderShort and kErrInnerLengthOverrun for malformed inner answers.
+// kErrInnerHeaderShort and kErrInnerLengthOverrun for malformed inner answers. When
+// `inner_data_length` is given, it receives the number of inner data bytes copied (0 on
+// failure): the result alone overstates it when bytes trail the inner frame.
 std::int32_t ExchangeRfFrame(const LinkIo& io, std::span<const std::uint8_t> inner_request,
-                             std::span<std::uint8_t> receive);
+                             std::span<std::uint8_t> receive,
+                             std::size_t* inner_data_length = nullptr);
 
 }  // namespace vlx

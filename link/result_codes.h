@@ -24,7 +24,10 @@ inline constexpr std::int32_t kErrAnswerTooLarge = -30;     // answer data large
 inline constexpr std::int32_t kErrInnerHeaderShort = -31;   // pass-through answer of 1 to 4 bytes
 inline constexpr std::int32_t kErrInnerLengthOverrun = -32; // inner length field beyond what arrived
 
-// Sequence result when the worker cannot reopen the unit's port; no exchange produces it.
+// Sequence results that no exchange produces: the worker could not reopen the unit's port;
+// the sequence was handed a block range or an image that cannot serve it (nothing is opened,
+// sent or shown; the controller refuses such runs before it starts the worker).
 inline constexpr std::int32_t kErrSequenceOpenFailed = -4;
+inline constexpr std::int32_t kErrSequenceRangeRefused = -5;
 
 }  // namespace vlx

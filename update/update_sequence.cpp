@@ -38,7 +38,7 @@ constexpr std::size_t kReceiveArea = 1024;
 // Get Boot Flg: data byte 2 must be 0 for data byte 3 to be the boot flag.
 constexpr std::size_t kBootFlagGate = 2;
 constexpr std::size_t kBootFlagValue = 3;
-constexpr std::int32_t kBootFlagDataNeeded = 4;
+constexpr std::size_t kBootFlagDataNeeded = 4;
 
 // Flash blocks of the two boot banks, and the blocks of the range that are never sent.
 constexpr std::int32_t kBankSize = 4;
@@ -108,13 +108,13 @@ class Sequence {
   }
 
   std::int32_t GetBootFlag() {
-    const std::int32_t result = Rf(kCommandGetBootFlag, 0x00, kZeroData);
+    std::size_t data_count = 0;
+    const std::int32_t result = Rf(kCommandGetBootFlag, 0x00, kZeroData, &data_count);
     if (result < 0) return PauseThen(result);
-    // The result is the size of the inner answer frame, so its data count is that less the
-    // frame's header and sum. With fewer than four data bytes the flag's source is missing
-    // and the flag keeps its value, as it does when data byte 2 is not 0.
-    const std::int32_t data_count = result - static_cast<std::int32_t>(kFrameOverhead);
-    if (data_count >= kBootFlagDataNeeded && receive_[kBootFlagGate] == 0) {
+    // With fewer than four data bytes the flag's source is missing and the flag keeps its
+    // value, as it does when data byte 2 is not 0. The count comes from the inner length
+    // field, not from the result, which also counts bytes trailing the inner frame.
+    if (result > 0 && data_count >= kBootFlagDataNeeded && receive_[kBootFlagGate] == 0) {
       state_.boot_flag = receive_[kBootFlagValue];
     }
     Step();
@@ -164,10 +164,11 @@ class Sequence {
     return PauseThen(result);
   }
 
-  std::int32_t Rf(std::uint8_t command, std::uint8_t sub, std::span<const std::uint8_t> data) {
+  std::int32_t Rf(std::uint8_t command, std::uint8_t sub, std::span<const std::uint8_t> data,
+                  std::size_t* inner_data_length = nullptr) {
     // A fresh area each time, so that no byte of an earlier answer can pass for this one's.
     std::fill(receive_.begin(), receive_.end(), std::uint8_t{0});
-    return ExchangeRfFrame(io_, BuildRequest(command, sub, data), receive_);
+    return ExchangeRfFrame(io_, BuildRequest(command, sub, data), receive_, inner_data_length);
   }
 
   void Step() { state_.step_counter.fetch_add(1, std::memory_order_relaxed); }

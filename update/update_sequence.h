@@ -12,12 +12,6 @@ namespace vlx {
 inline constexpr std::int32_t kPauseAfterUpdateModeMs = 300;
 inline constexpr std::int32_t kPauseAfterRfStepMs = 50;
 
-// Sequence result for a block range that CheckBlockRange refuses, or an image that does not
-// serve the range (ImageServesRange): nothing is opened, sent or shown. The controller
-// refuses such a run before it starts the worker; this keeps the sequence from ever reading
-// outside the image or the block sums, whoever calls it. No exchange produces this code.
-inline constexpr std::int32_t kErrSequenceRangeRefused = -5;
-
 // Opens the unit port, runs every request of the update and the closing command, closes the
 // port and returns the sequence result: -4 when the port could not be opened (after string
 // 1006 was shown and closed), kErrSequenceRangeRefused for a range it cannot serve, otherwise

@@ -305,6 +305,18 @@ TEST_F(Sequence, BootFlagAnswerWithoutOuterDataKeepsFlagAndGoesOn) {
   EXPECT_EQ(Steps(), 62);
 }
 
+TEST_F(Sequence, BootFlagIgnoresBytesTrailingAShortInnerAnswer) {
+  // The inner frame holds two data bytes; four more bytes trail it inside the outer answer.
+  // Counting the outer result would take a zeroed byte 2 and a trailing byte 3 for a flag.
+  state.boot_flag = 3;
+  Bytes inner = MakeFrame(kGetBootFlag, 0x06, Bytes{0x00, 0x00});
+  inner.insert(inner.end(), {0x00, 0x00, 0x00, 0x09});
+  AnswerOnce([](const WrittenRequest& r) { return r.frame.command == kGetBootFlag; },
+             MakeFrame(0x9D, 0x06, inner));
+  EXPECT_EQ(Run(), 7);
+  EXPECT_EQ(state.boot_flag, 3);
+}
+
 TEST_F(Sequence, BootFlagSurvivesIntoTheNextRun) {
   unit.boot_flag_data = {0, 0, 0, 1};
   ASSERT_EQ(Run(), 7);
