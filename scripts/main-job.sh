@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs one firmware update against the simulated unit:
+# a sample update folder is written to build/sample/, vlx880gw-sim serves a simulated base
+# unit (19200 baud emulated) on a pseudo-terminal, and vlx880gw-update updates it through that
+# device, showing its progress. Exits with the updater's status (see README, "Command-line
+# updater").
+#
+# Environment: VLX_BUILD_DIR (default build/), VLX_REGION (default EU), VLX_FIRST_BLOCK and
+# VLX_END_BLOCK (default 0 and 32).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VLX_BUILD_DIR:-"$root/build"}
+bin="$build/bin"
+sample="$build/sample"
+region=${VLX_REGION:-EU}
+first_block=${VLX_FIRST_BLOCK:-0}
+end_block=${VLX_END_BLOCK:-32}
+
+sim_pid=""
+sim_dir=""
+
+say() { printf '\n== %s\n' "$*"; }
+
+stop_simulator() {
+  if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
+    kill -TERM "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+  sim_pid=""
+  if [ -n "$sim_dir" ] && [ -f "$sim_dir/sim.err" ]; then
+    sed 's/^/   /' "$sim_dir/sim.err" >&2 || true
+  fi
+  [ -n "$sim_dir" ] && rm -rf "$sim_dir"
+  sim_dir=""
+}
+trap stop_simulator EXIT
+
+build_everything() {
+  say "Installing Debian packages (scripts/install-deps.sh)"
+  "$root/scripts/install-deps.sh"
+  say "Building into $build (scripts/build.sh)"
+  "$root/scripts/build.sh" "$build"
+}
+
+prepare_sample() {
+  say "Sample update folder $sample (region $region, blocks $first_block to $((end_block - 1)))"
+  "$root/scripts/make-sample.sh" "$sample" "$region" "$first_block" "$end_block"
+  cat "$sample/UpDateMng.txt" | tr -d '\r' | sed 's/^/   /'
+}
+
+# Starts vlx880gw-sim in the background and sets `device` to the pseudo-terminal it serves,
+# which the tool prints as its first line.
+start_simulator() {
+  sim_dir=$(mktemp -d)
+  "$bin/vlx880gw-sim" --region "$region" --line-speed on \
+    --transcript "$sample/sim-transcript.json" >"$sim_dir/sim.out" 2>"$sim_dir/sim.err" &
+  sim_pid=$!
+  device=""
+  for _ in $(seq 100); do
+    if [ -s "$sim_dir/sim.out" ]; then
+      IFS= read -r device <"$sim_dir/sim.out" || true
+      [ -n "$device" ] && break
+    fi
+    if ! kill -0 "$sim_pid" 2>/dev/null; then
+      echo "main-job.sh: vlx880gw-sim ended before it served a device" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  if [ -z "$device" ]; then
+    echo "main-job.sh: vlx880gw-sim did not name its device within 10 s" >&2
+    return 1
+  fi
+  say "Simulated base unit on $device (vlx880gw-sim, 19200 baud emulated)"
+}
+
+# One update run with the command-line updater; sets `status` to its exit status.
+run_cli_update() {
+  say "Updating: vlx880gw-update --dir $sample --port $device"
+  set +e
+  "$bin/vlx880gw-update" --dir "$sample" --port "$device"
+  status=$?
+  set -e
+}
+
+build_everything
+prepare_sample
+start_simulator
+run_cli_update
+stop_simulator
+say "vlx880gw-update exited with status $status; the unit's transcript is in $sample/sim-transcript.json"
+exit "$status"
