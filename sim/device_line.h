@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace vlx::sim {
 
@@ -22,6 +23,14 @@ class DeviceLine {
   // The device vanishes: the line is cut so that the peer sees a hang-up, and a new one
   // takes its place for whoever comes next. False when no new line can be made.
   virtual bool Replace() = 0;
+
+  // Opens and closes of the peer's end since the last call, in the order they happened, for a
+  // line that can see them (TracksPeer()); a session then ends exactly when the last open is
+  // closed, however quickly the peer opens again. A line that cannot see them reports a
+  // session's end only through kNoPeer, and misses a close that a new open follows at once.
+  enum class PeerEvent { kOpened, kClosed };
+  [[nodiscard]] virtual bool TracksPeer() const { return false; }
+  virtual std::vector<PeerEvent> TakePeerEvents() { return {}; }
 };
 
 }  // namespace vlx::sim

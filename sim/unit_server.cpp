@@ -32,14 +32,17 @@ UnitServer::Outcome UnitServer::Serve(const std::function<bool()>& should_stop,
     const int got = line_.Read(buffer, kReadPollMs);
     const std::int64_t now = NowUs();
     if (got == DeviceLine::kError) return Outcome::kLineFailed;
+    const Boundaries boundaries = TakeBoundaries();
+    if (boundaries.before) EndSession(now);
     if (got == DeviceLine::kNoPeer) {
-      if (peer_) EndSession(now);
+      if (peer_ || boundaries.after) EndSession(now);
       // The hang-up is reported again and again while nobody is there: look gently.
       clock_.PauseMs(kNoPeerPollMs);
       continue;
     }
     peer_ = true;
     if (got == 0) {
+      if (boundaries.after) EndSession(now);
       if (decoder_.InFrame() && now - last_rx_us_ > kRequestGapUs) {
         unit_.NoteIncomplete(decoder_.DropPartial(), now);
         Report();
@@ -47,8 +50,10 @@ UnitServer::Outcome UnitServer::Serve(const std::function<bool()>& should_stop,
       continue;
     }
     Handle(std::span<const std::uint8_t>(buffer).first(static_cast<std::size_t>(got)), now);
+    if (boundaries.after && !vanished_) EndSession(NowUs());
     if (vanished_) {
       vanished_ = false;
+      peer_opens_ = 0;
       if (!line_.Replace()) return Outcome::kLineFailed;
     }
   }
@@ -92,10 +97,27 @@ bool UnitServer::Send(const Reply& reply, std::int64_t request_done_us) {
   }
   line_free_us_ = start + timing.BytesUs(bytes.size());
   if (!reply.vanish) return true;
-  SleepUntil(line_free_us_);
+  SleepUntil(line_free_us_ + std::int64_t{kVanishLingerMs} * 1000);
   EndSession(NowUs());
   vanished_ = true;
   return false;
+}
+
+UnitServer::Boundaries UnitServer::TakeBoundaries() {
+  Boundaries b;
+  if (!line_.TracksPeer()) return b;
+  bool closed = false;  // the last open end was closed, and no open followed yet
+  for (const DeviceLine::PeerEvent event : line_.TakePeerEvents()) {
+    if (event == DeviceLine::PeerEvent::kOpened) {
+      if (closed) b.before = true;
+      closed = false;
+      ++peer_opens_;
+    } else if (peer_opens_ > 0 && --peer_opens_ == 0) {
+      closed = true;
+    }
+  }
+  b.after = closed;
+  return b;
 }
 
 void UnitServer::EndSession(std::int64_t now_us) {
