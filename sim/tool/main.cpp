@@ -115,9 +115,11 @@ int main(int argc, char** argv) {
   }
 
   if (!options.transcript.empty()) {
-    nlohmann::ordered_json report = unit.Report();
+    nlohmann::ordered_json report;
     report["settings"] = settings;
     report["ended_by"] = vlx::posix::StopSignal() != 0 ? "signal" : OutcomeText(outcome);
+    const nlohmann::ordered_json unit_report = unit.Report();
+    for (const auto& [key, value] : unit_report.items()) report[key] = value;
     std::ofstream out(options.transcript, std::ios::trunc);
     out << report.dump(2) << '\n';
     out.close();
