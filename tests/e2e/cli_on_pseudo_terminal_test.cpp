@@ -1,0 +1,158 @@
+// vlx880gw-update against vlx880gw-sim on a pseudo-terminal, both the built programs, in real
+// time with the line speed emulated: a short range, so each run takes a few seconds.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+
+namespace vlx::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr char kUpdate[] = VLX_UPDATE_PROGRAM;
+constexpr char kSim[] = VLX_SIM_PROGRAM;
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A control file for blocks 8 and 9, and a 32-block image whose blocks all differ.
+void WriteSample(const fs::path& dir) {
+  WriteFile(dir / "UpDateMng.txt", "#T# E2E\r\n#V# 1.0\r\n#D# EU\r\n#S# 8\r\n#E# 10\r\n");
+  std::string image(32 * 1024, '\0');
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    image[i] = static_cast<char>(static_cast<unsigned char>(7 * (i % 1024) + 13 * (i / 1024)));
+  }
+  WriteFile(dir / "VLX880GW_RF_Firm.bin", image);
+}
+
+struct RunResult {
+  int update_status = -1;
+  std::vector<std::string> out;
+  std::string err;
+  nlohmann::json transcript;
+};
+
+class CliOnPseudoTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder.path().empty());
+    WriteSample(folder.path());
+  }
+
+  // Serves a unit with `sim_args`, runs the updater with `update_args` against it, stops the
+  // unit and collects what both left behind.
+  RunResult Run(std::vector<std::string> sim_args, std::vector<std::string> update_args) {
+    RunResult result;
+    const fs::path dir = folder.path();
+    std::vector<std::string> sim_argv{kSim, "--region", "EU", "--line-speed", "on", "--transcript",
+                                      (dir / "transcript.json").string()};
+    sim_argv.insert(sim_argv.end(), sim_args.begin(), sim_args.end());
+    ChildProcess sim;
+    if (!sim.Start(sim_argv, dir / "sim.out", dir / "sim.err")) {
+      ADD_FAILURE() << "cannot start " << kSim;
+      return result;
+    }
+    const std::optional<std::string> device = FirstLine(dir / "sim.out", sim, 10s);
+    if (!device) {
+      ADD_FAILURE() << "the simulator named no device: " << ReadWholeFile(dir / "sim.err");
+      return result;
+    }
+
+    std::vector<std::string> update_argv{kUpdate, "--dir", dir.string(), "--port", *device};
+    update_argv.insert(update_argv.end(), update_args.begin(), update_args.end());
+    ChildProcess update;
+    if (!update.Start(update_argv, dir / "update.out", dir / "update.err")) {
+      ADD_FAILURE() << "cannot start " << kUpdate;
+      return result;
+    }
+    const std::optional<int> status = update.Wait(120s);
+    if (!status) ADD_FAILURE() << "vlx880gw-update did not end within two minutes";
+    result.update_status = status.value_or(update.Stop());
+    EXPECT_EQ(sim.Stop(), 0) << ReadWholeFile(dir / "sim.err");
+
+    result.out = Lines(ReadWholeFile(dir / "update.out"));
+    result.err = ReadWholeFile(dir / "update.err");
+    const std::string transcript = ReadWholeFile(dir / "transcript.json");
+    result.transcript = nlohmann::json::parse(transcript, nullptr, false);
+    return result;
+  }
+
+  TempFolder folder;
+};
+
+TEST_F(CliOnPseudoTerminal, SuccessfulUpdate) {
+  const RunResult r = Run({}, {});
+  EXPECT_EQ(r.update_status, 0) << r.err;
+  EXPECT_EQ(r.out, (std::vector<std::string>{"E2E RFモジュール ファームウェアアップデート(1.0 EU)",
+                                             "アップデート中", "アップデート成功"}));
+  // Standard error is a file here: plain progress lines, no carriage returns.
+  EXPECT_EQ(r.err.find('\r'), std::string::npos);
+  EXPECT_NE(r.err.find("] 100%\n"), std::string::npos) << r.err;
+
+  ASSERT_TRUE(r.transcript.is_object());
+  const nlohmann::json& unit = r.transcript["final_state"];
+  EXPECT_EQ(unit["closings"], 1);
+  EXPECT_EQ(r.transcript["sessions"], 2);  // the identification and the update
+  EXPECT_EQ(r.transcript["exchanges"], 12);
+  // Both blocks were written and passed their verification on the unit. (Blocks 8 and 9
+  // fill no boot bank, so the module refuses the boot swap inside a well-formed answer, which
+  // the updater does not judge.)
+  int writes = 0;
+  int verifies = 0;
+  for (const nlohmann::json& entry : r.transcript["transcript"]) {
+    const std::string command = entry.value("command", "");
+    if (command != "write" && command != "verify") continue;
+    EXPECT_TRUE(entry["accepted"].get<bool>()) << entry.dump();
+    ++(command == "write" ? writes : verifies);
+  }
+  EXPECT_EQ(writes, 2);
+  EXPECT_EQ(verifies, 2);
+}
+
+TEST_F(CliOnPseudoTerminal, VerificationRefusedByTheBaseUnit) {
+  const RunResult r = Run({"--fault", "verify:block=8:status=0x15"}, {});
+  EXPECT_EQ(r.update_status, 1) << r.err;
+  ASSERT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out.back(), "アップデート失敗(code=-24)");
+  ASSERT_TRUE(r.transcript.is_object());
+  EXPECT_EQ(r.transcript["final_state"]["closings"], 1) << "the closing command still went out";
+  EXPECT_EQ(r.transcript["final_state"]["swaps"], 0);
+}
+
+TEST_F(CliOnPseudoTerminal, JsonReportOfARunWhoseSerialNumberNeverCame) {
+  const RunResult r = Run({"--fault", "serial:no-answer"}, {"--json"});
+  EXPECT_EQ(r.update_status, 8) << r.err;
+  ASSERT_EQ(r.out.size(), 1u);
+  const nlohmann::json report = nlohmann::json::parse(r.out[0]);
+  EXPECT_EQ(report["outcome"], "no_serial_number");
+  EXPECT_EQ(report["message"], "シリアル番号の取得に失敗しました。");
+  EXPECT_EQ(report["port"], 1);
+  EXPECT_TRUE(report["region"].is_null());
+  // The header wait gives up after more than five and at most six seconds.
+  EXPECT_GE(report["duration_ms"].get<int>(), 5000);
+  EXPECT_LT(report["duration_ms"].get<int>(), 7500);
+}
+
+TEST(CliWithoutUnit, MissingDeviceMeansNoUnit) {
+  TempFolder folder;
+  WriteSample(folder.path());
+  ChildProcess update;
+  ASSERT_TRUE(update.Start({kUpdate, "--dir", folder.path().string(), "--port", "/dev/vlx-e2e-no-such-device"},
+                           folder.path() / "out", folder.path() / "err"));
+  EXPECT_EQ(update.Wait(30s), 5);
+  const std::vector<std::string> out = Lines(ReadWholeFile(folder.path() / "out"));
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[1], "[RFモジュール ファームウェアアップデート] VLX880GWが見つかりませんでした。");
+}
+
+}  // namespace
+}  // namespace vlx::e2e
