@@ -79,6 +79,9 @@ class DialogBase : public QDialog {
   // its command id. Owned by `parent`.
   QMenu* CreateSystemContextMenu(QWidget* parent);
 
+  // True while timer `timer_id` is set.
+  bool IsTimerRunning(std::uint32_t timer_id) const { return timers_.count(timer_id) != 0; }
+
   // Handles every event that is pending now, with the dialog's keyboard handling off.
   void DispatchPendingMessages();
   bool KeyboardHandlingEnabled() const { return keyboard_enabled_; }

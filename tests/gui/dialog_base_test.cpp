@@ -182,9 +182,11 @@ TEST_F(DialogBaseTest, KeyboardHandlingIsOffWhileARunningHandlerDispatchesEvents
   bool keyboard_during_run = true;
   dialog.during_run = [&] {
     QWidget* focus = FocusTarget(dialog);
-    for (int key : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Right}) PostKey(focus, key);
-    dialog.DispatchPendingMessages();
-    keyboard_during_run = dialog.KeyboardHandlingEnabled();
+    QTimer::singleShot(0, &dialog, [&] { keyboard_during_run = dialog.KeyboardHandlingEnabled(); });
+    for (int key : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Right}) {
+      PostKey(focus, key);
+      dialog.DispatchPendingMessages();
+    }
   };
   static_cast<QPushButton*>(dialog.GetDlgItem(kRun))->click();
   EXPECT_TRUE(dialog.isVisible());

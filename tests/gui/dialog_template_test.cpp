@@ -3,6 +3,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -99,9 +100,16 @@ TEST_F(DialogTemplateTest, TabOrderIsTemplateOrderAndOnlyTabStopsTakeTheKeyboard
   QWidget* close = dialog.GetDlgItem(1);
   QWidget* update = dialog.GetDlgItem(1000);
   QWidget* link = dialog.GetDlgItem(1002);
+  // The next control that Tab reaches.
+  const auto next_tab_stop = [](QWidget* from) {
+    QWidget* next = from->nextInFocusChain();
+    while (next != from && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+    return next;
+  };
   // The close button lies last on screen but comes first in the template.
-  EXPECT_EQ(close->nextInFocusChain(), update);
-  EXPECT_EQ(update->nextInFocusChain(), link);
+  EXPECT_EQ(next_tab_stop(close), update);
+  EXPECT_EQ(next_tab_stop(update), link);
+  EXPECT_EQ(next_tab_stop(link), close);
   EXPECT_EQ(dialog.GetDlgItem(1001)->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(dialog.GetDlgItem(1003)->focusPolicy(), Qt::NoFocus);
   EXPECT_TRUE(link->focusPolicy() & Qt::TabFocus);
@@ -175,8 +183,8 @@ TEST_F(DialogTemplateTest, WindowFlagsFollowSystemMenuAndAppWindowStyles) {
     EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
     EXPECT_EQ(built.windowType(), c.type);
     EXPECT_EQ(built.HasSystemMenu(), c.close_box);
-    EXPECT_EQ(built.windowTitle(), QStringLiteral("Caption [*] kept").replace(
-                                       QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+    built.winId();  // the window as the desktop gets it: "[*]" is text, not Qt's mark
+    EXPECT_EQ(built.windowHandle()->title(), QStringLiteral("Caption [*] kept"));
   }
 }
 

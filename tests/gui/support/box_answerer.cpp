@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QThread>
 
 #include <algorithm>
@@ -33,6 +34,7 @@ void BoxAnswerer::Poll() {
     seen.on_gui_thread = QThread::currentThread() == qApp->thread();
     boxes_.push_back(seen);
     if (hook_) hook_(*box);
+    if (!box->isVisible()) return;  // the hook answered it
     QAbstractButton* close = box->defaultButton();
     if (close == nullptr && !box->buttons().isEmpty()) close = box->buttons().front();
     if (close != nullptr) close->click();

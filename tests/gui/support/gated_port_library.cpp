@@ -7,9 +7,14 @@ GatedPortLibrary::GatedPortLibrary(PortLibrary& inner)
 
 GatedPortLibrary::~GatedPortLibrary() { Release(); }
 
-void GatedPortLibrary::Arm() {
+void GatedPortLibrary::Arm(int nth) {
   const std::lock_guard lock(mutex_);
-  armed_ = true;
+  writes_to_hold_ = nth;
+}
+
+void GatedPortLibrary::FailOpensFrom(int nth) {
+  const std::lock_guard lock(mutex_);
+  fail_opens_from_ = nth;
 }
 
 bool GatedPortLibrary::Holding() const {
@@ -20,7 +25,7 @@ bool GatedPortLibrary::Holding() const {
 void GatedPortLibrary::Release() {
   {
     const std::lock_guard lock(mutex_);
-    armed_ = false;
+    writes_to_hold_ = 0;
     holding_ = false;
   }
   released_.notify_all();
@@ -35,6 +40,11 @@ std::int32_t GatedPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::
                                                         std::int32_t tx_queue,
                                                         std::int32_t line_speed,
                                                         PortHandle& handle) {
+  {
+    const std::lock_guard lock(mutex_);
+    ++opens_;
+    if (fail_opens_from_ > 0 && opens_ >= fail_opens_from_) return -1;
+  }
   return inner_.VexaUsbSerialEx_OpenComm(port, rx_queue, tx_queue, line_speed, handle);
 }
 
@@ -50,8 +60,7 @@ std::int32_t GatedPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle,
                                                          std::span<const std::uint8_t> bytes) {
   if (std::this_thread::get_id() != owner_thread_) {
     std::unique_lock lock(mutex_);
-    if (armed_) {
-      armed_ = false;
+    if (writes_to_hold_ > 0 && --writes_to_hold_ == 0) {
       holding_ = true;
       released_.wait(lock, [this] { return !holding_; });
     }

@@ -16,8 +16,10 @@ class GatedPortLibrary final : public PortLibrary {
   explicit GatedPortLibrary(PortLibrary& inner);
   ~GatedPortLibrary() override;
 
-  // Holds the next worker write (until Release).
-  void Arm();
+  // Holds the `nth` worker write from now on (1: the next one) until Release.
+  void Arm(int nth = 1);
+  // Every open from the `nth` one on (counted from 1 over all threads) fails with -1.
+  void FailOpensFrom(int nth);
   // True while a worker write is being held.
   bool Holding() const;
   void Release();
@@ -38,8 +40,10 @@ class GatedPortLibrary final : public PortLibrary {
   const std::thread::id owner_thread_;
   mutable std::mutex mutex_;
   std::condition_variable released_;
-  bool armed_ = false;
+  int writes_to_hold_ = 0;  // 0: none armed
   bool holding_ = false;
+  int opens_ = 0;
+  int fail_opens_from_ = 0;
 };
 
 }  // namespace vlx::gui_test

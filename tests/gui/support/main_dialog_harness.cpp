@@ -10,12 +10,18 @@ MainDialogHarness::MainDialogHarness() : MainDialogHarness(LoadBuiltInResources(
 
 MainDialogHarness::MainDialogHarness(std::unique_ptr<ResourceModule> module)
     : resources(std::move(module)),
-      messages(*resources, sink),
+      messages(*resources, switchable_sink),
       sim_ports(unit, clock),
       ports(sim_ports),
       services{ports, clock, messages, files} {
   files.Put(kControlFileName, std::string_view(kModelAControlFile));
   files.Put(kFirmwareFileName, PatternImage());
+  about_box = [this] { ++about_boxes; };
+}
+
+void MainDialogHarness::UseQtMessageBoxes() {
+  switchable_sink.SwitchTo(qt_sink);
+  qt_sink.SetOwner(dialog_.get());
 }
 
 MainDialogHarness::~MainDialogHarness() {
@@ -24,7 +30,7 @@ MainDialogHarness::~MainDialogHarness() {
 }
 
 bool MainDialogHarness::Create() {
-  dialog_ = std::make_unique<TestMainDialog>(*resources, services, [this] { ++about_boxes; });
+  dialog_ = std::make_unique<TestMainDialog>(*resources, services, [this] { about_box(); });
   return dialog_->Create();
 }
 

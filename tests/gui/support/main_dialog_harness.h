@@ -3,6 +3,7 @@
 // gated port library, the fake clock and the program's folder in memory.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "app/app_messages.h"
 #include "app/recording_message_sink.h"
 #include "app/resource_module.h"
+#include "platform/qt/qt_message_box_sink.h"
 #include "link/clock.h"
 #include "sim/sim_port_library.h"
 #include "sim/simulated_unit.h"
@@ -20,11 +22,32 @@
 
 namespace vlx::gui_test {
 
-// The main dialog with its protected handlers reachable.
+// The main dialog with its protected handlers reachable, counting how often it was shown.
 class TestMainDialog final : public CVLX880GWOstrevinDlg {
  public:
   using CVLX880GWOstrevinDlg::CVLX880GWOstrevinDlg;
   using CVLX880GWOstrevinDlg::OnTimer;
+  int shows = 0;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    ++shows;
+    CVLX880GWOstrevinDlg::showEvent(event);
+  }
+};
+
+// Sends every box to the recording sink, or to real message boxes once switched.
+class SwitchableSink final : public MessageBoxSink {
+ public:
+  explicit SwitchableSink(MessageBoxSink& target) : target_(&target) {}
+  void SwitchTo(MessageBoxSink& target) { target_ = &target; }
+  std::int32_t ShowMessageBox(std::u16string_view caption, std::u16string_view text,
+                              std::uint32_t type) override {
+    return target_->ShowMessageBox(caption, text, type);
+  }
+
+ private:
+  MessageBoxSink* target_;
 };
 
 inline constexpr char kModelAControlFile[] = "#T# Model A\n#V# 2.10\n#D# EU\n#S# 0\n#E# 32\n";
@@ -43,8 +66,13 @@ class MainDialogHarness {
   // Texts of the module in use.
   std::u16string String(std::uint32_t id) const { return messages.LoadResString(id); }
 
+  // After Create: message boxes are shown as windows owned by the dialog, not recorded.
+  void UseQtMessageBoxes();
+
   std::unique_ptr<ResourceModule> resources;
   RecordingMessageSink sink;
+  QtMessageBoxSink qt_sink;
+  SwitchableSink switchable_sink{sink};
   AppMessages messages;
   MemoryProgramFiles files;
   FakeClock clock;
@@ -52,7 +80,9 @@ class MainDialogHarness {
   sim::SimPortLibrary sim_ports;
   GatedPortLibrary ports;
   UpdateServices services;
-  int about_boxes = 0;  // how often the About box was asked for
+  // What the About command does; by default it counts.
+  std::function<void()> about_box;
+  int about_boxes = 0;
 
  private:
   std::unique_ptr<TestMainDialog> dialog_;
