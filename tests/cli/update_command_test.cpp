@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -79,7 +80,14 @@ TEST_P(UpdateCommandOutcomeTest, EndsWithItsMessageAndItsExitStatus) {
   EXPECT_EQ(r.exit_status, ToInt(GetParam().status)) << r.out;
   std::vector<std::string> lines = r.out_lines;
   if (!lines.empty() && lines.front() == kTitle) lines.erase(lines.begin());
-  EXPECT_EQ(lines, GetParam().lines);
+  std::vector<std::string> expected = GetParam().lines;
+  if (GetParam().status == ExitStatus::kUpdateFailed && lines.size() == expected.size()) {
+    // The worker runs from the moment it is started, before the status line says so: its own
+    // box may come first. Only the report has to be last.
+    std::sort(lines.begin(), lines.end() - 1);
+    std::sort(expected.begin(), expected.end() - 1);
+  }
+  EXPECT_EQ(lines, expected);
   EXPECT_EQ(rig.ports.open_ports(), 0u) << "a port was left open";
 }
 

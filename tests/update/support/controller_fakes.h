@@ -267,10 +267,13 @@ class FakeUnitPorts final : public PortLibrary {
 
   static std::vector<std::uint8_t> Frame(std::uint8_t command, std::uint8_t status,
                                          const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> frame{kStartByte, command, status,
-                                    static_cast<std::uint8_t>(data.size() & 0xFF),
-                                    static_cast<std::uint8_t>(data.size() >> 8)};
-    frame.insert(frame.end(), data.begin(), data.end());
+    std::vector<std::uint8_t> frame;
+    frame.reserve(kFrameOverhead + data.size());
+    for (const std::uint8_t b : {kStartByte, command, status, static_cast<std::uint8_t>(data.size() & 0xFF),
+                                 static_cast<std::uint8_t>(data.size() >> 8)}) {
+      frame.push_back(b);
+    }
+    for (const std::uint8_t b : data) frame.push_back(b);
     AppendSum(frame);
     return frame;
   }
