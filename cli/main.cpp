@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
     return parsed.exit_status;
   }
 
+  // Whoever reads the output may stop reading; the update must still run to its end.
+  posix::IgnoreBrokenPipes();
+
   PosixProgramFiles files;
   RealClock clock;
   cli::CommandEnvironment env{

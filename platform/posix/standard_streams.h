@@ -1,5 +1,6 @@
-// Whether the process's standard output or standard error is a terminal, so that a program
-// can redraw a progress line there and write plain lines to a file or a pipe.
+// The process's standard streams: whether output goes to a terminal (so that a program can
+// redraw a progress line there and write plain lines to a file or a pipe), and keeping a
+// closed reader of the output from ending the process.
 #pragma once
 
 namespace vlx::posix {
@@ -7,5 +8,10 @@ namespace vlx::posix {
 enum class StandardStream { kOutput, kError };
 
 bool IsTerminal(StandardStream stream);
+
+// A write to a pipe whose reader has gone (`vlx880gw-update | head -1`) then fails instead of
+// killing the process with SIGPIPE, so that work under way (a firmware update) is finished.
+// False when the disposition could not be changed.
+bool IgnoreBrokenPipes();
 
 }  // namespace vlx::posix
