@@ -19,6 +19,13 @@ bool InstallStopSignals() {
   return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
 }
 
+bool IgnoreBrokenPipe() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  return sigaction(SIGPIPE, &action, nullptr) == 0;
+}
+
 bool StopRequested() { return g_stop_signal != 0; }
 
 int StopSignal() { return g_stop_signal; }

@@ -9,6 +9,10 @@ namespace vlx::posix {
 // could not be installed.
 bool InstallStopSignals();
 
+// Ignores SIGPIPE, so that a program whose reader went away (a script that read the first
+// line of its output and closed the pipe) fails that write instead of dying unannounced.
+bool IgnoreBrokenPipe();
+
 // True once SIGINT or SIGTERM has arrived.
 bool StopRequested();
 

@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
   settings["boot_flag"] = unit.rf_module().boot_flag();
   settings["boot_flag_status"] = unit.rf_module().boot_flag_status();
 
-  if (!vlx::posix::InstallStopSignals()) {
-    Complain("cannot install the handlers of SIGINT and SIGTERM");
+  if (!vlx::posix::InstallStopSignals() || !vlx::posix::IgnoreBrokenPipe()) {
+    Complain("cannot install the handlers of SIGINT, SIGTERM and SIGPIPE");
     return kExitDevice;
   }
 
