@@ -32,7 +32,7 @@ nlohmann::json MakeJsonReport(const JsonReportInput& input) {
   report["code"] = worker_ran ? json(run->sequence_result) : json();
   report["message"] = text(input.message);
   report["port"] = run != nullptr && run->unit_port != 0 ? json(run->unit_port) : json();
-  report["device"] = input.device ? json(*input.device) : json();
+  report["device"] = input.device.empty() ? json() : json(input.device);
   report["region"] = run != nullptr && !run->unit_region.empty() ? json(text(run->unit_region)) : json();
   report["expected_region"] = text(input.expected_region);
   report["blocks_sent"] = run != nullptr ? run->blocks_sent : 0;

@@ -1,7 +1,6 @@
 // The --json report: one object with everything a script needs about how the run ended.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +16,7 @@ struct JsonReportInput {
   std::string_view outcome;           // OutcomeName(), or "bad_control_file"
   int exit_status = 0;
   const RunReport* run = nullptr;     // null when no update run was made
-  std::optional<std::string> device;  // device path of the unit's port, when known
+  std::string device;                 // device path of the unit's port; empty when unknown
   std::u16string expected_region;     // the control file's region
   std::int32_t step_total = 0;
   std::u16string message;             // the last text the operator was shown

@@ -95,10 +95,7 @@ class Command {
     console_.EndProgress();
 
     const RunReport& report = controller.LastReport();
-    if (report.unit_port != 0 && env_.device_of) {
-      const std::string device = env_.device_of(options_.port, report.unit_port);
-      if (!device.empty()) device_ = device;
-    }
+    if (report.unit_port != 0 && env_.device_of) device_ = env_.device_of(options_.port, report.unit_port);
     return Finish(OutcomeName(report.outcome), ExitStatusFor(report.outcome), &report);
   }
 
@@ -155,7 +152,7 @@ class Command {
   AppMessages messages_;
   std::unique_ptr<SharedUpdateState> state_;
   std::u16string folder_;
-  std::optional<std::string> device_;
+  std::string device_;  // empty when unknown
 };
 
 }  // namespace
