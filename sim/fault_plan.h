@@ -24,7 +24,9 @@
 //                      more byte), so fewer bytes follow than its length promises
 //     long-length[=N]  the length field promises N more data bytes (default 16) than follow
 //     noise[=N]        N bytes of noise (default 4, never a start byte) before the answer
-//     vanish[=K]       the device vanishes after K bytes of the answer (default: half of it)
+//     vanish[=K]       the device vanishes after K bytes of the answer (default: half of it);
+//                      what was sent stays readable, then the port is gone (on a
+//                      pseudo-terminal: closed a second later, and a new one appears)
 //     oversize[=N]     the answer's data (the inner answer's for pass-through) is N bytes
 //                      (default 3000), framed consistently
 //     undersize[=N]    the same with N bytes (default 8): a serial number answer too short

@@ -20,6 +20,8 @@
 
 namespace {
 
+// Exit status: 0 done (stopped by a signal or after --sessions), 2 refused arguments,
+// 3 no pseudo-terminal or --link refused, 4 the transcript could not be written.
 constexpr int kExitUsage = 2;
 constexpr int kExitDevice = 3;
 constexpr int kExitTranscript = 4;
@@ -54,7 +56,12 @@ int main(int argc, char** argv) {
   SimOptions options;
   CLI::App app{"", "vlx880gw-sim"};
   AddOptions(app, options);
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // --help ends here too, with status 0; every refused argument with kExitUsage.
+    return app.exit(error) == 0 ? 0 : kExitUsage;
+  }
 
   std::vector<std::uint8_t> flash;
   if (!options.flash_file.empty() && !ReadFlashFile(options.flash_file, flash)) {

@@ -37,7 +37,8 @@ constexpr char kFooter[] = R"(Fault syntax (--fault, may be given many times; it
     short[=K]                 last K bytes missing (default 3)
     long-length[=N]           length field N more than the data (default 16)
     noise[=N]                 N noise bytes before the start byte (default 4)
-    vanish[=K]                device vanishes after K answer bytes (default half)
+    vanish[=K]                device vanishes after K answer bytes (default half): the
+                              pseudo-terminal closes a second later, a new one appears
     oversize[=N]              answer data (inner data for pass-through) N bytes (default 3000)
     undersize[=N]             the same, N bytes (default 8): e.g. a short serial number answer
 
@@ -47,7 +48,10 @@ Examples:
   vlx880gw-sim --fault 'verify:block=8:status=0x15' --fault 'exchange=5:no-answer'
   vlx880gw-sim --fault 'write:block=9:inner-status' --boot-flag 1 --flash old.bin
   vlx880gw-sim --fault 'serial:undersize=20' --fault 'boot-flag:oversize=3000'
-  vlx880gw-sim --fault 'write:block=12:vanish' --link /tmp/vlx -v)";
+  vlx880gw-sim --fault 'write:block=12:vanish' --link /tmp/vlx -v
+
+Exit status: 0 stopped by SIGINT/SIGTERM or after --sessions; 2 refused arguments;
+3 no pseudo-terminal, or --link refused; 4 the transcript could not be written.)";
 
 }  // namespace
 

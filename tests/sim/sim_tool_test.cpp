@@ -112,6 +112,8 @@ TEST(SimTool, RefusesBadArgumentsAndNeverTouchesWhatIsNotALink) {
                                   BadArguments{{"--serial", "0x100000000"}, 2, "--serial"},
                                   BadArguments{{"--boot-flag", "256"}, 2, "--boot-flag"},
                                   BadArguments{{"--flash", (dir.path() / "none.bin").string()}, 2, "--flash"},
+                                  BadArguments{{"--line-speed", "fast"}, 2, "--line-speed"},
+                                  BadArguments{{"--no-such-option"}, 2, "--no-such-option"},
                                   BadArguments{{"--link", file.string()}, 3, "not touched"}}) {
     Tool tool;
     ASSERT_TRUE(tool.Start(bad.args));
