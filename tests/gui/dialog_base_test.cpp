@@ -17,6 +17,7 @@
 
 #include "platform/qt/dialog_base.h"
 #include "platform/qt/link_label.h"
+#include "support/qt_environment.h"
 #include "support/test_resources.h"
 #include "update/operator_messages.h"
 

@@ -9,6 +9,7 @@
 
 #include "platform/qt/dialog_base.h"
 #include "platform/qt/link_label.h"
+#include "support/qt_environment.h"
 #include "support/test_resources.h"
 
 namespace vlx {

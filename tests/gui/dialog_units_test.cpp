@@ -7,6 +7,7 @@
 
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/template_font.h"
+#include "support/qt_environment.h"
 #include "support/test_resources.h"
 
 namespace vlx {

@@ -18,6 +18,7 @@
 #include "sim/fault_plan.h"
 #include "support/box_answerer.h"
 #include "support/main_dialog_harness.h"
+#include "support/qt_environment.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
 #include "update/string_ids.h"

@@ -12,6 +12,7 @@
 
 #include "platform/qt/qt_message_box_sink.h"
 #include "support/box_answerer.h"
+#include "support/qt_environment.h"
 #include "update/operator_messages.h"
 
 namespace vlx {
@@ -98,11 +99,26 @@ TEST(QtMessageBoxSinkTest, ABoxAskedForByAnotherThreadIsShownByTheGuiThreadWhile
 
 TEST(QtMessageBoxSinkTest, BoxesOfBothThreadsCanBeOpenAtOnce) {
   QtMessageBoxSink sink;
-  BoxAnswerer answerer;
   std::atomic<bool> worker_done{false};
   std::thread worker;
-  // While the GUI thread's own box is open, the worker asks for one; its box opens on top and
-  // both are answered.
+  bool gui_box_open_under_worker_box = false;
+  // The worker's box opens on top of the GUI thread's box and is answered first.
+  gui_test::WhenIdle answer_worker(
+      [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box != nullptr && box->text() == QStringLiteral("worker");
+      },
+      [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+          auto* other = qobject_cast<QMessageBox*>(window);
+          if (other != nullptr && other->text() == QStringLiteral("gui") && other->isVisible()) {
+            gui_box_open_under_worker_box = true;
+          }
+        }
+        box->button(QMessageBox::Ok)->click();
+      });
+  BoxAnswerer answerer;
   answerer.BeforeClosing([&](QMessageBox& box) {
     if (box.text() != QStringLiteral("gui")) return;
     worker = std::thread([&] {
@@ -111,11 +127,12 @@ TEST(QtMessageBoxSinkTest, BoxesOfBothThreadsCanBeOpenAtOnce) {
     });
     while (!worker_done) QCoreApplication::processEvents(QEventLoop::AllEvents);
   });
-  sink.ShowMessageBox(u"c", u"gui", MB_ICONINFORMATION);
+  EXPECT_EQ(sink.ShowMessageBox(u"c", u"gui", MB_ICONINFORMATION), IDOK);
   worker.join();
-  ASSERT_EQ(answerer.Boxes().size(), 2u);
+  EXPECT_TRUE(answer_worker.Done());
+  EXPECT_TRUE(gui_box_open_under_worker_box);
+  ASSERT_EQ(answerer.Boxes().size(), 1u);
   EXPECT_EQ(answerer.Boxes()[0].text, QStringLiteral("gui"));
-  EXPECT_EQ(answerer.Boxes()[1].text, QStringLiteral("worker"));
 }
 
 }  // namespace

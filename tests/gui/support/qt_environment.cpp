@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt_environment.h"
+
+namespace vlx::gui_test {
 namespace {
 
 class QtEnvironment final : public ::testing::Environment {
@@ -27,7 +30,14 @@ class QtEnvironment final : public ::testing::Environment {
   QApplication* app_ = nullptr;
 };
 
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 }  // namespace
+
+bool RegisterQtEnvironment() {
+  static const bool registered = [] {
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    return true;
+  }();
+  return registered;
+}
+
+}  // namespace vlx::gui_test

@@ -9,8 +9,6 @@
 #include "app/resource_reader.h"
 
 namespace vlx::gui_test {
-namespace {
-
 std::unique_ptr<ResourceModule> LoadLibraryFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in.good()) << "missing test resource library " << path;
@@ -20,8 +18,6 @@ std::unique_ptr<ResourceModule> LoadLibraryFile(const std::string& path) {
   EXPECT_NE(module, nullptr) << path << " is no resource library";
   return module;
 }
-
-}  // namespace
 
 std::optional<std::u16string> HandMadeResources::FindString(std::uint32_t id) const {
   const auto found = strings.find(id);
@@ -71,18 +67,6 @@ IconGroup ProgramIconGroup() {
   const std::optional<IconGroup> group = LoadBuiltInResources()->FindIcon(128);
   EXPECT_TRUE(group.has_value());
   return group.value_or(IconGroup{});
-}
-
-std::string GuiTestDataPath(std::string_view name) {
-  return std::string(VLX_GUI_TEST_DATA_DIR) + "/" + std::string(name);
-}
-
-std::unique_ptr<ResourceModule> LoadGuiTestLibrary(std::string_view name) {
-  return LoadLibraryFile(GuiTestDataPath(name));
-}
-
-std::unique_ptr<ResourceModule> LoadAppTestLibrary(std::string_view name) {
-  return LoadLibraryFile(std::string(VLX_APP_TEST_DATA_DIR) + "/" + std::string(name));
 }
 
 }  // namespace vlx::gui_test

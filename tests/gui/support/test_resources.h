@@ -35,13 +35,8 @@ DialogControl MakeControl(std::u16string class_name, std::uint32_t id, std::u16s
 // The program's icon 128 from the built-in resources.
 IconGroup ProgramIconGroup();
 
-// A resource library that the build made for the tests, read as start-up reads it: from
-// this folder's data (gui) or from the resource tests' data (app). Fails the calling test
-// when the file is missing or does not parse.
-std::unique_ptr<ResourceModule> LoadGuiTestLibrary(std::string_view name);
-std::unique_ptr<ResourceModule> LoadAppTestLibrary(std::string_view name);
-
-// Path of a file of the GUI tests' build data folder.
-std::string GuiTestDataPath(std::string_view name);
+// A resource library file read as start-up reads it (support/test_paths.h names the ones the
+// build makes). Fails the calling test when the file is missing or does not parse.
+std::unique_ptr<ResourceModule> LoadLibraryFile(const std::string& path);
 
 }  // namespace vlx::gui_test

@@ -1,0 +1,161 @@
+// The program's start-up as a process: the program folder with or without the control file
+// and with resource libraries of several kinds, and the command line. The start-up runs in a
+// build whose message boxes are printed and whose windows are closed as soon as they show
+// (vlx_program_under_test); the command line is tried on the program itself.
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "support/qt_environment.h"
+#include "support/test_paths.h"
+#include "support/test_resources.h"
+
+namespace vlx {
+namespace {
+
+struct Outcome {
+  int exit_status = -1;
+  QStringList lines;  // standard output
+  QString errors;     // standard error
+  QStringList Starting(const QString& prefix) const { return lines.filter(QRegularExpression("^" + prefix + "\t")); }
+};
+
+Outcome RunProgram(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  Outcome outcome;
+  if (!process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished();
+    ADD_FAILURE() << program.toStdString() << " did not end";
+    return outcome;
+  }
+  outcome.exit_status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  outcome.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  outcome.errors = QString::fromUtf8(process.readAllStandardError());
+  return outcome;
+}
+
+// A program folder: a copy of the start-up build, plus the files a test puts beside it.
+class ProgramFolder {
+ public:
+  ProgramFolder() {
+    EXPECT_TRUE(folder_.isValid());
+    program_ = folder_.filePath(QStringLiteral("VLX880GW_Ostrevin"));
+    EXPECT_TRUE(QFile::copy(QStringLiteral(VLX_PROGRAM_UNDER_TEST), program_));
+  }
+  void PutText(const QString& name, const QByteArray& text) {
+    QFile file(folder_.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  }
+  void PutLibrary(const QString& source_path) {
+    ASSERT_TRUE(QFile::copy(source_path, folder_.filePath(QStringLiteral("VLX880GW_Ostrevin.dll"))));
+  }
+  Outcome Start(const QStringList& arguments = {}) { return RunProgram(program_, arguments); }
+
+ private:
+  QTemporaryDir folder_;
+  QString program_;
+};
+
+const QByteArray kControlFile = "#T# Model A\n#V# 2.10\n#D# EU\n#S# 0\n#E# 32\n";
+
+TEST(ProgramStartTest, WithoutAControlFileItShowsMessage1002AndEndsWithStatusZero) {
+  ProgramFolder folder;
+  const Outcome outcome = folder.Start();
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.Starting(QStringLiteral("BOX")),
+            QStringList{QStringLiteral("BOX\t0x40\tRFモジュール ファームウェアアップデート\t制御ファイルが異常です。")});
+  EXPECT_TRUE(outcome.Starting(QStringLiteral("WINDOW")).isEmpty());
+}
+
+TEST(ProgramStartTest, WithAControlFileItShowsTheMainDialogUnderItsTitle) {
+  ProgramFolder folder;
+  folder.PutText(QStringLiteral("UpDateMng.txt"), kControlFile);
+  const Outcome outcome = folder.Start();
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.Starting(QStringLiteral("WINDOW")),
+            QStringList{QStringLiteral("WINDOW\tModel A RFモジュール ファームウェアアップデート(2.10 EU)")});
+  EXPECT_TRUE(outcome.Starting(QStringLiteral("BOX")).isEmpty());
+  // The maker's name is the organisation; nothing is stored under it.
+  EXPECT_TRUE(outcome.lines.contains(QStringLiteral("ORGANISATION\tKessmor Corporation")));
+}
+
+TEST(ProgramStartTest, AResourceLibraryBesideTheProgramReplacesTheTexts) {
+  struct Case {
+    const char* name;
+    QString library;
+    QString window;  // empty: no window at all
+  };
+  const Case cases[] = {
+      {"other texts", QStringLiteral(VLX_APP_TEST_DATA_DIR "/other_texts64.dll"),
+       QStringLiteral("WINDOW\tModel A Test library caption(2.10 EU)")},
+      {"32-bit image", QStringLiteral(VLX_APP_TEST_DATA_DIR "/other_texts32.dll"),
+       QStringLiteral("WINDOW\tModel A Test library caption(2.10 EU)")},
+      {"no template 102", QString::fromStdString(gui_test::GuiTestDataPath("no_main_dialog.dll")), QString()},
+      // Not a library at all: the program keeps its own resources.
+      {"not a library", QStringLiteral(VLX_GUI_TEST_DATA_DIR "/system_menu.o"),
+       QStringLiteral("WINDOW\tModel A RFモジュール ファームウェアアップデート(2.10 EU)")},
+  };
+  for (const Case& c : cases) {
+    ProgramFolder folder;
+    folder.PutText(QStringLiteral("UpDateMng.txt"), kControlFile);
+    folder.PutLibrary(c.library);
+    const Outcome outcome = folder.Start();
+    EXPECT_EQ(outcome.exit_status, 0) << c.name;
+    const QStringList expected = c.window.isEmpty() ? QStringList() : QStringList{c.window};
+    EXPECT_EQ(outcome.Starting(QStringLiteral("WINDOW")), expected) << c.name;
+    EXPECT_TRUE(outcome.Starting(QStringLiteral("BOX")).isEmpty()) << c.name;
+  }
+}
+
+TEST(ProgramStartTest, TheLibrarysCaptionIsUsedForTheBoxesOfTheStartUp) {
+  ProgramFolder folder;
+  folder.PutLibrary(QStringLiteral(VLX_APP_TEST_DATA_DIR "/other_texts64.dll"));
+  const Outcome outcome = folder.Start();
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.Starting(QStringLiteral("BOX")),
+            QStringList{QStringLiteral("BOX\t0x40\tTest library caption\tBad control file.")});
+}
+
+TEST(ProgramCommandLineTest, HelpVersionAndWrongArguments) {
+  const QString program = QStringLiteral(VLX_DESKTOP_PROGRAM);
+  const Outcome version = RunProgram(program, {QStringLiteral("--version")});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.lines, QStringList{QStringLiteral("VLX880GW_Ostrevin 1.0.0.1")});
+
+  const Outcome help = RunProgram(program, {QStringLiteral("--help")});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_FALSE(help.lines.filter(QStringLiteral("--port <PATH>")).isEmpty());
+
+  struct Case {
+    QStringList arguments;
+    const char* error;
+  };
+  const Case wrong[] = {
+      {{QStringLiteral("--bogus")}, "Unknown option 'bogus'"},
+      {{QStringLiteral("--port")}, "Missing value after '--port'"},
+      {{QStringLiteral("--port"), QStringLiteral("")}, "--port takes one device path"},
+      {{QStringLiteral("extra")}, "Unexpected argument 'extra'"},
+  };
+  for (const Case& c : wrong) {
+    const Outcome outcome = RunProgram(program, c.arguments);
+    EXPECT_EQ(outcome.exit_status, 2) << c.error;
+    EXPECT_TRUE(outcome.errors.contains(QString::fromLatin1(c.error))) << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.lines.isEmpty()) << c.error;
+  }
+}
+
+}  // namespace
+}  // namespace vlx
