@@ -10,7 +10,7 @@ packages=(
   libudev-dev libcli11-dev nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  xvfb xauth x11-utils fonts-ipafont-gothic
+  xvfb xauth x11-utils fonts-ipafont-gothic openbox
 )
 
 missing=()

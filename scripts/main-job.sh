@@ -3,7 +3,9 @@
 # a sample update folder is written to build/sample/, vlx880gw-sim serves a simulated base
 # unit (19200 baud emulated) on a pseudo-terminal, and vlx880gw-update updates it through that
 # device, showing its progress. Exits with the updater's status (see README, "Command-line
-# updater").
+# updater"). When a display is available (DISPLAY or WAYLAND_DISPLAY set), the desktop program
+# VLX880GW_Ostrevin is opened on the simulated unit instead, and the script ends when its
+# window is closed.
 #
 # Environment: VLX_BUILD_DIR (default build/), VLX_REGION (default EU), VLX_FIRST_BLOCK and
 # VLX_END_BLOCK (default 0 and 32).
@@ -83,10 +85,27 @@ run_cli_update() {
   set -e
 }
 
+# With a display, the desktop program is opened on the same simulated unit instead. It reads
+# its files from its own folder, so a copy of it is placed in the sample folder.
+run_desktop_update() {
+  cp "$bin/VLX880GW_Ostrevin" "$sample/VLX880GW_Ostrevin"
+  say "Opening the desktop program: $sample/VLX880GW_Ostrevin --port $device (press アップデート, then close the window)"
+  set +e
+  "$sample/VLX880GW_Ostrevin" --port "$device"
+  status=$?
+  set -e
+}
+
 build_everything
 prepare_sample
 start_simulator
-run_cli_update
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  program=VLX880GW_Ostrevin
+  run_desktop_update
+else
+  program=vlx880gw-update
+  run_cli_update
+fi
 stop_simulator
-say "vlx880gw-update exited with status $status; the unit's transcript is in $sample/sim-transcript.json"
+say "$program exited with status $status; the unit's transcript is in $sample/sim-transcript.json"
 exit "$status"

@@ -27,10 +27,11 @@ struct Outcome {
   QStringList Starting(const QString& prefix) const { return lines.filter(QRegularExpression("^" + prefix + "\t")); }
 };
 
-Outcome RunProgram(const QString& program, const QStringList& arguments) {
+Outcome RunProgram(const QString& program, const QStringList& arguments, bool press_update = false) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  if (press_update) environment.insert(QStringLiteral("VLX_PRESS_UPDATE"), QStringLiteral("1"));
   process.setProcessEnvironment(environment);
   process.start(program, arguments);
   Outcome outcome;
@@ -59,10 +60,15 @@ class ProgramFolder {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
   }
+  void PutFile(const QString& name, const QString& source_path) {
+    ASSERT_TRUE(QFile::copy(source_path, folder_.filePath(name)));
+  }
   void PutLibrary(const QString& source_path) {
     ASSERT_TRUE(QFile::copy(source_path, folder_.filePath(QStringLiteral("VLX880GW_Ostrevin.dll"))));
   }
-  Outcome Start(const QStringList& arguments = {}) { return RunProgram(program_, arguments); }
+  Outcome Start(const QStringList& arguments = {}, bool press_update = false) {
+    return RunProgram(program_, arguments, press_update);
+  }
 
  private:
   QTemporaryDir folder_;
@@ -127,6 +133,36 @@ TEST(ProgramStartTest, TheLibrarysCaptionIsUsedForTheBoxesOfTheStartUp) {
   EXPECT_EQ(outcome.exit_status, 0);
   EXPECT_EQ(outcome.Starting(QStringLiteral("BOX")),
             QStringList{QStringLiteral("BOX\t0x40\tTest library caption\tBad control file.")});
+}
+
+TEST(ProgramStartTest, UpdatesTheSimulatedUnitOnThePortGivenWithPort) {
+  // The simulated unit on a pseudo-terminal, at full speed.
+  QProcess simulator;
+  simulator.start(QStringLiteral(VLX_SIMULATOR_PROGRAM),
+                  {QStringLiteral("--line-speed"), QStringLiteral("off"),
+                   QStringLiteral("--flash-write-ms"), QStringLiteral("0")});
+  ASSERT_TRUE(simulator.waitForStarted());
+  while (!simulator.canReadLine() && simulator.waitForReadyRead(10000)) {
+  }
+  const QString device = QString::fromUtf8(simulator.readLine()).trimmed();
+  ASSERT_FALSE(device.isEmpty());
+
+  ProgramFolder folder;
+  folder.PutText(QStringLiteral("UpDateMng.txt"), kControlFile);
+  QTemporaryDir image_folder;
+  QFile image(image_folder.filePath(QStringLiteral("image.bin")));
+  ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+  image.write(QByteArray(32 * 1024, '\x5A'));
+  image.close();
+  folder.PutFile(QStringLiteral("VLX880GW_RF_Firm.bin"), image.fileName());
+  const Outcome outcome = folder.Start({QStringLiteral("--port"), device}, true);
+  simulator.terminate();
+  simulator.waitForFinished();
+
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.Starting(QStringLiteral("BOX")),
+            QStringList{QStringLiteral("BOX\t0x40\tRFモジュール ファームウェアアップデート\tアップデート成功")})
+      << outcome.lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ProgramCommandLineTest, HelpVersionAndWrongArguments) {

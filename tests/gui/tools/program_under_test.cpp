@@ -1,10 +1,13 @@
 // The program's start-up (CVLX880GWOstrevinApp, exactly as the program runs it) with its
 // message boxes printed on standard output instead of shown, and every window it shows listed
 // and then closed, so that tests can run the start-up as a subprocess with nobody at the
-// screen. Lines:  BOX <tab> type (hex) <tab> caption <tab> text (line feeds as \n)
-//                 WINDOW <tab> title
+// screen. With VLX_PRESS_UPDATE=1 in the environment the update button of the main dialog is
+// pressed first, and the window closed when the run has ended.
+// Lines:  BOX <tab> type (hex) <tab> caption <tab> text (line feeds as \n)
+//         WINDOW <tab> title
 #include <QApplication>
 #include <QEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,6 +15,8 @@
 #include <string>
 
 #include "app/desktop/ostrevin_app.h"
+#include "platform/qt/dialog_base.h"
+#include "update/controller_host.h"
 #include "update/operator_messages.h"
 
 namespace {
@@ -46,7 +51,17 @@ class WindowWatcher final : public QObject {
       if (widget != nullptr && widget->isWindow()) {
         std::printf("WINDOW\t%s\n", widget->windowTitle().toStdString().c_str());
         std::fflush(stdout);
-        QTimer::singleShot(0, widget, [widget] { widget->close(); });
+        auto* dialog = qobject_cast<vlx::DialogBase*>(widget);
+        const bool press = dialog != nullptr && dialog->GetDlgItem(vlx::kIdUpdateButton) != nullptr &&
+                           qEnvironmentVariable("VLX_PRESS_UPDATE") == QStringLiteral("1");
+        QTimer::singleShot(0, widget, [widget, dialog, press] {
+          if (press) {
+            if (auto* button = qobject_cast<QPushButton*>(dialog->GetDlgItem(vlx::kIdUpdateButton))) {
+              button->click();  // returns when the run has ended and reported
+            }
+          }
+          widget->close();
+        });
       }
     }
     return QObject::eventFilter(watched, event);
