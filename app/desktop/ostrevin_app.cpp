@@ -51,6 +51,10 @@ bool CVLX880GWOstrevinApp::InitInstance() {
 
   // The desktop would keep the program's settings under the maker's name; it keeps none.
   SetRegistryKey(QString::fromLatin1(kOrganisationName));
+  // The program's name, whatever its file is called: the window class that the desktop
+  // entry names.
+  QCoreApplication::setApplicationName(QStringLiteral("VLX880GW_Ostrevin"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(VLX_VERSION));
   // Ties the window to the installed desktop entry (its name and icon in docks and task lists).
   QGuiApplication::setDesktopFileName(QStringLiteral("vlx880gw-ostrevin"));
   if (library_) messages_.UseResourceModule(*library_);

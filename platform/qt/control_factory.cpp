@@ -105,6 +105,8 @@ CreatedControl MakeProgressBar(const DialogControl& control, QWidget* parent) {
   bar->setRange(0, 100);
   bar->setValue(0);
   if ((control.style & PBS_VERTICAL) != 0) bar->setOrientation(Qt::Vertical);
+  // The style draws a bar in a frame; a bar whose template gives it no border is drawn flat.
+  if ((control.style & WS_BORDER) == 0) bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; }"));
   return {bar, ControlKind::kProgressBar};
 }
 
