@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QVariant>
+
+#include <algorithm>
 #include <QTimerEvent>
 
 #include "platform/qt/link_label.h"
