@@ -149,7 +149,7 @@ TEST_F(BuiltInResourcesTest, AboutBoxTemplate) {
       {kNoId, u"Static", Ordinal(IDR_MAINFRAME), kChild | SS_ICON, 14, 14, 21, 20},
       {kNoId, u"Static", Text(u"VLX880GW_Ostrevin、バージョン 1.0"), kChild | SS_LEFT | SS_NOPREFIX,
        42, 14, 114, 8},
-      {kNoId, u"Static", Text(u"Copyright (C) 2021 Kessmor Corporation"),
+      {kNoId, u"Static", Text(u"(C) 2021 Kessmor Corporation"),
        kChild | SS_LEFT | WS_GROUP, 42, 26, 114, 8},
       {1, u"Button", Text(u"OK"), kChild | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 113, 41, 50,
        14},
