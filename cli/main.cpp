@@ -11,6 +11,7 @@
 #include "platform/posix/posix_port_library.h"
 #include "platform/posix/posix_program_files.h"
 #include "platform/posix/standard_streams.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/posix/usb_port_map.h"
 
 int main(int argc, char** argv) {
@@ -22,8 +23,12 @@ int main(int argc, char** argv) {
     return parsed.exit_status;
   }
 
-  // Whoever reads the output may stop reading; the update must still run to its end.
+  // Whoever reads the output may stop reading, and an operator may press Ctrl-C: the update
+  // must still run to its end and report, as the desktop program lets a run finish before it
+  // closes. Cutting a run short would leave the RF module in flash-write mode.
   posix::IgnoreBrokenPipes();
+  posix::InstallStopSignals(
+      "vlx880gw-update: an update run is never cut short; it ends after its report.\n");
 
   PosixProgramFiles files;
   RealClock clock;

@@ -1,29 +1,34 @@
 #include "platform/posix/stop_signals.h"
 
 #include <csignal>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace vlx::posix {
 namespace {
 
 volatile std::sig_atomic_t g_stop_signal = 0;
+const char* g_notice = nullptr;
 
-extern "C" void OnStopSignal(int signal_number) { g_stop_signal = signal_number; }
+extern "C" void OnStopSignal(int signal_number) {
+  const bool first = g_stop_signal == 0;
+  g_stop_signal = signal_number;
+  if (first && g_notice != nullptr) {
+    // write(2) is async-signal-safe; a failed write of a notice is not worth more.
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, g_notice, std::strlen(g_notice));
+  }
+}
 
 }  // namespace
 
-bool InstallStopSignals() {
+bool InstallStopSignals(const char* notice) {
+  g_notice = notice;
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a wait in progress ends early
   return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
-}
-
-bool IgnoreBrokenPipe() {
-  struct sigaction action {};
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  return sigaction(SIGPIPE, &action, nullptr) == 0;
 }
 
 bool StopRequested() { return g_stop_signal != 0; }

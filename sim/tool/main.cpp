@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "link/clock.h"
+#include "platform/posix/standard_streams.h"
 #include "platform/posix/stop_signals.h"
 #include "sim/hex_text.h"
 #include "sim/rf_module.h"
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
   settings["boot_flag"] = unit.rf_module().boot_flag();
   settings["boot_flag_status"] = unit.rf_module().boot_flag_status();
 
-  if (!vlx::posix::InstallStopSignals() || !vlx::posix::IgnoreBrokenPipe()) {
+  if (!vlx::posix::InstallStopSignals() || !vlx::posix::IgnoreBrokenPipes()) {
     Complain("cannot install the handlers of SIGINT, SIGTERM and SIGPIPE");
     return kExitDevice;
   }

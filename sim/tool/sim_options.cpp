@@ -86,7 +86,7 @@ void AddOptions(CLI::App& app, SimOptions& options) {
                  "Emulate 19200 baud 8N1 on the PC link and the internal link: on or off")
       ->check(CLI::IsMember({"on", "off"}))
       ->capture_default_str();
-  app.add_option("--fault", options.faults, "Inject a fault (syntax below); repeatable")->type_name("SPEC");
+  app.add_option("--fault", options.faults, "Inject a fault (syntax below); repeatable")->type_name("FAULT");
   app.add_option("--sessions", options.sessions, "Stop after N sessions (0: serve until stopped)")
       ->type_name("N")
       ->capture_default_str();

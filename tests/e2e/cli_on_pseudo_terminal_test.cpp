@@ -3,16 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "support/child_process.h"
+#include "tests/common/child_process.h"
+#include "tests/common/temp_folder.h"
 
 namespace vlx::e2e {
 namespace {
+
+using test::ChildProcess;
+using test::FirstLine;
+using test::Lines;
+using test::ReadWholeFile;
+using test::TempFolder;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -140,6 +149,43 @@ TEST_F(CliOnPseudoTerminal, JsonReportOfARunWhoseSerialNumberNeverCame) {
   // The header wait gives up after more than five and at most six seconds.
   EXPECT_GE(report["duration_ms"].get<int>(), 5000);
   EXPECT_LT(report["duration_ms"].get<int>(), 7500);
+}
+
+// Ctrl-C or a stop request in the middle of flashing must not leave the RF module half
+// written in flash-write mode: the run goes on to its closing command and its report.
+TEST_F(CliOnPseudoTerminal, StopSignalsDuringARunLetItFinish) {
+  const fs::path dir = folder.path();
+  ChildProcess sim;
+  ASSERT_TRUE(sim.Start({kSim, "--region", "EU", "--line-speed", "on", "--transcript",
+                         (dir / "transcript.json").string()},
+                        dir / "sim.out", dir / "sim.err"));
+  const std::optional<std::string> device = FirstLine(dir / "sim.out", sim, 10s);
+  ASSERT_TRUE(device) << ReadWholeFile(dir / "sim.err");
+
+  ChildProcess update;
+  ASSERT_TRUE(update.Start({kUpdate, "--dir", dir.string(), "--port", *device}, dir / "update.out",
+                           dir / "update.err"));
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (ReadWholeFile(dir / "update.out").find("アップデート中") == std::string::npos) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until) << "the run never started";
+    ASSERT_TRUE(update.running());
+    std::this_thread::sleep_for(20ms);
+  }
+  update.Signal(SIGINT);
+  update.Signal(SIGTERM);
+
+  const std::optional<int> status = update.Wait(60s);
+  ASSERT_TRUE(status) << "vlx880gw-update did not end";
+  EXPECT_EQ(*status, 0);
+  const std::vector<std::string> out = Lines(ReadWholeFile(dir / "update.out"));
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), "アップデート成功");
+  EXPECT_NE(ReadWholeFile(dir / "update.err").find("never cut short"), std::string::npos);
+  EXPECT_EQ(sim.Stop(), 0);
+  const nlohmann::json transcript =
+      nlohmann::json::parse(ReadWholeFile(dir / "transcript.json"), nullptr, false);
+  ASSERT_TRUE(transcript.is_object());
+  EXPECT_EQ(transcript["final_state"]["closings"], 1);
 }
 
 TEST(CliWithoutUnit, MissingDeviceMeansNoUnit) {

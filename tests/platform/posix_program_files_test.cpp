@@ -12,7 +12,8 @@
 #include <string>
 
 #include "platform/posix/utf.h"
-#include "support/temp_dir.h"
+#include "support/write_file.h"
+#include "tests/common/temp_folder.h"
 
 namespace vlx {
 namespace {
@@ -27,7 +28,7 @@ class ProgramFilesTest : public ::testing::Test {
  protected:
   FileContents Read(const std::string& utf8_path) { return files_.ReadFileExclusive(Wide(utf8_path)); }
 
-  test::TempDir dir_;
+  test::TempFolder dir_;
   PosixProgramFiles files_;
 };
 

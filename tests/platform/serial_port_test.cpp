@@ -24,7 +24,8 @@
 #include "platform/posix/posix_port_library.h"
 #include "platform/posix/pseudo_terminal.h"
 #include "platform/posix/serial_device.h"
-#include "support/temp_dir.h"
+#include "support/write_file.h"
+#include "tests/common/temp_folder.h"
 
 namespace vlx {
 namespace {
@@ -306,7 +307,7 @@ TEST_F(SerialPortTest, HandlesThatNameNoOpenPortFailCalmly) {
 TEST_F(SerialPortTest, TwoThreadsUseTwoPortsOfOneLibraryAtOnce) {
   PseudoTerminal second_pty;
   ASSERT_TRUE(second_pty.Open());
-  test::TempDir nodes;
+  test::TempFolder nodes;
   std::filesystem::create_symlink(pty_.SlavePath(), nodes.path() / "ttyACM0");
   std::filesystem::create_symlink(second_pty.SlavePath(), nodes.path() / "ttyUSB0");
   PosixPortLibrary library([](std::vector<posix::TtyDevice>&) { return true; }, nodes.path().string());
@@ -351,7 +352,7 @@ TEST(ExplicitPortLibrary, PresentsItsPathAsPortOne) {
 }
 
 TEST(ExplicitPortLibrary, MarksNothingForAMissingPathAndRefusesABadIdentifier) {
-  test::TempDir dir;
+  test::TempFolder dir;
   ExplicitPortLibrary missing(dir.Join("ttyACM0"));
   std::array<std::uint8_t, kPortTableSize> table{};
   EXPECT_EQ(missing.VexaUsbSerialEx_CheckPort(u"2f3a-0801", table), 0);
@@ -363,7 +364,7 @@ TEST(ExplicitPortLibrary, MarksNothingForAMissingPathAndRefusesABadIdentifier) {
 }
 
 TEST(ExplicitPortLibrary, RefusesToOpenWhatIsNoTerminal) {
-  test::TempDir dir;
+  test::TempFolder dir;
   test::WriteFile(dir.Join("plain"), "not a terminal");
   for (const std::string& path : {dir.Join("plain"), std::string("/dev/null")}) {
     ExplicitPortLibrary library(path);
@@ -377,7 +378,7 @@ TEST(ExplicitPortLibrary, RefusesToOpenWhatIsNoTerminal) {
 TEST(PosixPortLibrary, OpensTheNodeThatItsPortNumberNames) {
   PseudoTerminal pty;
   ASSERT_TRUE(pty.Open());
-  test::TempDir nodes;
+  test::TempFolder nodes;
   std::filesystem::create_symlink(pty.SlavePath(), nodes.path() / "ttyACM4");
   PosixPortLibrary library(
       [](std::vector<posix::TtyDevice>& devices) {

@@ -8,11 +8,17 @@
 #include <nlohmann/json.hpp>
 
 #include "link/result_codes.h"
-#include "support/child_process.h"
+#include "tests/common/child_process.h"
+#include "tests/common/temp_folder.h"
 #include "support/served_unit.h"
 #include "support/sim_rig.h"
 
 namespace vlx::simtest {
+
+using test::ChildProcess;
+using test::FirstLine;
+using test::ReadWholeFile;
+using test::TempFolder;
 namespace {
 
 using namespace std::chrono_literals;
@@ -21,7 +27,7 @@ namespace fs = std::filesystem;
 const Bytes kSerialRequest = Hex("01 EF 00 00 00");
 
 struct Tool {
-  TempDir dir;
+  TempFolder dir;
   ChildProcess process;
   fs::path out() const { return dir.path() / "out.txt"; }
   fs::path err() const { return dir.path() / "err.txt"; }
@@ -103,7 +109,7 @@ struct BadArguments {
 };
 
 TEST(SimTool, RefusesBadArgumentsAndNeverTouchesWhatIsNotALink) {
-  TempDir dir;
+  TempFolder dir;
   const fs::path file = dir.path() / "precious.txt";
   std::ofstream(file) << "keep me";
   for (const BadArguments& bad : {BadArguments{{"--fault", "explode"}, 2, "unknown item 'explode'"},
@@ -133,7 +139,7 @@ TEST(SimTool, RefusesBadArgumentsAndNeverTouchesWhatIsNotALink) {
 }
 
 TEST(SimTool, StartsWithTheFlashFileAndReportsItsBankHashes) {
-  TempDir dir;
+  TempFolder dir;
   const fs::path flash = dir.path() / "flash.bin";
   const Bytes image = TestImage(5);
   std::ofstream(flash, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),

@@ -1,4 +1,4 @@
-#include "support/child_process.h"
+#include "tests/common/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace vlx::e2e {
+namespace vlx::test {
 namespace {
 
 constexpr std::chrono::milliseconds kPoll(20);
@@ -66,6 +66,10 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds limit) {
   }
 }
 
+void ChildProcess::Signal(int signal_number) {
+  if (pid_ > 0) kill(pid_, signal_number);
+}
+
 int ChildProcess::Stop(std::chrono::milliseconds grace) {
   if (pid_ <= 0) return status_;
   kill(pid_, SIGTERM);
@@ -88,26 +92,29 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::optional<std::string> FirstLine(const std::filesystem::path& out, ChildProcess& child,
-                                     std::chrono::milliseconds limit) {
+namespace {
+
+std::optional<std::string> WaitForFirstLine(const std::filesystem::path& out, ChildProcess* child,
+                                            std::chrono::milliseconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;
   for (;;) {
     const std::string text = ReadWholeFile(out);
     if (const std::size_t lf = text.find('\n'); lf != std::string::npos) return text.substr(0, lf);
-    if (child.Wait(std::chrono::milliseconds(0))) return std::nullopt;  // it ended
+    if (child != nullptr && child->Wait(std::chrono::milliseconds(0))) return std::nullopt;  // it ended
     if (std::chrono::steady_clock::now() >= until) return std::nullopt;
     std::this_thread::sleep_for(kPoll);
   }
 }
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vlx_e2e_XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}  // namespace
+
+std::optional<std::string> FirstLine(const std::filesystem::path& out, std::chrono::milliseconds limit) {
+  return WaitForFirstLine(out, nullptr, limit);
 }
 
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+std::optional<std::string> FirstLine(const std::filesystem::path& out, ChildProcess& child,
+                                     std::chrono::milliseconds limit) {
+  return WaitForFirstLine(out, &child, limit);
 }
 
-}  // namespace vlx::e2e
+}  // namespace vlx::test

@@ -1,5 +1,6 @@
-// Child processes for the end-to-end tests: started with their standard output and error in
-// files and standard input from /dev/null, waited for with a limit, stopped for good.
+// Programs run as child processes by the tests of the real executables: standard input from
+// /dev/null, standard output and error into files, waits with a limit, signals, and a stop
+// that always reaps the child.
 #pragma once
 
 #include <sys/types.h>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace vlx::e2e {
+namespace vlx::test {
 
 class ChildProcess {
  public:
@@ -22,6 +23,7 @@ class ChildProcess {
   // Starts argv[0] with `argv`; false when it cannot be started.
   bool Start(const std::vector<std::string>& argv, const std::filesystem::path& out,
              const std::filesystem::path& err);
+  void Signal(int signal_number);
   // The exit status (128 + signal for a child killed by a signal), or nothing when the child
   // still runs after `limit`.
   std::optional<int> Wait(std::chrono::milliseconds limit);
@@ -37,22 +39,10 @@ class ChildProcess {
 std::string ReadWholeFile(const std::filesystem::path& path);
 std::vector<std::string> Lines(const std::string& text);
 
-// The first complete line that `child` writes to `out`, waiting up to `limit`; nothing when
-// the child ends or the time runs out first.
+// The first complete line written to `out`, waiting up to `limit`.
+std::optional<std::string> FirstLine(const std::filesystem::path& out, std::chrono::milliseconds limit);
+// The same, giving up early when `child` ends first.
 std::optional<std::string> FirstLine(const std::filesystem::path& out, ChildProcess& child,
                                      std::chrono::milliseconds limit);
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-}  // namespace vlx::e2e
+}  // namespace vlx::test

@@ -1,0 +1,25 @@
+// A fresh folder under the system's temporary folder, removed with everything in it when the
+// object goes. The path is empty when no folder could be made.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vlx::test {
+
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // `name` inside the folder, as a native (UTF-8) string.
+  std::string Join(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace vlx::test
