@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/memory_program_files.h"
+#include "tests/common/memory_program_files.h"
 #include "support/recording_messages.h"
 #include "update/string_ids.h"
 

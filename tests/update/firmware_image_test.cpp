@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "support/memory_program_files.h"
+#include "tests/common/memory_program_files.h"
 #include "support/recording_messages.h"
 #include "update/string_ids.h"
 

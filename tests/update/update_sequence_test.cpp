@@ -10,7 +10,7 @@
 #include "build_settings.h"
 #include "link/result_codes.h"
 #include "support/frames.h"
-#include "support/memory_program_files.h"
+#include "tests/common/memory_program_files.h"
 #include "support/recording_messages.h"
 #include "support/scripted_port_library.h"
 #include "support/scripted_unit.h"

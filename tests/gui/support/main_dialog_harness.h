@@ -16,11 +16,14 @@
 #include "sim/sim_port_library.h"
 #include "sim/simulated_unit.h"
 #include "support/gated_port_library.h"
-#include "support/memory_program_files.h"
+#include "support/pattern_image.h"
+#include "tests/common/memory_program_files.h"
 #include "ui/main_dialog.h"
 #include "update/update_services.h"
 
 namespace vlx::gui_test {
+
+using test::MemoryProgramFiles;
 
 // The main dialog with its protected handlers reachable, counting how often it was shown.
 class TestMainDialog final : public CVLX880GWOstrevinDlg {

@@ -35,7 +35,8 @@
 #include "sim/fault_plan.h"
 #include "sim/sim_port_library.h"
 #include "sim/simulated_unit.h"
-#include "support/memory_program_files.h"
+#include "support/pattern_image.h"
+#include "tests/common/memory_program_files.h"
 #include "ui/main_dialog.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
@@ -108,7 +109,7 @@ struct Scene {
   const ResourceModule& resources;
   QtMessageBoxSink sink;
   AppMessages messages;
-  gui_test::MemoryProgramFiles files;
+  test::MemoryProgramFiles files;
   RealClock clock;
   sim::SimulatedUnit unit;
   sim::SimPortLibrary ports;

@@ -1,4 +1,4 @@
-// Program files held in memory for the engine's tests: a file by its full path, with the
+// Program files held in memory for the engine's and the windows' tests: a file by its full path, with the
 // status a read gives (ok, cannot open, read error), and a record of every path asked for.
 // A path not in the map cannot be opened. Unlike the platform's implementation it applies
 // no path-length rule of its own, so tests see the engine's own check.
@@ -22,6 +22,8 @@ class MemoryProgramFiles final : public ProgramFiles {
   // Makes reading `name` fail with `status` (kCannotOpen: locked; kReadError: torn read,
   // with the `partial` bytes that arrived before the failure).
   void Fail(std::u16string_view name, FileReadStatus status, std::string_view partial = {});
+  // Takes `name` away again: reading it then fails like a missing file.
+  void Remove(std::u16string_view name);
 
   std::u16string GetProgramFolder() const override { return folder_; }
   FileContents ReadFileExclusive(const std::u16string& path) override;

@@ -1,4 +1,4 @@
-#include "support/memory_program_files.h"
+#include "tests/common/memory_program_files.h"
 
 namespace vlx::test {
 
@@ -14,6 +14,8 @@ void MemoryProgramFiles::Fail(std::u16string_view name, FileReadStatus status,
                               std::string_view partial) {
   files_[ProgramFilePath(folder_, name)] = {status, {partial.begin(), partial.end()}};
 }
+
+void MemoryProgramFiles::Remove(std::u16string_view name) { files_.erase(ProgramFilePath(folder_, name)); }
 
 FileContents MemoryProgramFiles::ReadFileExclusive(const std::u16string& path) {
   requested.push_back(path);
