@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Configures and builds the project into a build folder.
 # Usage: scripts/build.sh [BUILD_DIR] [extra cmake -D options...]
+# VLX_BUILD_TARGETS (space-separated) limits the build to those targets; default: everything.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
 shift || true
 jobs=${VLX_JOBS:-$(nproc)}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" -j "$jobs"
+targets=()
+for t in ${VLX_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build" -j "$jobs" "${targets[@]}"

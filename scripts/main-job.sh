@@ -40,8 +40,8 @@ trap stop_simulator EXIT
 build_everything() {
   say "Installing Debian packages (scripts/install-deps.sh)"
   "$root/scripts/install-deps.sh"
-  say "Building into $build (scripts/build.sh)"
-  "$root/scripts/build.sh" "$build"
+  say "Building the programs into $build (scripts/build.sh)"
+  VLX_BUILD_TARGETS="vlx880gw-update vlx880gw-sim VLX880GW_Ostrevin" "$root/scripts/build.sh" "$build"
 }
 
 prepare_sample() {
