@@ -21,6 +21,7 @@
 #include "update/operator_messages.h"
 #include "update/program_files.h"
 #include "update/string_ids.h"
+#include "support/recording_messages.h"
 
 namespace vlx::controller_test {
 
@@ -125,23 +126,7 @@ class RecordingHost final : public ControllerHost {
 // The program's own string table and a box routine that logs and answers OK.
 class TableMessages final : public OperatorMessages {
  public:
-  explicit TableMessages(CallLog& log) : log_(log) {
-    strings_ = {
-        {kStrCaption, u"RFモジュール ファームウェアアップデート"},
-        {kStrIdlePrompt, u"VLX880GWを１台だけUSB接続して[アップデート]ボタンを押して下さい。"},
-        {kStrNoUnit, u"VLX880GWが見つかりませんでした。\nVLX880GWをUSB接続して下さい。"},
-        {kStrSeveralUnits, u"複数のVLX880GWが見つかりました。\nVLX880GWを１台だけUSB接続して下さい。"},
-        {kStrBadControlFile, u"制御ファイルが異常です。"},
-        {kStrFailureFormat, u"アップデート失敗(code=%d)"},
-        {kStrSuccess, u"アップデート成功"},
-        {kStrImageNotLoaded, u"ファームウェアが読み込めません。"},
-        {kStrOpenError, u"USBオープンエラー"},
-        {kStrUpdating, u"アップデート中"},
-        {kStrWrongRegion,
-         u"別の地域向けのVLX880GWが接続されています。正しいアップデータを使ってアップデートしてください。"},
-        {kStrNoSerialNumber, u"シリアル番号の取得に失敗しました。"},
-    };
-  }
+  explicit TableMessages(CallLog& log) : log_(log), strings_(test::ProgramStrings()) {}
 
   std::u16string LoadResString(std::uint32_t id) const override {
     const auto it = strings_.find(id);

@@ -13,6 +13,9 @@
 
 namespace vlx::test {
 
+// The program's own texts of the strings that the engine and the controller use.
+std::map<std::uint32_t, std::u16string> ProgramStrings();
+
 class RecordingMessages final : public OperatorMessages {
  public:
   struct Box {
