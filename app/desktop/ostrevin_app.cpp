@@ -9,7 +9,6 @@
 #include "app/desktop/desktop_options.h"
 #include "app/resource_reader.h"
 #include "link/clock.h"
-#include "platform/posix/explicit_port_library.h"
 #include "platform/posix/posix_port_library.h"
 #include "platform/qt/resource_icon.h"
 #include "platform/qt/template_font.h"
@@ -66,14 +65,10 @@ bool CVLX880GWOstrevinApp::InitInstance() {
     CoverJapaneseInApplicationFont(FontForTemplate(*main_template));
   }
 
-  std::unique_ptr<PortLibrary> ports;
-  if (options.port) {
-    ports = std::make_unique<ExplicitPortLibrary>(*options.port);
-  } else {
-    ports = std::make_unique<PosixPortLibrary>();
-  }
+  PosixPortLibrary ports;
   RealClock clock;
-  UpdateServices services{*ports, clock, messages_, files_};
+  UpdateServices services{ports, clock, messages_, files_};
+  if (options.port) services.named_ports.push_back(*options.port);
 
   CVLX880GWOstrevinDlg* dialog_pointer = nullptr;
   CVLX880GWOstrevinDlg dialog(resources, services, [&resources, &dialog_pointer] {
