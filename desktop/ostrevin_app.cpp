@@ -1,12 +1,12 @@
-#include "app/desktop/ostrevin_app.h"
+#include "desktop/ostrevin_app.h"
 
 #include <QApplication>
 
 #include <iostream>
 #include <optional>
 
-#include "app/desktop/about_dialog.h"
-#include "app/desktop/desktop_options.h"
+#include "desktop/about_dialog.h"
+#include "desktop/desktop_options.h"
 #include "app/resource_reader.h"
 #include "link/clock.h"
 #include "platform/posix/explicit_port_library.h"
