@@ -1,17 +1,15 @@
-// The application object of VLX880GW_Ostrevin. Constructing it reads the optional resource
-// library VLX880GW_Ostrevin.dll from the program's folder (as data: nothing of it is run);
-// InitInstance makes it the resource module in use when it could be read, runs the main
-// dialog from template 102 and returns when the dialog has closed. A resource library
-// without template 102, or a control file that cannot be read, ends the program without a
-// window, with exit status 0.
+// The application object of VLX880GW_Ostrevin. Constructing it chooses the resource module
+// in use as the command-line updater does (platform/posix/program_setup.h: the resource
+// library VLX880GW_Ostrevin.dll from the program's folder when it can be read, as data only,
+// else the built-in resources); InitInstance runs the main dialog from template 102 and
+// returns when the dialog has closed. A resource library without template 102, or a control
+// file that cannot be read, ends the program without a window, with exit status 0.
 #pragma once
-
-#include <memory>
 
 #include "app/app_messages.h"
 #include "app/message_sink.h"
-#include "app/resource_module.h"
 #include "platform/posix/posix_program_files.h"
+#include "platform/posix/program_setup.h"
 #include "platform/qt/dialog_application.h"
 
 namespace vlx {
@@ -25,16 +23,15 @@ class CVLX880GWOstrevinApp final : public DialogApplication {
   CVLX880GWOstrevinApp(int& argc, char** argv, MessageBoxSink* sink = nullptr);
   ~CVLX880GWOstrevinApp() override;
 
-  // True when the resource library was found and read.
-  bool HasResourceLibrary() const { return library_ != nullptr; }
+  // True when a resource library was found and read.
+  bool HasResourceLibrary() const { return resources_.source != ResourceSource::kBuiltIn; }
 
  protected:
   bool InitInstance() override;
 
  private:
   PosixProgramFiles files_;
-  std::unique_ptr<ResourceModule> built_in_;
-  std::unique_ptr<ResourceModule> library_;
+  ResourceChoice resources_;
   AppMessages messages_;
 };
 
