@@ -1,7 +1,7 @@
 #include "cli/json_report.h"
 
 #include "platform/posix/utf.h"
-#include "update/operator_messages.h"
+#include "update/message_box_types.h"
 
 namespace vlx::cli {
 

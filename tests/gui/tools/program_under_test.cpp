@@ -17,7 +17,7 @@
 #include "desktop/ostrevin_app.h"
 #include "platform/qt/dialog_base.h"
 #include "update/controller_host.h"
-#include "update/operator_messages.h"
+#include "update/message_box_types.h"
 
 namespace {
 
