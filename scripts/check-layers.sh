@@ -8,7 +8,9 @@
 # The window layers (platform/qt, platform/win32) and the port library (platform/posix) stand
 # side by side and include none of each other. The dialog (ui/) builds on a window layer, not
 # on the port library; the command-line updater has no window, so it includes no window
-# layer and no dialog. desktop/ and cli/ include none of each other.
+# layer and no dialog. desktop/ and cli/ include none of each other. The protocol, the engine
+# and the application (link/, update/, app/) use nothing outside the project but the C++
+# standard library: no toolkit, no system header.
 #
 # Usage: scripts/check-layers.sh [ROOT]   (ROOT: the source tree, by default this one)
 # Prints every include that breaks the order as FILE:LINE and exits 1; a source file in a
@@ -72,6 +74,7 @@ function allowed_list(l,   words, n, i, out) {
 BEGIN {
   split("link update app ui desktop cli sim", t, " "); for (i in t) top_layer[t[i]] = 1
   split("posix qt win32", t, " "); for (i in t) platform_layer[t[i]] = 1
+  split("link update app", t, " "); for (i in t) standard_only[t[i]] = 1
   may["link"]           = "link"
   may["update"]         = "link update"
   may["app"]            = "link update app"
@@ -121,7 +124,15 @@ reading_files {
     direct = normal(name)
     if (direct != "" && (direct in known || layer(direct) != "")) target = direct
   }
-  if (target == "") next  # a system, library or generated header
+  if (target == "") {
+    # A system, library or generated header: only those of the standard library in the lower
+    # layers (its headers have no extension and no folder).
+    if (!quoted && (from in standard_only) && name !~ /^[a-z_0-9]+$/) {
+      printf "%s:%s: %s/ includes <%s>: %s/ may use only the C++ standard library\n", file, line, from, name, from
+      bad++
+    }
+    next
+  }
   includes++
 
   to = layer(target)

@@ -13,7 +13,7 @@ make_good_tree() {
   local t=$1
   mkdir -p "$t"/{link,update,app,platform/posix,platform/qt,ui,desktop/tools,cli,sim/tool,tests/ui,build/gen,cmake}
   printf '#include <cstdint>\n' >"$t/link/frame.h"
-  printf '#include "link/frame.h"\n#include "build_settings.h"\n' >"$t/update/sequence.h"
+  printf '#include "link/frame.h"\n#include "build_settings.h"\n#include <string_view>\n' >"$t/update/sequence.h"
   printf '#include "update/sequence.h"\n#include "resource.h"\n' >"$t/app/reader.h"
   printf '#define IDS_X 1\n' >"$t/app/resource.h"
   printf '#include "resource.h"\n' >"$t/app/script.rc"
@@ -47,6 +47,9 @@ cases=(
   "angle brackets|update/x.cpp|#include <ui/dialog.h>\n|update/x.cpp:1: update/ includes ui/ (<ui/dialog.h>)"
   "spaces after the hash|link/y.cpp|  #  include \"sim/unit.h\"\n|link/y.cpp:1: link/ includes sim/"
   "header that does not exist yet|update/z.h|#include \"ui/not_written.h\"\n|update/z.h:1: update/ includes ui/"
+  "engine includes a system header|update/x.cpp|#include <cstdint>\n#include <unistd.h>\n|update/x.cpp:2: update/ includes <unistd.h>: update/ may use only the C++ standard library"
+  "application includes the toolkit|app/x.cpp|#include <QString>\n|app/x.cpp:1: app/ includes <QString>"
+  "protocol includes a library|link/x.cpp|#include <nlohmann/json.hpp>\n|link/x.cpp:1: link/ includes <nlohmann/json.hpp>"
   "folder in no layer|engine/x.cpp|#include \"link/frame.h\"\n|engine/x.cpp: the folder engine/ is in no layer"
 )
 
@@ -72,7 +75,7 @@ for c in "${cases[@]}"; do
     echo "FAIL: $name: exit status $status, expected 1"; echo "$out"; failures=$((failures + 1))
   elif ! grep -qF -- "$expected" <<<"$out"; then
     echo "FAIL: $name: the report lacks: $expected"; echo "$out"; failures=$((failures + 1))
-  elif [[ $(grep -c 'includes\|in no layer' <<<"$out") -ne 1 ]]; then
+  elif [[ $(grep -c ': .* includes \|in no layer' <<<"$out") -ne 1 ]]; then
     echo "FAIL: $name: more than the one fault reported:"; echo "$out"; failures=$((failures + 1))
   else
     echo "ok: $name"
