@@ -2,7 +2,7 @@
 
 #include "cli/port_fault_text.h"
 #include "platform/posix/utf.h"
-#include "update/operator_messages.h"
+#include "update/message_box_types.h"
 
 namespace vlx::cli {
 

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "app/app_messages.h"
-#include "app/resource_reader.h"
 #include "cli/block_plan.h"
 #include "cli/cli_host.h"
 #include "cli/console.h"
@@ -14,6 +13,7 @@
 #include "cli/json_report.h"
 #include "cli/port_fault_text.h"
 #include "cli/trace_port.h"
+#include "platform/posix/program_setup.h"
 #include "platform/posix/utf.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
@@ -28,19 +28,6 @@ namespace {
 
 constexpr std::string_view kBadControlFileOutcome = "bad_control_file";
 
-// The resource library beside the program replaces every text, as in the desktop program; a
-// file that is missing or does not parse leaves the built-in resources in use.
-std::unique_ptr<ResourceModule> LoadResources(ProgramFiles& files) {
-  const std::u16string path = ProgramFilePath(files.GetProgramFolder(), kResourceLibraryFileName);
-  if (path.size() < kMaxPathUnits) {
-    const FileContents contents = files.ReadFileExclusive(path);
-    if (contents.status == FileReadStatus::kOk) {
-      if (std::unique_ptr<ResourceModule> library = ParseResourceLibrary(contents.bytes)) return library;
-    }
-  }
-  return LoadBuiltInResources();
-}
-
 // The last text the operator saw: the status line when a run set one, else the last box.
 std::u16string LastMessage(const Console& console) {
   const std::u16string status = console.Status();
@@ -54,10 +41,10 @@ class Command {
   Command(const CliOptions& options, CommandEnvironment& env)
       : options_(options),
         env_(env),
-        resources_(LoadResources(env.files)),
+        resources_(ChooseResourceModule(env.files)),
         console_(env.out, env.err, env.progress_mode, !options.json),
         sink_(console_),
-        messages_(*resources_, sink_),
+        messages_(*resources_.module, sink_),
         state_(std::make_unique<SharedUpdateState>()),
         folder_(options.dir ? posix::Utf8ToUtf16(*options.dir) : env.files.GetProgramFolder()) {}
 
@@ -161,7 +148,8 @@ class Command {
 
   const CliOptions& options_;
   CommandEnvironment& env_;
-  std::unique_ptr<ResourceModule> resources_;
+  // Chosen as the desktop program chooses (program_setup.h).
+  ResourceChoice resources_;
   Console console_;
   ConsoleMessageSink sink_;
   AppMessages messages_;

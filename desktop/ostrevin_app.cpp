@@ -1,13 +1,12 @@
-#include "app/desktop/ostrevin_app.h"
+#include "desktop/ostrevin_app.h"
 
 #include <QApplication>
 
 #include <iostream>
 #include <optional>
 
-#include "app/desktop/about_dialog.h"
-#include "app/desktop/desktop_options.h"
-#include "app/resource_reader.h"
+#include "desktop/about_dialog.h"
+#include "desktop/desktop_options.h"
 #include "link/clock.h"
 #include "platform/posix/posix_port_library.h"
 #include "platform/qt/resource_icon.h"
@@ -16,22 +15,10 @@
 #include "update/update_services.h"
 
 namespace vlx {
-namespace {
-
-std::unique_ptr<ResourceModule> ReadResourceLibrary(ProgramFiles& files) {
-  const std::u16string path = ProgramFilePath(files.GetProgramFolder(), kResourceLibraryFileName);
-  const FileContents contents = files.ReadFileExclusive(path);
-  if (contents.status != FileReadStatus::kOk) return nullptr;
-  return ParseResourceLibrary(contents.bytes);
-}
-
-}  // namespace
-
 CVLX880GWOstrevinApp::CVLX880GWOstrevinApp(int& argc, char** argv, MessageBoxSink* sink)
     : DialogApplication(argc, argv),
-      built_in_(LoadBuiltInResources()),
-      library_(ReadResourceLibrary(files_)),
-      messages_(*built_in_, sink != nullptr ? *sink : QtSink()) {}
+      resources_(ChooseResourceModule(files_)),
+      messages_(*resources_.module, sink != nullptr ? *sink : QtSink()) {}
 
 CVLX880GWOstrevinApp::~CVLX880GWOstrevinApp() = default;
 
@@ -56,7 +43,6 @@ bool CVLX880GWOstrevinApp::InitInstance() {
   QCoreApplication::setApplicationVersion(QStringLiteral(VLX_VERSION));
   // Ties the window to the installed desktop entry (its name and icon in docks and task lists).
   QGuiApplication::setDesktopFileName(QStringLiteral("vlx880gw-ostrevin"));
-  if (library_) messages_.UseResourceModule(*library_);
   const ResourceModule& resources = messages_.ResourceModuleInUse();
   // Message boxes and the desktop's task list show the program's icon, and their Japanese
   // text one font.
