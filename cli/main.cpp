@@ -7,7 +7,7 @@
 #include "cli/cli_options.h"
 #include "cli/update_command.h"
 #include "link/clock.h"
-#include "platform/posix/posix_port_library.h"
+#include "platform/posix/program_setup.h"
 #include "platform/posix/posix_program_files.h"
 #include "platform/posix/standard_streams.h"
 #include "platform/posix/stop_signals.h"
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
       std::cerr,
       posix::IsTerminal(posix::StandardStream::kError) ? cli::ProgressRenderer::Mode::kTerminal
                                                        : cli::ProgressRenderer::Mode::kPlain,
-      [] { return std::make_unique<PosixPortLibrary>(); },
+      [] { return MakePortLibrary(); },
   };
   return cli::RunCommand(parsed.options, env);
 }

@@ -8,7 +8,6 @@
 #include "desktop/about_dialog.h"
 #include "desktop/desktop_options.h"
 #include "link/clock.h"
-#include "platform/posix/posix_port_library.h"
 #include "platform/qt/resource_icon.h"
 #include "platform/qt/template_font.h"
 #include "ui/main_dialog.h"
@@ -51,9 +50,9 @@ bool CVLX880GWOstrevinApp::InitInstance() {
     CoverJapaneseInApplicationFont(FontForTemplate(*main_template));
   }
 
-  PosixPortLibrary ports;
+  const std::unique_ptr<PortLibrary> ports = MakePortLibrary();
   RealClock clock;
-  UpdateServices services{ports, clock, messages_, files_};
+  UpdateServices services{*ports, clock, messages_, files_};
   if (options.port) services.named_ports.push_back(*options.port);
 
   CVLX880GWOstrevinDlg* dialog_pointer = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/posix/program_setup.h"
 
 #include "app/resource_reader.h"
+#include "platform/posix/posix_port_library.h"
 
 namespace vlx {
 
@@ -19,5 +20,7 @@ ResourceChoice ChooseResourceModule(ProgramFiles& files) {
   }
   return {LoadBuiltInResources(), ResourceSource::kBuiltIn, {}};
 }
+
+std::unique_ptr<PortLibrary> MakePortLibrary() { return std::make_unique<PosixPortLibrary>(); }
 
 }  // namespace vlx

@@ -1,5 +1,5 @@
 // Start-up that the desktop program and the command-line updater share, so that both pick
-// their resources the same way.
+// their resources and their port library the same way.
 //
 // The resource module in use: the first candidate resource library that can be read and
 // parses as one, else the resources built into the program. A candidate that is missing,
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/resource_module.h"
+#include "link/port_library.h"
 #include "update/program_files.h"
 
 namespace vlx {
@@ -42,5 +43,9 @@ std::vector<ResourceCandidate> ResourceLibraryCandidates(const ProgramFiles& fil
 // Reads the candidates through `files` (as data only: nothing in a library is run) and
 // returns the first that parses, or the built-in resources.
 ResourceChoice ChooseResourceModule(ProgramFiles& files);
+
+// The port library of this system: the search by USB identifier over the system's serial
+// devices, which also opens a device the operator names (--port) as it is given.
+std::unique_ptr<PortLibrary> MakePortLibrary();
 
 }  // namespace vlx
