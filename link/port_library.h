@@ -23,6 +23,8 @@ inline constexpr int kPortTableSize = 256;
 // The queue sizes and line speed that every open of the updater passes.
 inline constexpr std::int32_t kQueueSize = 5120;
 inline constexpr std::int32_t kLineSpeed = 19200;
+// Every port runs 8N1: a start bit, eight data bits and a stop bit for each byte.
+inline constexpr std::int32_t kBitsPerCharacter = 10;
 // Flush selectors, always used in this order: 0 discards unread input, 1 drops output that
 // has not gone out yet (see the implementations for what each one does on their device).
 inline constexpr std::int32_t kFlushReceive = 0;

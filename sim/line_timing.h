@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
+#include "link/port_library.h"
+
 namespace vlx::sim {
 
-inline constexpr std::int32_t kSimLineBaud = 19200;
-inline constexpr std::int32_t kBitsPerByte = 10;  // 8N1: start bit, eight data bits, stop bit
+// The unit's line is the updater's: 19200 baud, 8N1.
+inline constexpr std::int32_t kSimLineBaud = kLineSpeed;
+inline constexpr std::int32_t kBitsPerByte = kBitsPerCharacter;
 
 struct LineTiming {
   // Line-speed emulation of both links. Off: bytes move at once (fast in-process tests).

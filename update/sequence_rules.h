@@ -46,10 +46,9 @@ inline constexpr std::int64_t kSequencePausesMs =
 // Every exchange waits this long after sending (link/exchange.h), whatever the unit does.
 inline constexpr std::int64_t kAnswerDelayPerExchangeMs = kAnswerDelayMs;
 
-// The line: kLineSpeed bits per second, ten bits per byte (start, eight data, stop).
-inline constexpr std::int64_t kLineBitsPerByte = 10;
+// Milliseconds that `bytes` take on the line at kLineSpeed, rounded up.
 constexpr std::int64_t LineTimeMsCeil(std::int64_t bytes) {
-  return (bytes * kLineBitsPerByte * 1000 + kLineSpeed - 1) / kLineSpeed;
+  return (bytes * kBitsPerCharacter * 1000 + kLineSpeed - 1) / kLineSpeed;
 }
 
 }  // namespace vlx

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "link/port_library.h"
+
 namespace vlx::posix {
 
-// One character on an 8N1 line: start bit, eight data bits, stop bit.
-inline constexpr std::int64_t kBitsPerCharacter = 10;
 
 // The termios constant (B19200 ...) of a speed in bits per second; no value for a speed the
 // system has no constant for (0 and negative speeds included: B0 would hang up the line).

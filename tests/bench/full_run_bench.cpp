@@ -9,8 +9,9 @@
 // fixed 300 ms pause after sending and the moment the answer's last byte reached the
 // updater's port (request on the line, the unit's trip to its RF module and back, the answer
 // on the line); plus the pause of the step that follows it (300 ms after UpdateMode, 50 ms
-// after each RF step, none between two blocks). The gap between each answer's last byte and
-// the next request's first byte, less that step's pause, is what the updater itself adds.
+// after each RF step, none between two blocks). The gap between the end of an exchange (its
+// answer's last byte, or the end of the 300 ms pause when the answer was quicker) and the
+// next request's first byte, less that step's pause, is what the updater itself adds.
 //
 // Counters: wall_ms, floor_ms, wall_per_floor, gap_mean_ms and gap_max_ms (the added gap),
 // cpu_ms (user + system of the whole process, the worker included), cpu_pct of wall,
@@ -124,26 +125,31 @@ struct Floor {
 };
 
 // The floor and the added gaps from what the unit saw: when each request was complete at the
-// unit, when its answer started, and how long both took on the line. Only the update's own
-// session counts (the identification's serial number request is a session of its own).
+// unit, when its answer started, and how long both took on the line. The identification's
+// serial number request counts with its own time; the gap after it (closing the port,
+// loading the image, starting the worker, opening the port again) is the run's own business
+// and is not a gap between two requests of the sequence.
 Floor FloorOf(const vlx::sim::SimulatedUnit& unit) {
   Floor f;
   const vlx::sim::LineTiming& line = unit.timing();
   std::vector<const vlx::sim::TranscriptEntry*> run;
   for (const vlx::sim::TranscriptEntry* e : unit.transcript().Exchanges()) {
-    if (e->answer_us && e->name != "serial") run.push_back(e);
+    if (e->answer_us) run.push_back(e);
   }
   for (std::size_t i = 0; i < run.size(); ++i) {
     const vlx::sim::TranscriptEntry& e = *run[i];
     ++f.exchanges;
     const std::int64_t sent_us = e.time_us - line.BytesUs(e.request_size);
     const std::int64_t answered_us = *e.answer_us + line.BytesUs(e.answer_size);
-    f.floor_us += std::max(kAnswerDelayUs, answered_us - sent_us);
+    // The exchange is over once the answer is in and the mandated pause has passed.
+    const std::int64_t done_us = std::max(answered_us, sent_us + kAnswerDelayUs);
+    f.floor_us += done_us - sent_us;
     if (i + 1 == run.size()) break;
     const vlx::sim::TranscriptEntry& next = *run[i + 1];
+    if (next.session != e.session) continue;
     const std::int64_t pause_us = PauseAfterUs(e, next);
     f.floor_us += pause_us;
-    const std::int64_t gap_us = next.time_us - line.BytesUs(next.request_size) - answered_us - pause_us;
+    const std::int64_t gap_us = next.time_us - line.BytesUs(next.request_size) - done_us - pause_us;
     f.gap_sum_us += gap_us;
     f.gap_max_us = std::max(f.gap_max_us, gap_us);
     ++f.gaps;
@@ -188,11 +194,7 @@ void RunAndReport(benchmark::State& bench, vlx::PortLibrary& ports, vlx::Clock& 
     return;
   }
   const Floor f = FloorOf(unit());
-  // The run's wall time also holds the identification (its own exchange and the opens) and
-  // the closing command; the floor covers the update session from UpdateMode to End Flash
-  // Write mode plus the closing command, so both are counted alike: the identification's
-  // exchange is added to the floor as its 300 ms pause.
-  const std::int64_t floor_us = f.floor_us + kAnswerDelayUs;
+  const std::int64_t floor_us = f.floor_us;
   const auto ms = [](std::int64_t us) { return static_cast<double>(us) / 1000.0; };
   bench.counters["wall_ms"] = ms(wall_us);
   bench.counters["floor_ms"] = ms(floor_us);
