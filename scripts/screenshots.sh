@@ -12,7 +12,7 @@ build=${1:-"$root/build"}
 out="$build/screenshots"
 jobs=${VLX_JOBS:-$(nproc)}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLX_BUILD_GUI=ON \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLX_WERROR=ON -DVLX_BUILD_GUI=ON \
   -DVLX_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target vlx880gw-screenshots
 tool="$build/bin/vlx880gw-screenshots"
