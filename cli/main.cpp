@@ -13,6 +13,7 @@
 #include "platform/posix/standard_streams.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/posix/usb_port_map.h"
+#include "platform/posix/user_language.h"
 
 int main(int argc, char** argv) {
   using namespace vlx;
@@ -49,5 +50,6 @@ int main(int argc, char** argv) {
         return node.empty() ? node : "/dev/" + node;
       },
   };
+  env.user_language = posix::UserLanguage();
   return cli::RunCommand(parsed.options, env);
 }

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/app_messages.h"
-#include "app/resource_reader.h"
+#include "app/resource_choice.h"
 #include "cli/block_plan.h"
 #include "cli/cli_host.h"
 #include "cli/console.h"
@@ -27,19 +27,6 @@ namespace {
 
 constexpr std::string_view kBadControlFileOutcome = "bad_control_file";
 
-// The resource library beside the program replaces every text, as in the desktop program; a
-// file that is missing or does not parse leaves the built-in resources in use.
-std::unique_ptr<ResourceModule> LoadResources(ProgramFiles& files) {
-  const std::u16string path = ProgramFilePath(files.GetProgramFolder(), kResourceLibraryFileName);
-  if (path.size() < kMaxPathUnits) {
-    const FileContents contents = files.ReadFileExclusive(path);
-    if (contents.status == FileReadStatus::kOk) {
-      if (std::unique_ptr<ResourceModule> library = ParseResourceLibrary(contents.bytes)) return library;
-    }
-  }
-  return LoadBuiltInResources();
-}
-
 // The last text the operator saw: the status line when a run set one, else the last box.
 std::u16string LastMessage(const Console& console) {
   const std::u16string status = console.Status();
@@ -53,7 +40,7 @@ class Command {
   Command(const CliOptions& options, CommandEnvironment& env)
       : options_(options),
         env_(env),
-        resources_(LoadResources(env.files)),
+        resources_(ChooseResources(env.files, env.user_language).module),
         console_(env.out, env.err, env.progress_mode, !options.json),
         sink_(console_),
         messages_(*resources_, sink_),

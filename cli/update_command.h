@@ -29,6 +29,9 @@ struct CommandEnvironment {
   std::function<std::unique_ptr<PortLibrary>(const std::optional<std::string>& port_path)> make_ports;
   // Device path of a port number of that library, for the report; empty when unknown.
   std::function<std::string(const std::optional<std::string>& port_path, std::uint16_t port)> device_of;
+  // The user's language (platform/posix/user_language.h); it chooses between the English and
+  // the built-in Japanese texts when no resource library lies beside the program.
+  std::string user_language = {};
 };
 
 // Returns the process's exit status (exit_status.h).

@@ -7,10 +7,12 @@
 
 #include "app/desktop/about_dialog.h"
 #include "app/desktop/desktop_options.h"
+#include "app/resource_choice.h"
 #include "app/resource_reader.h"
 #include "link/clock.h"
 #include "platform/posix/explicit_port_library.h"
 #include "platform/posix/posix_port_library.h"
+#include "platform/posix/user_language.h"
 #include "platform/qt/resource_icon.h"
 #include "platform/qt/template_font.h"
 #include "ui/main_dialog.h"
@@ -19,11 +21,12 @@
 namespace vlx {
 namespace {
 
+// The resource library beside the program, else the English one when the user's language is
+// not Japanese; null when the built-in resources are to be used.
 std::unique_ptr<ResourceModule> ReadResourceLibrary(ProgramFiles& files) {
-  const std::u16string path = ProgramFilePath(files.GetProgramFolder(), kResourceLibraryFileName);
-  const FileContents contents = files.ReadFileExclusive(path);
-  if (contents.status != FileReadStatus::kOk) return nullptr;
-  return ParseResourceLibrary(contents.bytes);
+  ChosenResources chosen = ChooseResources(files, posix::UserLanguage());
+  if (chosen.source == ResourceSource::kBuiltIn) return nullptr;
+  return std::move(chosen.module);
 }
 
 }  // namespace

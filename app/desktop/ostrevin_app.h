@@ -1,5 +1,6 @@
 // The application object of VLX880GW_Ostrevin. Constructing it reads the optional resource
-// library VLX880GW_Ostrevin.dll from the program's folder (as data: nothing of it is run);
+// library VLX880GW_Ostrevin.dll from the program's folder, or else the installed English one
+// when the user's language is not Japanese (as data: nothing of either is run);
 // InitInstance makes it the resource module in use when it could be read, runs the main
 // dialog from template 102 and returns when the dialog has closed. A resource library
 // without template 102, or a control file that cannot be read, ends the program without a
@@ -25,7 +26,7 @@ class CVLX880GWOstrevinApp final : public DialogApplication {
   CVLX880GWOstrevinApp(int& argc, char** argv, MessageBoxSink* sink = nullptr);
   ~CVLX880GWOstrevinApp() override;
 
-  // True when the resource library was found and read.
+  // True when a resource library (beside the program, or the English one) was found and read.
   bool HasResourceLibrary() const { return library_ != nullptr; }
 
  protected:
