@@ -67,7 +67,9 @@ TEST_F(EnglishResourcesTest, BothDialogsWithTheSameControlsAndNoJapanese) {
     const std::optional<DialogTemplate> japanese = built_in_->FindDialog(id);
     const std::optional<DialogTemplate> english = english_->FindDialog(id);
     ASSERT_TRUE(japanese && english) << "dialog " << id;
-    EXPECT_EQ(english->style, japanese->style) << "dialog " << id;
+    // The English main dialog has a window menu, for its About command.
+    const std::uint32_t window_menu = id == 102 ? WS_SYSMENU : 0;
+    EXPECT_EQ(english->style, japanese->style | window_menu) << "dialog " << id;
     EXPECT_EQ(english->ex_style, japanese->ex_style) << "dialog " << id;
     EXPECT_FALSE(HasJapanese(english->caption)) << "dialog " << id;
     ASSERT_EQ(english->controls.size(), japanese->controls.size()) << "dialog " << id;
