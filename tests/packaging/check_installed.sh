@@ -134,16 +134,17 @@ language)
   run() { env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "$@" "$stage/bin/vlx880gw-update" --dir "$work/empty" 2>/dev/null || true; }
   english='The update control file is not valid.'
   japanese='制御ファイルが異常です。'
-  while read -r setting want; do
+  while read -r want setting; do
     out=$(run $setting)
     grep -qF -- "${!want}" <<<"$out" || fail "with $setting: expected the $want text, got: $out"
   done <<'CASES'
-LANG=en_US.UTF-8 english
-LANG=ja_JP.UTF-8 japanese
-LANG=C english
-LANGUAGE=ja:en LANG=en_US.UTF-8 japanese
-LC_ALL=ja_JP.UTF-8 LANG=en_US.UTF-8 japanese
-LANGUAGE= LC_MESSAGES=de_DE.UTF-8 LANG=ja_JP.UTF-8 english
+english LANG=en_US.UTF-8
+japanese LANG=ja_JP.UTF-8
+english LANG=C
+english
+japanese LANGUAGE=ja:en LANG=en_US.UTF-8
+japanese LC_ALL=ja_JP.UTF-8 LANG=en_US.UTF-8
+english LANGUAGE= LC_MESSAGES=de_DE.UTF-8 LANG=ja_JP.UTF-8
 CASES
   # A resource library beside the program still wins: a program with the English library
   # beside it speaks English under a Japanese locale.
