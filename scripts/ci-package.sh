@@ -41,7 +41,7 @@ test -f /usr/lib/udev/rules.d/60-vlx880gw.rules || test -f /lib/udev/rules.d/60-
 
 say "vlx880gw-update --version"
 vlx880gw-update --version
-VLX880GW_Ostrevin --version
+QT_QPA_PLATFORM=offscreen VLX880GW_Ostrevin --version
 vlx880gw-sim --version
 
 say "An update against the installed simulator, files from --dir"
@@ -79,6 +79,7 @@ while IFS= read -r path; do
   fi
 done <"$work/files"
 [ ${#left[@]} -eq 0 ] || fail "left behind after purge: ${left[*]}"
+hash -r
 command -v vlx880gw-update >/dev/null && fail "vlx880gw-update is still on PATH"
 
 say "Package built, installed, run and purged in $(($(date +%s) - started)) s"

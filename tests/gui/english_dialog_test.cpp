@@ -83,8 +83,10 @@ TEST(EnglishDialogTest, MainDialogAndEveryStatusTextFit) {
         harness.String(kStrWrongRegion), harness.String(kStrNoSerialNumber), harness.String(kStrSuccess),
         failure}) {
     ASSERT_FALSE(text.empty());
-    dialog.SetDlgItemText(kIdStatusLine, text);
-    const std::string problem = Clipping(*dialog.GetDlgItem(kIdStatusLine));
+    auto* status = qobject_cast<QLabel*>(dialog.GetDlgItem(kIdStatusLine));
+    ASSERT_NE(status, nullptr);
+    status->setText(ToQString(text));
+    const std::string problem = Clipping(*status);
     EXPECT_TRUE(problem.empty()) << "status line: " << problem;
   }
   dialog.hide();
