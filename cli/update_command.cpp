@@ -5,14 +5,15 @@
 #include <utility>
 
 #include "app/app_messages.h"
-#include "app/resource_choice.h"
 #include "cli/block_plan.h"
 #include "cli/cli_host.h"
 #include "cli/console.h"
 #include "cli/console_message_sink.h"
 #include "cli/exit_status.h"
 #include "cli/json_report.h"
+#include "cli/port_fault_text.h"
 #include "cli/trace_port.h"
+#include "platform/posix/program_setup.h"
 #include "platform/posix/utf.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
@@ -40,10 +41,10 @@ class Command {
   Command(const CliOptions& options, CommandEnvironment& env)
       : options_(options),
         env_(env),
-        resources_(ChooseResources(env.files, env.user_language).module),
+        resources_(ChooseResourceModule(env.files, env.user_language)),
         console_(env.out, env.err, env.progress_mode, !options.json),
         sink_(console_),
-        messages_(*resources_, sink_),
+        messages_(*resources_.module, sink_),
         state_(std::make_unique<SharedUpdateState>()),
         folder_(options.dir ? posix::Utf8ToUtf16(*options.dir) : env.files.GetProgramFolder()) {}
 
@@ -69,12 +70,13 @@ class Command {
 
     if (options_.check) return Check();
 
-    std::unique_ptr<PortLibrary> ports = env_.make_ports(options_.port);
+    std::unique_ptr<PortLibrary> ports = env_.make_ports();
     std::unique_ptr<TracingPortLibrary> tracing;
     if (trace.is_open()) tracing = std::make_unique<TracingPortLibrary>(*ports, trace, env_.clock);
     PortLibrary& used = tracing ? static_cast<PortLibrary&>(*tracing) : *ports;
 
     UpdateServices services{used, env_.clock, messages_, env_.files};
+    if (options_.port) services.named_ports.push_back(*options_.port);
     CliHost host(console_, env_.clock);
     UpdateController controller(host, services, *state_, folder_);
     host.SetTimerHandler([&controller](std::uint32_t id) { controller.OnTimer(id); });
@@ -82,11 +84,25 @@ class Command {
     console_.EndProgress();
 
     const RunReport& report = controller.LastReport();
-    if (report.unit_port != 0 && env_.device_of) device_ = env_.device_of(options_.port, report.unit_port);
+    if (!options_.json) ReportPortCauses(report);
     return Finish(OutcomeName(report.outcome), ExitStatusFor(report.outcome), &report);
   }
 
  private:
+  // The system's reasons behind the outcome go to standard error, after the program's own
+  // texts: which candidate could not be opened and why, or what failed on the unit's port.
+  void ReportPortCauses(const RunReport& report) {
+    if (report.outcome == RunOutcome::kNoUnit || report.outcome == RunOutcome::kSeveralUnits) {
+      for (const PortTrial& trial : report.candidates) {
+        if (trial.open.ok()) continue;
+        env_.err << "vlx880gw-update: " << PortFaultText({PortOperation::kOpen, trial.open, trial.port.device})
+                 << '\n';
+      }
+    }
+    if (report.port_fault) env_.err << "vlx880gw-update: " << PortFaultText(*report.port_fault) << '\n';
+    env_.err.flush();
+  }
+
   int Check() {
     if (CheckBlockRange(state_->descriptor) != BlockRangeProblem::kOk) {
       messages_.MessageBox(messages_.LoadResString(kStrBadControlFile), MB_OK);
@@ -120,7 +136,6 @@ class Command {
       input.outcome = outcome;
       input.exit_status = ToInt(status);
       input.run = report;
-      input.device = device_;
       input.expected_region = state_->descriptor.region;
       input.step_total = state_->step_total;
       input.message = LastMessage(console_);
@@ -133,13 +148,13 @@ class Command {
 
   const CliOptions& options_;
   CommandEnvironment& env_;
-  std::unique_ptr<ResourceModule> resources_;
+  // Chosen as the desktop program chooses (program_setup.h).
+  ResourceChoice resources_;
   Console console_;
   ConsoleMessageSink sink_;
   AppMessages messages_;
   std::unique_ptr<SharedUpdateState> state_;
   std::u16string folder_;
-  std::string device_;  // empty when unknown
 };
 
 }  // namespace

@@ -1,16 +1,13 @@
-#include "app/desktop/ostrevin_app.h"
+#include "desktop/ostrevin_app.h"
 
 #include <QApplication>
 
 #include <iostream>
 #include <optional>
 
-#include "app/desktop/about_dialog.h"
-#include "app/desktop/desktop_options.h"
-#include "app/resource_choice.h"
-#include "app/resource_reader.h"
+#include "desktop/about_dialog.h"
+#include "desktop/desktop_options.h"
 #include "link/clock.h"
-#include "platform/posix/explicit_port_library.h"
 #include "platform/posix/posix_port_library.h"
 #include "platform/posix/user_language.h"
 #include "platform/qt/resource_icon.h"
@@ -19,23 +16,10 @@
 #include "update/update_services.h"
 
 namespace vlx {
-namespace {
-
-// The resource library beside the program, else the English one when the user's language is
-// not Japanese; null when the built-in resources are to be used.
-std::unique_ptr<ResourceModule> ReadResourceLibrary(ProgramFiles& files) {
-  ChosenResources chosen = ChooseResources(files, posix::UserLanguage());
-  if (chosen.source == ResourceSource::kBuiltIn) return nullptr;
-  return std::move(chosen.module);
-}
-
-}  // namespace
-
 CVLX880GWOstrevinApp::CVLX880GWOstrevinApp(int& argc, char** argv, MessageBoxSink* sink)
     : DialogApplication(argc, argv),
-      built_in_(LoadBuiltInResources()),
-      library_(ReadResourceLibrary(files_)),
-      messages_(*built_in_, sink != nullptr ? *sink : QtSink()) {}
+      resources_(ChooseResourceModule(files_, posix::UserLanguage())),
+      messages_(*resources_.module, sink != nullptr ? *sink : QtSink()) {}
 
 CVLX880GWOstrevinApp::~CVLX880GWOstrevinApp() = default;
 
@@ -60,7 +44,6 @@ bool CVLX880GWOstrevinApp::InitInstance() {
   QCoreApplication::setApplicationVersion(QStringLiteral(VLX_VERSION));
   // Ties the window to the installed desktop entry (its name and icon in docks and task lists).
   QGuiApplication::setDesktopFileName(QStringLiteral("vlx880gw-ostrevin"));
-  if (library_) messages_.UseResourceModule(*library_);
   const ResourceModule& resources = messages_.ResourceModuleInUse();
   // Message boxes and the desktop's task list show the program's icon, and their Japanese
   // text one font.
@@ -69,14 +52,10 @@ bool CVLX880GWOstrevinApp::InitInstance() {
     CoverJapaneseInApplicationFont(FontForTemplate(*main_template));
   }
 
-  std::unique_ptr<PortLibrary> ports;
-  if (options.port) {
-    ports = std::make_unique<ExplicitPortLibrary>(*options.port);
-  } else {
-    ports = std::make_unique<PosixPortLibrary>();
-  }
+  PosixPortLibrary ports;
   RealClock clock;
-  UpdateServices services{*ports, clock, messages_, files_};
+  UpdateServices services{ports, clock, messages_, files_};
+  if (options.port) services.named_ports.push_back(*options.port);
 
   CVLX880GWOstrevinDlg* dialog_pointer = nullptr;
   CVLX880GWOstrevinDlg dialog(resources, services, [&resources, &dialog_pointer] {
