@@ -41,6 +41,7 @@ test -f /usr/lib/udev/rules.d/60-vlx880gw.rules || test -f /lib/udev/rules.d/60-
 
 say "vlx880gw-update --version"
 vlx880gw-update --version
+# CI has no display: the desktop program runs on Qt's offscreen platform.
 QT_QPA_PLATFORM=offscreen VLX880GW_Ostrevin --version
 vlx880gw-sim --version
 
