@@ -140,7 +140,9 @@ TEST(ProgramSetupTest, EnglishForEveryLanguageButJapaneseAndTheLibraryBesideTheP
     ASSERT_NE(choice.module, nullptr) << c.name;
     EXPECT_EQ(choice.source, c.source) << c.name;
     EXPECT_EQ(CaptionOf(*choice.module), c.caption) << c.name;
-    if (c.source == ResourceSource::kEnglishLibrary) EXPECT_EQ(choice.path, kEnglishPath) << c.name;
+    if (c.source == ResourceSource::kEnglishLibrary) {
+      EXPECT_EQ(choice.path, kEnglishPath) << c.name;
+    }
   }
 }
 
