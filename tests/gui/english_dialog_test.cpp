@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/desktop/about_dialog.h"
+#include "desktop/about_dialog.h"
 #include "platform/qt/link_label.h"
 #include "platform/qt/qt_text.h"
 #include "support/main_dialog_harness.h"
