@@ -44,3 +44,33 @@ function(vlx_compile_resources)
     COMMENT "Compiling resource script ${script_name} to ${output_name}"
     VERBATIM)
 endfunction()
+
+find_program(VLX_MINGW_LD64 NAMES x86_64-w64-mingw32-ld
+             DOC "Linker for resource libraries in PE32+ form (binutils-mingw-w64-x86-64)")
+
+# vlx_link_resource_library(OUTPUT <file.dll> SCRIPT <file.rc> [INCLUDE_DIRS <dir>...]
+#                           [DEPENDS <file>...])
+# Compiles SCRIPT and links it into a resource-only library in PE32+ form: no entry point and
+# no code, resources only, the same form as any resource library a user may place beside the
+# program.
+function(vlx_link_resource_library)
+  cmake_parse_arguments(ARG "" "OUTPUT;SCRIPT" "INCLUDE_DIRS;DEPENDS" ${ARGN})
+  if(NOT VLX_MINGW_LD64)
+    message(FATAL_ERROR
+      "x86_64-w64-mingw32-ld was not found. Resource libraries are linked with it: install the "
+      "Debian package binutils-mingw-w64-x86-64 (scripts/install-deps.sh does).")
+  endif()
+  get_filename_component(output_dir "${ARG_OUTPUT}" DIRECTORY)
+  get_filename_component(output_name "${ARG_OUTPUT}" NAME_WE)
+  file(MAKE_DIRECTORY ${output_dir})
+  set(object ${CMAKE_CURRENT_BINARY_DIR}/${output_name}_resources.o)
+  vlx_compile_resources(OUTPUT ${object} SCRIPT ${ARG_SCRIPT} FORMAT coff TARGET pe-x86-64
+                        INCLUDE_DIRS ${ARG_INCLUDE_DIRS} DEPENDS ${ARG_DEPENDS})
+  get_filename_component(output_file "${ARG_OUTPUT}" NAME)
+  add_custom_command(
+    OUTPUT ${ARG_OUTPUT}
+    COMMAND ${VLX_MINGW_LD64} -m i386pep --dll -e 0 -s --no-insert-timestamp -o ${ARG_OUTPUT} ${object}
+    DEPENDS ${object}
+    COMMENT "Linking resource library ${output_file}"
+    VERBATIM)
+endfunction()

@@ -4,7 +4,11 @@ circular arrow for "update". Writes a 32 x 32, 256-colour .ico (one image) and, 
 an enlarged PNG preview. Only the standard library is used, and the output is the same on
 every run, so the checked-in .ico can be regenerated and compared.
 
+The same drawing, rendered at any size with its soft edges kept, gives the icons of the
+desktop's icon theme (--png), so that they match the program's icon at every size.
+
 Usage: make_icon.py OUTPUT.ico [--preview PREVIEW.png]
+       make_icon.py --png SIZE OUTPUT.png
 """
 
 import math
@@ -96,19 +100,21 @@ def layers():
     return out
 
 
-def render():
-    """Returns rows of (r, g, b, a) with a in 0..1, supersampled."""
+def render(size=SIZE, supersample=SUPERSAMPLE):
+    """Returns rows of (r, g, b, a) with a in 0..1, supersampled; the drawing's 32 units are
+    spread over `size` pixels."""
     shapes = layers()
-    n = SUPERSAMPLE
+    n = supersample
+    unit = SIZE / size
     pixels = []
-    for py in range(SIZE):
+    for py in range(size):
         row = []
-        for px in range(SIZE):
+        for px in range(size):
             acc = [0.0, 0.0, 0.0, 0.0]
             for sy in range(n):
                 for sx in range(n):
-                    x = px + (sx + 0.5) / n
-                    y = py + (sy + 0.5) / n
+                    x = (px + (sx + 0.5) / n) * unit
+                    y = (py + (sy + 0.5) / n) * unit
                     colour = None
                     for shape, c in shapes:
                         if shape(x, y):
@@ -189,7 +195,33 @@ def png_preview(palette, rows, scale=8):
             chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
 
+def png_rgba(pixels):
+    """PNG of rendered pixels with their coverage as alpha."""
+    raw = b''
+    for row in pixels:
+        raw += b'\0' + b''.join(bytes((int(round(r)), int(round(g)), int(round(b)), int(round(a * 255))))
+                                for r, g, b, a in row)
+
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data +
+                struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff))
+    side = len(pixels)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+
 def main(argv):
+    if len(argv) == 4 and argv[1] == '--png':
+        size = int(argv[2]) if argv[2].isdigit() else 0
+        if not 1 <= size <= 1024:
+            sys.stderr.write('make_icon.py: SIZE must be 1 to 1024 pixels\n')
+            return 2
+        # 64 samples per pixel up to the icon's own size, fewer (at least 4) above it, where a
+        # pixel covers less of the drawing.
+        supersample = max(2, min(SUPERSAMPLE, (SUPERSAMPLE * SIZE) // size))
+        with open(argv[3], 'wb') as f:
+            f.write(png_rgba(render(size, supersample)))
+        return 0
     if len(argv) not in (2, 4) or (len(argv) == 4 and argv[2] != '--preview'):
         sys.stderr.write(__doc__)
         return 2

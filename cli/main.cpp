@@ -11,6 +11,7 @@
 #include "platform/posix/posix_program_files.h"
 #include "platform/posix/standard_streams.h"
 #include "platform/posix/stop_signals.h"
+#include "platform/posix/user_language.h"
 
 int main(int argc, char** argv) {
   using namespace vlx;
@@ -39,5 +40,6 @@ int main(int argc, char** argv) {
                                                        : cli::ProgressRenderer::Mode::kPlain,
       [] { return MakePortLibrary(); },
   };
+  env.user_language = posix::UserLanguage();
   return cli::RunCommand(parsed.options, env);
 }

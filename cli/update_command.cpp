@@ -41,7 +41,7 @@ class Command {
   Command(const CliOptions& options, CommandEnvironment& env)
       : options_(options),
         env_(env),
-        resources_(ChooseResourceModule(env.files)),
+        resources_(ChooseResourceModule(env.files, env.user_language)),
         console_(env.out, env.err, env.progress_mode, !options.json),
         sink_(console_),
         messages_(*resources_.module, sink_),

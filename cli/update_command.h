@@ -27,6 +27,9 @@ struct CommandEnvironment {
   ProgressRenderer::Mode progress_mode = ProgressRenderer::Mode::kPlain;
   // The port library of the run (a device named with --port opens through it as well).
   std::function<std::unique_ptr<PortLibrary>()> make_ports;
+  // The user's language (platform/posix/user_language.h); it chooses between the English and
+  // the built-in Japanese texts when no resource library lies beside the program.
+  std::string user_language = {};
 };
 
 // Returns the process's exit status (exit_status.h).

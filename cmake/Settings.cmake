@@ -16,3 +16,11 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)
 add_library(vlx_build_settings INTERFACE)
 target_include_directories(vlx_build_settings INTERFACE ${CMAKE_BINARY_DIR}/generated)
+
+# The version as plain #defines that the resource compiler can read as well as C++ code.
+if(NOT PROJECT_VERSION_MAJOR MATCHES "^[0-9]+$" OR NOT PROJECT_VERSION_MINOR MATCHES "^[0-9]+$"
+   OR NOT PROJECT_VERSION_PATCH MATCHES "^[0-9]+$" OR PROJECT_VERSION_TWEAK)
+  message(FATAL_ERROR "The project version must be MAJOR.MINOR.PATCH, got '${PROJECT_VERSION}'")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vlx_version.h.in
+               ${CMAKE_BINARY_DIR}/generated/vlx_version.h @ONLY)

@@ -8,6 +8,7 @@
 #include "desktop/about_dialog.h"
 #include "desktop/desktop_options.h"
 #include "link/clock.h"
+#include "platform/posix/user_language.h"
 #include "platform/qt/resource_icon.h"
 #include "platform/qt/template_font.h"
 #include "ui/main_dialog.h"
@@ -16,7 +17,7 @@
 namespace vlx {
 CVLX880GWOstrevinApp::CVLX880GWOstrevinApp(int& argc, char** argv, MessageBoxSink* sink)
     : DialogApplication(argc, argv),
-      resources_(ChooseResourceModule(files_)),
+      resources_(ChooseResourceModule(files_, posix::UserLanguage())),
       messages_(*resources_.module, sink != nullptr ? *sink : QtSink()) {}
 
 CVLX880GWOstrevinApp::~CVLX880GWOstrevinApp() = default;

@@ -1,7 +1,8 @@
 // The application object of VLX880GW_Ostrevin. Constructing it chooses the resource module
 // in use as the command-line updater does (platform/posix/program_setup.h: the resource
 // library VLX880GW_Ostrevin.dll from the program's folder when it can be read, as data only,
-// else the built-in resources); InitInstance runs the main dialog from template 102 and
+// else the installed English library when the user's language is not Japanese, else the
+// built-in resources); InitInstance runs the main dialog from template 102 and
 // returns when the dialog has closed. A resource library without template 102, or a control
 // file that cannot be read, ends the program without a window, with exit status 0.
 #pragma once

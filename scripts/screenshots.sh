@@ -3,7 +3,8 @@
 # simulated unit in process: the idle dialog, the dialog during a run, the result boxes, the
 # version message, the window menu with the About command and the About box (the last two
 # with a test resource library whose main dialog has a system menu). The PNG files and a list
-# of the window titles go to BUILD_DIR/screenshots/. Window frames are drawn when openbox is
+# of the window titles go to BUILD_DIR/screenshots/; the same pictures with the English resource
+# library to BUILD_DIR/screenshots/en/. Window frames are drawn when openbox is
 # installed; without it the pictures show the windows' contents only.
 # Usage: scripts/screenshots.sh [BUILD_DIR]
 set -euo pipefail
@@ -14,7 +15,8 @@ jobs=${VLX_JOBS:-$(nproc)}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLX_WERROR=ON -DVLX_BUILD_GUI=ON \
   -DVLX_BUILD_TESTS=ON >/dev/null
-cmake --build "$build" -j "$jobs" --target vlx880gw-screenshots
+cmake --build "$build" -j "$jobs" --target vlx880gw-screenshots vlx_english_resources
+english=$(find "$build/share/vlx880gw/en" -name VLX880GW_Ostrevin.dll | head -n 1)
 tool="$build/bin/vlx880gw-screenshots"
 
 rm -rf "$out"
@@ -35,12 +37,13 @@ if command -v openbox >/dev/null 2>&1; then
 fi
 status=0
 "$TOOL" "$OUT" || status=$?
+"$TOOL" "$OUT/en" "$ENGLISH" || status=$?
 [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
 exit "$status"
 SESSION
 )
-TOOL="$tool" OUT="$out" XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}" \
+TOOL="$tool" OUT="$out" ENGLISH="$english" XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}" \
   xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" bash -c "$session"
 
 echo "Screenshots in $out:"
-ls -1 "$out"
+ls -1 "$out" "$out/en"

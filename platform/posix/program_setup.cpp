@@ -1,17 +1,24 @@
 #include "platform/posix/program_setup.h"
 
+#include "app/resource_language.h"
 #include "app/resource_reader.h"
 #include "platform/posix/posix_port_library.h"
 
 namespace vlx {
 
-std::vector<ResourceCandidate> ResourceLibraryCandidates(const ProgramFiles& files) {
-  return {{ResourceSource::kLibraryBesideProgram,
-           ProgramFilePath(files.GetProgramFolder(), kResourceLibraryFileName)}};
+std::vector<ResourceCandidate> ResourceLibraryCandidates(const ProgramFiles& files,
+                                                         std::string_view user_language) {
+  const std::u16string folder = files.GetProgramFolder();
+  std::vector<ResourceCandidate> candidates{
+      {ResourceSource::kLibraryBesideProgram, ProgramFilePath(folder, kResourceLibraryFileName)}};
+  if (!IsJapaneseLanguage(user_language)) {
+    candidates.push_back({ResourceSource::kEnglishLibrary, EnglishLibraryPath(folder)});
+  }
+  return candidates;
 }
 
-ResourceChoice ChooseResourceModule(ProgramFiles& files) {
-  for (ResourceCandidate& candidate : ResourceLibraryCandidates(files)) {
+ResourceChoice ChooseResourceModule(ProgramFiles& files, std::string_view user_language) {
+  for (ResourceCandidate& candidate : ResourceLibraryCandidates(files, user_language)) {
     const FileContents contents = files.ReadFileExclusive(candidate.path);
     if (contents.status != FileReadStatus::kOk) continue;
     if (std::unique_ptr<ResourceModule> library = ParseResourceLibrary(contents.bytes)) {

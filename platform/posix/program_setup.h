@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/resource_module.h"
@@ -23,6 +24,7 @@ namespace vlx {
 enum class ResourceSource {
   kBuiltIn,               // the compiled resources inside the program
   kLibraryBesideProgram,  // VLX880GW_Ostrevin.dll in the program's folder
+  kEnglishLibrary,        // the installed English library (app/resource_language.h)
 };
 
 struct ResourceCandidate {
@@ -36,13 +38,16 @@ struct ResourceChoice {
   std::u16string path;                     // the file it was read from; empty when built in
 };
 
-// The resource libraries worth trying, most wanted first. The built-in resources are not
-// among them: they are what remains when none can be used.
-std::vector<ResourceCandidate> ResourceLibraryCandidates(const ProgramFiles& files);
+// The resource libraries worth trying, most wanted first: the library beside the program,
+// then, when `user_language` (posix::UserLanguage(), platform/posix/user_language.h) is not
+// Japanese, the installed English library. The built-in resources are not among them: they
+// are what remains when none can be used, and they are the Japanese ones.
+std::vector<ResourceCandidate> ResourceLibraryCandidates(const ProgramFiles& files,
+                                                         std::string_view user_language);
 
 // Reads the candidates through `files` (as data only: nothing in a library is run) and
 // returns the first that parses, or the built-in resources.
-ResourceChoice ChooseResourceModule(ProgramFiles& files);
+ResourceChoice ChooseResourceModule(ProgramFiles& files, std::string_view user_language);
 
 // The port library of this system: the search by USB identifier over the system's serial
 // devices, which also opens a device the operator names (--port) as it is given.

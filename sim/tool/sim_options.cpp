@@ -7,6 +7,10 @@
 #include "sim/hex_text.h"
 #include "sim/simulated_unit.h"
 
+#ifndef VLX_VERSION
+#error "VLX_VERSION must be defined by the build"
+#endif
+
 namespace vlx::sim {
 namespace {
 
@@ -58,6 +62,7 @@ Exit status: 0 stopped by SIGINT/SIGTERM or after --sessions; 2 refused argument
 void AddOptions(CLI::App& app, SimOptions& options) {
   app.description(kDescription);
   app.footer(kFooter);
+  app.set_version_flag("--version", std::string("vlx880gw-sim ") + VLX_VERSION);
   app.add_option("--region", options.region,
                  "Region of the unit: US, EU, JP or a code 0-15 (top four bits of the serial "
                  "number; US 3, EU 4, JP 1). Default: that of the serial number (EU)")

@@ -59,7 +59,7 @@ TEST(CliOptionsTest, VersionIsTheProductVersion) {
   const ParsedCommandLine p = Parse({"--version"});
   EXPECT_FALSE(p.run);
   EXPECT_EQ(p.exit_status, 0);
-  EXPECT_NE(p.out.find("1.0.0.1"), std::string::npos) << p.out;
+  EXPECT_EQ(p.out, "vlx880gw-update 1.0.0\n");
 }
 
 TEST(CliOptionsTest, MistakesAreUsageErrorsWithAMessage) {

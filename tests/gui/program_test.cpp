@@ -169,7 +169,7 @@ TEST(ProgramCommandLineTest, HelpVersionAndWrongArguments) {
   const QString program = QStringLiteral(VLX_DESKTOP_PROGRAM);
   const Outcome version = RunProgram(program, {QStringLiteral("--version")});
   EXPECT_EQ(version.exit_status, 0);
-  EXPECT_EQ(version.lines, QStringList{QStringLiteral("VLX880GW_Ostrevin 1.0.0.1")});
+  EXPECT_EQ(version.lines, QStringList{QStringLiteral("VLX880GW_Ostrevin 1.0.0")});
 
   const Outcome help = RunProgram(program, {QStringLiteral("--help")});
   EXPECT_EQ(help.exit_status, 0);

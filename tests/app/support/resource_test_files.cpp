@@ -33,6 +33,8 @@ Bytes ReadAppSourceFile(std::string_view name) {
   return ReadWholeFile(std::string(VLX_APP_SOURCE_DIR) + "/" + std::string(name));
 }
 
+Bytes ReadEnglishLibrary() { return ReadWholeFile(VLX_ENGLISH_LIBRARY_FILE); }
+
 void PutU16(Bytes& out, std::uint16_t value) {
   out.push_back(static_cast<std::uint8_t>(value & 0xFFu));
   out.push_back(static_cast<std::uint8_t>(value >> 8));

@@ -21,6 +21,8 @@ Bytes ReadTestDataFile(std::string_view name);
 Bytes ReadTestSourceDataFile(std::string_view name);
 // A file of the app/ source folder (the icon, the manifest).
 Bytes ReadAppSourceFile(std::string_view name);
+// The English resource library as the build made it.
+Bytes ReadEnglishLibrary();
 
 // Little-endian writers and patchers.
 void PutU16(Bytes& out, std::uint16_t value);

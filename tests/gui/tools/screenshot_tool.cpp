@@ -1,7 +1,8 @@
-// vlx880gw-screenshots OUT_DIR: shows the program's dialogs against the simulated unit (in
-// process, at a quick line speed) and writes PNG pictures of them: the idle dialog, the dialog
-// during a run, the result boxes, the version message, and, with a resource library whose
-// main dialog has a system menu, the window menu and the About box. Run it on a real display
+// vlx880gw-screenshots OUT_DIR [LIBRARY]: shows the program's dialogs against the simulated
+// unit (in process, at a quick line speed) and writes PNG pictures of them: the idle dialog,
+// the dialog during a run, the result boxes, the version message, and, with a resource library
+// whose main dialog has a system menu, the window menu and the About box. With LIBRARY (the
+// English one, say), every picture shows that resource library; it needs a system menu. Run it on a real display
 // or under Xvfb (scripts/screenshots.sh); window titles go to titles.txt, since a grab holds
 // no title bar.
 #include <QApplication>
@@ -283,8 +284,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   const QStringList args = QCoreApplication::arguments();
-  if (args.size() != 2) {
-    std::cerr << "usage: vlx880gw-screenshots OUT_DIR\n";
+  if (args.size() != 2 && args.size() != 3) {
+    std::cerr << "usage: vlx880gw-screenshots OUT_DIR [LIBRARY]\n";
     return 2;
   }
   if (!QDir().mkpath(args[1])) {
@@ -292,14 +293,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   Shooter shooter(args[1]);
-  const std::unique_ptr<ResourceModule> built_in = LoadBuiltInResources();
+  std::unique_ptr<ResourceModule> built_in = LoadBuiltInResources();
+  if (args.size() == 3) {
+    built_in = ReadLibrary(args[2].toStdString());
+    if (built_in == nullptr) {
+      std::cerr << "cannot read the resource library " << args[2].toStdString() << "\n";
+      return 1;
+    }
+  }
   // As the program's start-up does it.
   QApplication::setWindowIcon(LoadResourceIcon(*built_in, kProgramIcon));
   if (const std::optional<DialogTemplate> main_template = built_in->FindDialog(kMainDialogTemplate)) {
     CoverJapaneseInApplicationFont(FontForTemplate(*main_template));
   }
   const std::unique_ptr<ResourceModule> with_menu =
-      ReadLibrary(std::string(VLX_GUI_TEST_DATA_DIR) + "/system_menu.dll");
+      ReadLibrary(args.size() == 3 ? args[2].toStdString()
+                                   : std::string(VLX_GUI_TEST_DATA_DIR) + "/system_menu.dll");
   if (with_menu == nullptr) {
     std::cerr << "the test resource library system_menu.dll is missing\n";
     return 1;

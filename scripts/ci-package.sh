@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# CI: builds the Debian package (scripts/package.sh, lintian included), installs it as a user
+# would with apt-get, checks the installed files with their validators, runs the installed
+# programs (--version, and an update against the installed simulator with --dir), then purges
+# the package and checks that nothing of it is left. Needs root (apt-get, dpkg).
+# Usage: scripts/ci-package.sh [BUILD_DIR]    (default build-package/)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$root/build-package"}
+started=$(date +%s)
+say() { printf '\n== %s\n' "$*"; }
+fail() { echo "ci-package.sh: $*" >&2; exit 1; }
+
+"$root/scripts/package.sh" "$build"
+deb=$(ls "$build"/vlx880gw_*.deb)
+
+work=$(mktemp -d)
+sim_pid=""
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+say "Installing $(basename "$deb") with apt-get"
+export DEBIAN_FRONTEND=noninteractive
+apt-get install -y -qq "$(realpath "$deb")"
+dpkg -L vlx880gw >"$work/files"
+sed 's/^/   /' "$work/files"
+
+say "Installed files checked with their tools"
+desktop-file-validate /usr/share/applications/vlx880gw-ostrevin.desktop
+appstreamcli validate --no-net /usr/share/metainfo/com.kessmor.vlx880gw_ostrevin.metainfo.xml
+for page in vlx880gw-update vlx880gw-sim VLX880GW_Ostrevin; do
+  MANWIDTH=80 man --warnings -l "/usr/share/man/man1/$page.1.gz" >/dev/null 2>"$work/man.err"
+  [ ! -s "$work/man.err" ] || { cat "$work/man.err" >&2; fail "man warns about $page.1"; }
+  man -w "$page" >/dev/null || fail "man does not find $page"
+done
+test -f /usr/lib/udev/rules.d/60-vlx880gw.rules || test -f /lib/udev/rules.d/60-vlx880gw.rules ||
+  fail "the udev rule is not installed"
+
+say "vlx880gw-update --version"
+vlx880gw-update --version
+# CI has no display: the desktop program runs on Qt's offscreen platform.
+QT_QPA_PLATFORM=offscreen VLX880GW_Ostrevin --version
+vlx880gw-sim --version
+
+say "An update against the installed simulator, files from --dir"
+"$root/scripts/make-sample.sh" "$work/sample" EU
+vlx880gw-sim --region EU --line-speed off >"$work/sim.out" 2>"$work/sim.err" &
+sim_pid=$!
+device=""
+for _ in $(seq 100); do
+  IFS= read -r device <"$work/sim.out" 2>/dev/null || true
+  [ -n "$device" ] && break
+  kill -0 "$sim_pid" 2>/dev/null || { cat "$work/sim.err" >&2; fail "vlx880gw-sim ended early"; }
+  sleep 0.1
+done
+[ -n "$device" ] || fail "vlx880gw-sim named no device"
+status=0
+vlx880gw-update --dir "$work/sample" --port "$device" || status=$?
+kill -TERM "$sim_pid"
+wait "$sim_pid" || true
+sim_pid=""
+[ "$status" -eq 0 ] || fail "the installed vlx880gw-update ended with status $status"
+
+say "Purging the package"
+apt-get purge -y -qq vlx880gw
+if dpkg-query -W -f='${Status}\n' vlx880gw 2>/dev/null | grep -qv 'not-installed'; then
+  fail "dpkg still knows vlx880gw: $(dpkg-query -W -f='${Status}' vlx880gw)"
+fi
+left=()
+while IFS= read -r path; do
+  [ -z "$path" ] && continue
+  # Directories that other packages share (/usr/bin, /usr/share/man/man1...) stay.
+  if [ -d "$path" ] && [ ! -L "$path" ]; then
+    case $path in */vlx880gw | */vlx880gw/*) left+=("$path") ;; esac
+  elif [ -e "$path" ] || [ -L "$path" ]; then
+    left+=("$path")
+  fi
+done <"$work/files"
+[ ${#left[@]} -eq 0 ] || fail "left behind after purge: ${left[*]}"
+hash -r
+command -v vlx880gw-update >/dev/null && fail "vlx880gw-update is still on PATH"
+
+say "Package built, installed, run and purged in $(($(date +%s) - started)) s"

@@ -1,0 +1,35 @@
+// The user's language and the English resource library that goes with it.
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "app/resource_language.h"
+
+namespace vlx {
+namespace {
+
+TEST(ResourceLanguageTest, JapaneseIsTheLanguageJaInAnyLocaleForm) {
+  struct Case {
+    std::string_view language;
+    bool japanese;
+  };
+  const Case cases[] = {
+      {"ja", true},           {"ja_JP", true},        {"ja_JP.UTF-8", true},
+      {"ja_JP.eucJP", true},  {"ja.UTF-8", true},     {"ja@x", true},
+      {"ja-JP", true},        {"ja:en", true},        {"ja_JP:en_US", true},
+      {"", false},            {"C", false},           {"POSIX", false},
+      {"C.UTF-8", false},     {"en_US.UTF-8", false}, {"en:ja", false},
+      {"jv_ID", false},       {"jam", false},         {"JA_JP", false},
+      {":ja", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsJapaneseLanguage(c.language), c.japanese) << "'" << c.language << "'";
+  }
+}
+
+TEST(ResourceLanguageTest, EnglishLibraryLiesInShareBesideTheProgramsBin) {
+  EXPECT_EQ(EnglishLibraryPath(u"/usr/bin"), u"/usr/bin/../share/vlx880gw/en/VLX880GW_Ostrevin.dll");
+}
+
+}  // namespace
+}  // namespace vlx

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# One check of the staged installation (see CMakeLists.txt beside this file).
+# Usage: check_installed.sh CHECK STAGE VENDOR_ID
+set -euo pipefail
+check=$1 stage=$2 vid=$3
+share=$stage/share
+fail() { echo "FAIL: $*" >&2; exit 1; }
+has() { command -v "$1" >/dev/null 2>&1; }
+need() { has "$1" || fail "$1 is not installed (scripts/install-deps.sh installs it)"; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+desktop_file=$share/applications/vlx880gw-ostrevin.desktop
+mime_file=$share/mime/packages/vlx880gw.xml
+
+case $check in
+udev_rule)
+  rules=("$stage"/lib/udev/rules.d/*vlx880gw*.rules)
+  [ ${#rules[@]} -eq 1 ] && [ -f "${rules[0]}" ] || fail "no udev rule under $stage/lib/udev/rules.d"
+  rule=${rules[0]}
+  name=$(basename "$rule")
+  # uaccess only works when set before 73-seat-late.rules.
+  [ "${name%%-*}" -lt 73 ] || fail "$name: the rule must sort before 73-seat-late.rules"
+  if has udevadm && udevadm verify --help >/dev/null 2>&1; then
+    udevadm verify --resolve-names=never "$rule" || fail "udevadm verify refused $name"
+  else
+    echo "udevadm verify is not available here: checking the rule's fields"
+  fi
+  grep -v '^#' "$rule" | grep -q . || fail "$name is empty"
+  tty_line=$(grep '^SUBSYSTEM=="tty"' "$rule") || fail "$name has no rule for the tty"
+  usb_line=$(grep '^SUBSYSTEM=="usb"' "$rule") || fail "$name has no rule for the USB device"
+  for field in "ATTRS{idVendor}==\"$vid\"" 'ATTRS{idProduct}=="0801"' 'TAG+="uaccess"' \
+               'ENV{ID_MM_DEVICE_IGNORE}="1"'; do
+    grep -qF "$field" <<<"$tty_line" || fail "the tty rule lacks $field: $tty_line"
+  done
+  for field in "ATTR{idVendor}==\"$vid\"" 'ATTR{idProduct}=="0801"' 'ENV{ID_MM_DEVICE_IGNORE}="1"'; do
+    grep -qF "$field" <<<"$usb_line" || fail "the USB device rule lacks $field: $usb_line"
+  done
+  # Every key is one that udev knows, with a sound operator, and every line of a rule ends
+  # where it should: a typo would make udev skip the line silently.
+  grep -v '^#' "$rule" | grep . | grep -v '^LABEL=' | tr ',' '\n' | sed 's/^ *//' | while read -r pair; do
+    [[ $pair =~ ^(ACTION|SUBSYSTEM|ENV\{[A-Z_]+\}|ATTRS?\{[A-Za-z]+\}|TAG|GOTO)(==|!=|\+=|=)\"[^\"]*\"$ ]] ||
+      fail "not a udev key and value: '$pair'"
+  done
+  goto=$(sed -n 's/.*GOTO="\([^"]*\)".*/\1/p' "$rule")
+  grep -q "^LABEL=\"$goto\"" "$rule" || fail "GOTO target $goto has no LABEL"
+  ;;
+desktop_entry)
+  need desktop-file-validate
+  desktop-file-validate "$desktop_file" || fail "desktop-file-validate refused the entry"
+  for key in Name 'Name\[ja\]' Comment Categories MimeType Exec Icon; do
+    grep -q "^$key=." "$desktop_file" || fail "the desktop entry has no $key"
+  done
+  program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop_file")
+  [ -x "$stage/bin/$program" ] || fail "Exec names $program, which is not installed"
+  ;;
+mime_type)
+  need update-mime-database
+  need xmllint
+  xmllint --noout "$mime_file"
+  mkdir -p "$work/mime/packages"
+  cp "$mime_file" "$work/mime/packages/"
+  update-mime-database "$work/mime"
+  type=$(awk -F: '$3 == "UpDateMng.txt" { print $2 }' "$work/mime/globs2")
+  [ -n "$type" ] || fail "no glob for UpDateMng.txt in the MIME database"
+  grep -q "^$type text/plain$" "$work/mime/subclasses" || fail "$type is not a kind of text/plain"
+  # The desktop program is offered for exactly that type.
+  if [ -f "$desktop_file" ]; then
+    grep -q "^MimeType=.*$type;" "$desktop_file" || fail "the desktop entry does not name $type"
+  fi
+  ;;
+metainfo)
+  need appstreamcli
+  files=("$share"/metainfo/*.metainfo.xml)
+  [ -f "${files[0]}" ] || fail "no metainfo installed"
+  appstreamcli validate --no-net --pedantic "${files[0]}" || fail "appstreamcli refused the metainfo"
+  grep -qi "<modalias>usb:v${vid}p0801d\*</modalias>" "${files[0]}" || fail "no modalias for usb:v${vid}p0801"
+  launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "${files[0]}")
+  [ -f "$share/applications/$launchable" ] || fail "the launchable $launchable is not installed"
+  ;;
+man_pages)
+  need man
+  for program in "$stage"/bin/*; do
+    name=$(basename "$program")
+    page=$share/man/man1/$name.1.gz
+    [ -f "$page" ] || fail "no manual page for $name"
+    MANWIDTH=80 man --warnings -l "$page" >"$work/$name.txt" 2>"$work/$name.err" || fail "man -l $page failed"
+    [ ! -s "$work/$name.err" ] || { cat "$work/$name.err" >&2; fail "man warns about $name.1"; }
+    for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' FILES 'UDEV RULE' ENVIRONMENT; do
+      grep -q "^$section\$" "$work/$name.txt" || fail "$name.1 has no $section section"
+    done
+    grep -q -- '--version' "$work/$name.txt" || fail "$name.1 does not list the options"
+  done
+  ;;
+completion)
+  bash_completion=/usr/share/bash-completion/bash_completion
+  [ -f "$bash_completion" ] || fail "bash-completion is not installed"
+  # Completes WORDS... (the last one being completed) and prints the candidates.
+  complete_line() {
+    env PATH="$stage/bin:$PATH" bash -c '
+      source "$1"; source "$2"; shift 2
+      COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+      "$(complete -p "$1" | sed "s/.*-F \([^ ]*\).*/\1/")" "$1" "${!#}" "${COMP_WORDS[COMP_CWORD-1]}"
+      printf "%s\n" "${COMPREPLY[@]}"' _ "$bash_completion" "$share/bash-completion/completions/$1" "$@"
+  }
+  expect() {
+    local want=$1; shift
+    complete_line "$@" | grep -qx -- "$want" || fail "'$*' does not complete to $want"
+  }
+  expect --dir vlx880gw-update --d
+  expect --check vlx880gw-update --ch
+  expect --version vlx880gw-update --ver
+  expect --region vlx880gw-sim --reg
+  expect --line-speed vlx880gw-sim --line
+  expect JP vlx880gw-sim --region ""
+  expect off vlx880gw-sim --line-speed o
+  ;;
+icons)
+  for size in 16 32 48 64 128 256; do
+    icon=$share/icons/hicolor/${size}x${size}/apps/vlx880gw-ostrevin.png
+    [ -f "$icon" ] || fail "no ${size}x${size} icon"
+    # Width and height from the PNG header.
+    read -r w h < <(od -An -tu1 -j16 -N8 "$icon" | awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }')
+    [ "$w" = "$size" ] && [ "$h" = "$size" ] || fail "the ${size}x${size} icon is ${w}x${h}"
+  done
+  icon_name=$(sed -n 's/^Icon=//p' "$desktop_file")
+  [ "$icon_name" = vlx880gw-ostrevin ] || fail "the desktop entry names icon $icon_name"
+  ;;
+language)
+  # The installed CLI answers in English unless the user's language is Japanese; an empty
+  # folder gives the control-file message, which shows which texts are in use.
+  [ -f "$share/vlx880gw/en/VLX880GW_Ostrevin.dll" ] || fail "the English resource library is not installed"
+  mkdir -p "$work/empty"
+  run() { env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "$@" "$stage/bin/vlx880gw-update" --dir "$work/empty" 2>/dev/null || true; }
+  english='The update control file is not valid.'
+  japanese='制御ファイルが異常です。'
+  while read -r want setting; do
+    out=$(run $setting)
+    grep -qF -- "${!want}" <<<"$out" || fail "with $setting: expected the $want text, got: $out"
+  done <<'CASES'
+english LANG=en_US.UTF-8
+japanese LANG=ja_JP.UTF-8
+english LANG=C
+english
+japanese LANGUAGE=ja:en LANG=en_US.UTF-8
+japanese LC_ALL=ja_JP.UTF-8 LANG=en_US.UTF-8
+english LANGUAGE= LC_MESSAGES=de_DE.UTF-8 LANG=ja_JP.UTF-8
+CASES
+  # A resource library beside the program still wins: a program with the English library
+  # beside it speaks English under a Japanese locale.
+  mkdir -p "$work/beside"
+  cp "$stage/bin/vlx880gw-update" "$work/beside/"
+  cp "$share/vlx880gw/en/VLX880GW_Ostrevin.dll" "$work/beside/"
+  out=$(env LANG=ja_JP.UTF-8 "$work/beside/vlx880gw-update" --dir "$work/empty" 2>/dev/null || true)
+  grep -qF -- "$english" <<<"$out" || fail "the library beside the program did not win: $out"
+  ;;
+*)
+  fail "unknown check $check"
+  ;;
+esac
+echo "$check: ok"
