@@ -3,6 +3,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
 
 namespace vlx {
 namespace {
@@ -13,6 +14,10 @@ struct Parser {
                           QStringLiteral("Use this serial device as the only candidate instead "
                                          "of searching by USB id."),
                           QStringLiteral("PATH")};
+  QCommandLineOption dir{QStringLiteral("dir"),
+                         QStringLiteral("Read UpDateMng.txt and VLX880GW_RF_Firm.bin from this folder "
+                                        "instead of the program's folder."),
+                         QStringLiteral("DIR")};
   QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                           QStringLiteral("Show this help and exit.")};
   QCommandLineOption version{QStringLiteral("version"),
@@ -22,8 +27,13 @@ struct Parser {
     parser.setApplicationDescription(
         QStringLiteral("Rewrites the firmware of the RF module in one connected VLX880GW base "
                        "unit.\nUpDateMng.txt and VLX880GW_RF_Firm.bin are read from the "
-                       "program's folder."));
+                       "program's folder, or from the folder that --dir or FILE names."));
     parser.addOption(port);
+    parser.addOption(dir);
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("An UpDateMng.txt: its folder is the update folder "
+                                                "(as --dir)."),
+                                 QStringLiteral("[FILE]"));
     parser.addOption(help);
     parser.addOption(version);
   }
@@ -38,9 +48,28 @@ DesktopOptions ParseDesktopOptions(const QStringList& arguments) {
     options.error = p.parser.errorText();
     return options;
   }
-  if (!p.parser.positionalArguments().isEmpty()) {
-    options.error = QStringLiteral("Unexpected argument '%1'.").arg(p.parser.positionalArguments().front());
+  const QStringList files = p.parser.positionalArguments();
+  if (files.size() > 1) {
+    options.error = QStringLiteral("Unexpected argument '%1'.").arg(files.at(1));
     return options;
+  }
+  if (!files.isEmpty() && p.parser.isSet(p.dir)) {
+    options.error = QStringLiteral("Give either --dir or a file, not both.");
+    return options;
+  }
+  if (p.parser.isSet(p.dir)) {
+    const QStringList values = p.parser.values(p.dir);
+    if (values.size() != 1 || values.front().isEmpty()) {
+      options.error = QStringLiteral("--dir takes one folder.");
+      return options;
+    }
+    options.dir = QFile::encodeName(values.front()).toStdString();
+  } else if (!files.isEmpty()) {
+    if (files.front().isEmpty()) {
+      options.error = QStringLiteral("The file name is empty.");
+      return options;
+    }
+    options.dir = QFile::encodeName(QFileInfo(files.front()).absolutePath()).toStdString();
   }
   options.help = p.parser.isSet(p.help);
   options.version = p.parser.isSet(p.version);

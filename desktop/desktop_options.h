@@ -1,6 +1,7 @@
 // The command line of VLX880GW_Ostrevin. The program needs none; --port names the unit's
 // serial device when searching by USB id is not wanted (a simulator's pseudo-terminal, a
-// device that the search cannot see), as with the command-line updater.
+// device that the search cannot see), and --dir (or an UpDateMng.txt given as its one
+// argument) names the folder of the update files, as with the command-line updater.
 #pragma once
 
 #include <QString>
@@ -13,6 +14,9 @@ namespace vlx {
 
 struct DesktopOptions {
   std::optional<std::string> port;  // in the file system's encoding
+  // The update folder: --dir DIR, or the folder of an UpDateMng.txt given as the one argument
+  // (as a file manager passes it); none: the program's folder.
+  std::optional<std::string> dir;
   bool help = false;
   bool version = false;
   QString error;                    // non-empty: the command line is wrong

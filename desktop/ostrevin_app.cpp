@@ -9,6 +9,7 @@
 #include "desktop/desktop_options.h"
 #include "link/clock.h"
 #include "platform/posix/user_language.h"
+#include "platform/posix/utf.h"
 #include "platform/qt/resource_icon.h"
 #include "platform/qt/template_font.h"
 #include "ui/main_dialog.h"
@@ -57,10 +58,13 @@ bool CVLX880GWOstrevinApp::InitInstance() {
   if (options.port) services.named_ports.push_back(*options.port);
 
   CVLX880GWOstrevinDlg* dialog_pointer = nullptr;
-  CVLX880GWOstrevinDlg dialog(resources, services, [&resources, &dialog_pointer] {
-    CAboutDlg about(resources, dialog_pointer);
-    about.DoModal();
-  });
+  CVLX880GWOstrevinDlg dialog(
+      resources, services,
+      [&resources, &dialog_pointer] {
+        CAboutDlg about(resources, dialog_pointer);
+        about.DoModal();
+      },
+      nullptr, options.dir ? posix::Utf8ToUtf16(*options.dir) : std::u16string());
   dialog_pointer = &dialog;
   QtSink().SetOwner(&dialog);
   dialog.DoModal();

@@ -14,11 +14,13 @@ namespace vlx {
 
 CVLX880GWOstrevinDlg::CVLX880GWOstrevinDlg(const ResourceModule& resources,
                                            UpdateServices& services,
-                                           std::function<void()> about_box, QWidget* parent)
+                                           std::function<void()> about_box, QWidget* parent,
+                                           std::u16string update_folder)
     : DialogBase(resources, kMainDialogTemplate, parent),
       services_(services),
       about_box_(std::move(about_box)),
-      controller_(*this, services, state_, services.files.GetProgramFolder()),
+      folder_(update_folder.empty() ? services.files.GetProgramFolder() : std::move(update_folder)),
+      controller_(*this, services, state_, folder_),
       icon_(LoadResourceIcon(resources, kProgramIcon)) {
   // The message map.
   OnCommand(kIdUpdateButton, BN_CLICKED, [this] { StartUpdate(); });
@@ -52,8 +54,7 @@ bool CVLX880GWOstrevinDlg::OnInitDialog() {
   SetIcon(icon_, true);
   SetIcon(icon_, false);
 
-  const std::u16string folder = services_.files.GetProgramFolder();
-  if (ReadUpdateControlFile(services_.files, folder, messages, state_.descriptor) < 0) {
+  if (ReadUpdateControlFile(services_.files, folder_, messages, state_.descriptor) < 0) {
     messages.MessageBox(messages.LoadResString(kStrBadControlFile), MB_ICONINFORMATION);
     // Nothing of the window is shown; the program ends with status 0.
     ExitProgram(0);

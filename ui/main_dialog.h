@@ -42,9 +42,11 @@ class CVLX880GWOstrevinDlg : public DialogBase, public ControllerHost {
  public:
   // `resources` is the resource module in use (template 102, icon 128); `services` carries
   // the port library, clock, messages and program files. `about_box` runs the About box
-  // modally; the program's start-up provides it. Everything must outlive the dialog.
+  // modally; the program's start-up provides it. `update_folder` holds the control file and
+  // the image; empty: the program's folder. Everything must outlive the dialog.
   CVLX880GWOstrevinDlg(const ResourceModule& resources, UpdateServices& services,
-                       std::function<void()> about_box, QWidget* parent = nullptr);
+                       std::function<void()> about_box, QWidget* parent = nullptr,
+                       std::u16string update_folder = {});
   ~CVLX880GWOstrevinDlg() override;
 
   // The update button's handler: one whole update run (see UpdateController).
@@ -77,6 +79,7 @@ class CVLX880GWOstrevinDlg : public DialogBase, public ControllerHost {
 
   UpdateServices& services_;
   std::function<void()> about_box_;
+  std::u16string folder_;
   SharedUpdateState state_;
   UpdateController controller_;
   QIcon icon_;

@@ -98,6 +98,25 @@ TEST(ProgramStartTest, WithAControlFileItShowsTheMainDialogUnderItsTitle) {
   EXPECT_TRUE(outcome.lines.contains(QStringLiteral("ORGANISATION\tKessmor Corporation")));
 }
 
+// The update files may lie elsewhere: --dir names their folder, and an UpDateMng.txt given
+// as the one argument (as a file manager opens it) names its own folder.
+TEST(ProgramStartTest, UpdateFolderFromDirOrFromTheControlFileGiven) {
+  ProgramFolder program;  // no control file beside the program
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(elsewhere.isValid());
+  QFile control(elsewhere.filePath(QStringLiteral("UpDateMng.txt")));
+  ASSERT_TRUE(control.open(QIODevice::WriteOnly));
+  control.write(kControlFile);
+  control.close();
+  for (const QStringList& arguments : {QStringList{QStringLiteral("--dir"), elsewhere.path()},
+                                       QStringList{control.fileName()}}) {
+    const Outcome outcome = program.Start(arguments);
+    EXPECT_EQ(outcome.exit_status, 0) << arguments.join(' ').toStdString();
+    EXPECT_EQ(outcome.Starting(QStringLiteral("WINDOW")),
+              QStringList{QStringLiteral("WINDOW\tModel A RFモジュール ファームウェアアップデート(2.10 EU)")});
+  }
+}
+
 TEST(ProgramStartTest, AResourceLibraryBesideTheProgramReplacesTheTexts) {
   struct Case {
     const char* name;
@@ -174,6 +193,22 @@ TEST(ProgramCommandLineTest, HelpVersionAndWrongArguments) {
   const Outcome help = RunProgram(program, {QStringLiteral("--help")});
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_FALSE(help.lines.filter(QStringLiteral("--port <PATH>")).isEmpty());
+  EXPECT_FALSE(help.lines.filter(QStringLiteral("--dir <DIR>")).isEmpty());
+
+  // Both answer without any display (over ssh, say): no platform plugin is even loaded.
+  for (const char* option : {"--help", "--version"}) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(program, {QString::fromLatin1(option)});
+    ASSERT_TRUE(process.waitForFinished(30000)) << option;
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << option;
+    EXPECT_EQ(process.exitCode(), 0) << option;
+    EXPECT_FALSE(process.readAllStandardOutput().isEmpty()) << option;
+  }
 
   struct Case {
     QStringList arguments;
@@ -183,7 +218,9 @@ TEST(ProgramCommandLineTest, HelpVersionAndWrongArguments) {
       {{QStringLiteral("--bogus")}, "Unknown option 'bogus'"},
       {{QStringLiteral("--port")}, "Missing value after '--port'"},
       {{QStringLiteral("--port"), QStringLiteral("")}, "--port takes one device path"},
-      {{QStringLiteral("extra")}, "Unexpected argument 'extra'"},
+      {{QStringLiteral("one"), QStringLiteral("two")}, "Unexpected argument 'two'"},
+      {{QStringLiteral("--dir"), QStringLiteral("/tmp"), QStringLiteral("file")}, "either --dir or a file"},
+      {{QStringLiteral("--dir"), QStringLiteral("")}, "--dir takes one folder"},
   };
   for (const Case& c : wrong) {
     const Outcome outcome = RunProgram(program, c.arguments);
