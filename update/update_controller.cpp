@@ -125,6 +125,7 @@ void UpdateController::StartUpdate() {
   report_.blocks_sent = state_.blocks_sent;
   report_.blocks_verified = state_.blocks_verified;
   report_.steps = state_.step_counter.load(std::memory_order_relaxed);
+  report_.findings = state_.findings;
   report_.duration_ms = services_.clock.Milliseconds() - started_ms;
 
   if (status < 0) {

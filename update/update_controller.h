@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "update/controller_host.h"
 #include "update/update_services.h"
@@ -37,6 +38,7 @@ struct RunReport {
   std::int32_t blocks_verified = 0;
   std::int32_t steps = 0;
   std::int64_t duration_ms = 0;      // from the button press to the report
+  std::vector<RunFinding> findings;  // what the run saw that its result does not say
 };
 
 class UpdateController {

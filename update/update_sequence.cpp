@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 #include <span>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "link/exchange.h"
 #include "link/frame.h"
 #include "link/result_codes.h"
+#include "update/answer_tap.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
 #include "update/string_ids.h"
@@ -27,6 +30,20 @@ constexpr std::uint8_t kCommandGetBootFlag = 0xD7;
 constexpr std::uint8_t kCommandSendBlock = 0xDA;
 constexpr std::uint8_t kCommandVerifyBlock = 0xDC;
 constexpr std::uint8_t kCommandBootSwap = 0xE1;
+
+// The requests by the names the reports give them.
+const char* RequestName(std::uint8_t command) {
+  switch (command) {
+    case kCommandTestMode: return "TestMode ON";
+    case kCommandFlashWriteMode: return "FLASH Write mode";
+    case kCommandEndFlashWriteMode: return "End Flash Write mode";
+    case kCommandGetBootFlag: return "Get Boot Flg";
+    case kCommandSendBlock: return "Send Firmware";
+    case kCommandVerifyBlock: return "Verify";
+    case kCommandBootSwap: return "BootSwap";
+    default: return "an RF request";
+  }
+}
 
 constexpr std::array<std::uint8_t, 4> kTestModeOnData{0x00, 0x06, 0x00, 0x00};
 constexpr std::array<std::uint8_t, 4> kFlashWriteData{0x00, 0x04, 0x03, 0x09};
@@ -64,7 +81,8 @@ class Sequence {
   Sequence(UpdateServices& services, SharedUpdateState& state)
       : services_(services),
         state_(state),
-        io_{services.ports, services.clock, state.port_handle},
+        tap_(services.ports),
+        io_{tap_, services.clock, state.port_handle},
         receive_(kReceiveArea) {}
 
   void UpdateMode() {
@@ -133,8 +151,10 @@ class Sequence {
       const std::int32_t flash_block =
           block < kBankSize && state_.boot_flag != 0 ? block + kBankSize : block;
       const auto offset = static_cast<std::size_t>(block) * kBlockSize;
+      block_ = block;
       result = Rf(kCommandSendBlock, static_cast<std::uint8_t>(flash_block & 0xFF),
                   image.subspan(offset, kBlockSize));
+      if (result == 0) Record({FindingKind::kSendingEndedEarly, RequestName(kCommandSendBlock), block, 0});
       if (result <= 0) break;
       ++state_.blocks_sent;
       Step();
@@ -156,7 +176,9 @@ class Sequence {
       const std::array<std::uint8_t, 4> data{
           static_cast<std::uint8_t>(sum & 0xFFu), static_cast<std::uint8_t>((sum >> 8) & 0xFFu),
           static_cast<std::uint8_t>((sum >> 16) & 0xFFu), static_cast<std::uint8_t>(sum >> 24)};
+      block_ = block;
       result = Rf(kCommandVerifyBlock, static_cast<std::uint8_t>(block & 0xFF), data);
+      if (result == 0) Record({FindingKind::kVerifyEndedEarly, RequestName(kCommandVerifyBlock), block, 0});
       if (result <= 0) break;
       ++state_.blocks_verified;
       Step();
@@ -168,8 +190,17 @@ class Sequence {
                   std::size_t* inner_data_length = nullptr) {
     // A fresh area each time, so that no byte of an earlier answer can pass for this one's.
     std::fill(receive_.begin(), receive_.end(), std::uint8_t{0});
-    return ExchangeRfFrame(io_, BuildRequest(command, sub, data), receive_, inner_data_length);
+    const std::int32_t result = ExchangeRfFrame(io_, BuildRequest(command, sub, data), receive_, inner_data_length);
+    // Accepted on the outside, the answer may still carry the RF module's refusal inside.
+    if (const std::optional<std::uint8_t> inner = tap_.InnerStatus();
+        result > 0 && inner && *inner != kStatusAccepted) {
+      const bool block_request = command == kCommandSendBlock || command == kCommandVerifyBlock;
+      Record({FindingKind::kInnerRefusal, RequestName(command), block_request ? block_ : -1, *inner});
+    }
+    return result;
   }
+
+  void Record(RunFinding finding) { state_.findings.push_back(std::move(finding)); }
 
   void Step() { state_.step_counter.fetch_add(1, std::memory_order_relaxed); }
   void Pause() { services_.clock.PauseMs(kPauseAfterRfStepMs); }
@@ -180,7 +211,9 @@ class Sequence {
 
   UpdateServices& services_;
   SharedUpdateState& state_;
+  AnswerTap tap_;
   LinkIo io_;
+  std::int32_t block_ = -1;  // the image block of the block request under way
   std::vector<std::uint8_t> receive_;
 };
 
@@ -189,6 +222,7 @@ class Sequence {
 std::int32_t RunUpdateSequence(UpdateServices& services, SharedUpdateState& state) {
   state.blocks_sent = 0;
   state.blocks_verified = 0;
+  state.findings.clear();
   // Never read outside the image or the sums, whoever called.
   if (CheckBlockRange(state.descriptor) != BlockRangeProblem::kOk ||
       !ImageServesRange(state.firmware_image.size(), state.descriptor)) {
@@ -204,6 +238,9 @@ std::int32_t RunUpdateSequence(UpdateServices& services, SharedUpdateState& stat
   ports.VexaUsbSerialEx_FlushComm(state.port_handle, kFlushReceive);
   ports.VexaUsbSerialEx_FlushComm(state.port_handle, kFlushTransmit);
 
+  if (BlockRangeIsEmpty(state.descriptor)) {
+    state.findings.push_back({FindingKind::kEmptyRange, {}, -1, 0});
+  }
   Sequence sequence(services, state);
   sequence.UpdateMode();
   const std::int32_t result = sequence.RfRequests();

@@ -1,16 +1,23 @@
 #include "app/desktop/ostrevin_app.h"
 
 #include <QApplication>
+#include <QSessionManager>
+#include <QTimer>
 
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/desktop/about_dialog.h"
 #include "app/desktop/desktop_options.h"
+#include "app/dialog_template_parser.h"
 #include "app/resource_reader.h"
 #include "link/clock.h"
 #include "platform/posix/explicit_port_library.h"
 #include "platform/posix/posix_port_library.h"
+#include "platform/posix/stop_signals.h"
+#include "platform/posix/utf.h"
 #include "platform/qt/resource_icon.h"
 #include "platform/qt/template_font.h"
 #include "ui/main_dialog.h"
@@ -19,11 +26,31 @@
 namespace vlx {
 namespace {
 
+// How often the start-up looks whether a stop signal arrived.
+constexpr int kStopWatchPeriodMs = 200;
+
 std::unique_ptr<ResourceModule> ReadResourceLibrary(ProgramFiles& files) {
   const std::u16string path = ProgramFilePath(files.GetProgramFolder(), kResourceLibraryFileName);
-  const FileContents contents = files.ReadFileExclusive(path);
+  const FileContents contents =
+      files.ReadFileStart(path, static_cast<std::size_t>(kMaxResourceLibrarySize), kMaxResourceLibrarySize);
+  if (contents.status == FileReadStatus::kTooLarge) {
+    std::cerr << "VLX880GW_Ostrevin: " << posix::Utf16ToUtf8(path) << ": " << contents.file_size
+              << " bytes is too large for a resource library (at most " << kMaxResourceLibrarySize
+              << "); the built-in resources are used\n";
+  }
   if (contents.status != FileReadStatus::kOk) return nullptr;
   return ParseResourceLibrary(contents.bytes);
+}
+
+// What keeps the main dialog of `module` from being built, for standard error.
+std::string MainDialogProblem(const ResourceModule& module) {
+  const std::optional<std::vector<std::uint8_t>> bytes =
+      module.FindRawResource(kResourceTypeDialog, static_cast<std::uint16_t>(kMainDialogTemplate));
+  if (!bytes) return "it has no main dialog (dialog template " + std::to_string(kMainDialogTemplate) + ")";
+  std::string problem = DialogTemplateProblem(*bytes);
+  if (problem.empty()) problem = "the window could not be made from it";
+  return "its main dialog (dialog template " + std::to_string(kMainDialogTemplate) + ") cannot be used: " +
+         problem;
 }
 
 }  // namespace
@@ -81,9 +108,52 @@ bool CVLX880GWOstrevinApp::InitInstance() {
     about.DoModal();
   });
   dialog_pointer = &dialog;
+  // The boxes stay as the system shows them; what a run saw beside its result is written
+  // where the session's log keeps it.
+  dialog.SetRunReported([](const RunReport& report) {
+    for (const RunFinding& finding : report.findings) {
+      std::cerr << "VLX880GW_Ostrevin: warning: " << FindingText(finding) << '\n';
+    }
+    if (report.outcome == RunOutcome::kSucceeded && !report.findings.empty()) {
+      std::cerr << "VLX880GW_Ostrevin: warning: " << kMayRunOldFirmware << '\n';
+    }
+    std::cerr.flush();
+  });
+  // A stop signal (logout, shutdown, a closed terminal, kill) is a close request: during a run
+  // it is kept until the run has finished and reported, as the close box's is; the RF module
+  // is never left in flash-write mode. The handlers only raise a flag, looked at here.
+  posix::InstallStopSignals(
+      "VLX880GW_Ostrevin: asked to stop; a running update is never cut short: the program closes "
+      "once it has finished and reported.\n");
+  QTimer stop_watch;
+  bool stop_seen = false;
+  QObject::connect(&stop_watch, &QTimer::timeout, &dialog, [&dialog, &stop_seen] {
+    if (stop_seen || !posix::StopRequested()) return;
+    stop_seen = true;
+    dialog.close();
+  });
+  stop_watch.start(kStopWatchPeriodMs);
+  // The desktop session asks before it ends: while a run is under way it is asked to wait.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, &dialog, [&dialog](QSessionManager& manager) {
+    if (!dialog.Controller().IsRunning()) return;
+    std::cerr << "VLX880GW_Ostrevin: the session is asked to wait: the RF module's firmware is being "
+                 "rewritten, and ending now could leave the module unable to start.\n";
+    if (manager.allowsInteraction()) {
+      manager.cancel();
+      manager.release();
+    }
+  });
   QtSink().SetOwner(&dialog);
-  dialog.DoModal();
+  const int result = dialog.DoModal();
   QtSink().SetOwner(nullptr);
+  if (result == kDialogCreateFailed && library_) {
+    // The end stays as it is; what was wrong is said where a person starting the program
+    // from a terminal or reading the session's log finds it.
+    std::cerr << "VLX880GW_Ostrevin: the resource library "
+              << posix::Utf16ToUtf8(ProgramFilePath(files_.GetProgramFolder(), kResourceLibraryFileName))
+              << " cannot be used: " << MainDialogProblem(*library_)
+              << ". Replace it with a sound one, or remove it to use the built-in resources.\n";
+  }
   SetExitStatus(dialog.RequestedExitStatus().value_or(0));
   return false;
 }

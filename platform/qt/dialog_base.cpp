@@ -354,6 +354,18 @@ bool DialogBase::IsDialogKey(const QKeyEvent& event) {
   }
 }
 
+bool DialogBase::IsRepeatedPress(const QKeyEvent& event) {
+  if (!event.isAutoRepeat()) return false;
+  switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool DialogBase::MoveFocusInGroup(const QWidget* from, bool forward) {
   const qsizetype count = static_cast<qsizetype>(controls_.size());
   qsizetype index = -1;
@@ -389,6 +401,9 @@ bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (!keyboard_enabled_) return IsDialogKey(*key) || (key->modifiers() & Qt::AltModifier) != 0;
+    // A key held down must not press a button over and over: after a run, the repeated
+    // Enter that closed its result box would start the next run.
+    if (IsRepeatedPress(*key)) return true;
     if (event->type() == QEvent::KeyPress) {
       if (key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier) != 0) {
         ShowSystemContextMenu(widget->mapToGlobal(widget->rect().center()));
@@ -408,7 +423,7 @@ bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DialogBase::keyPressEvent(QKeyEvent* event) {
-  if (!keyboard_enabled_ && IsDialogKey(*event)) {
+  if ((!keyboard_enabled_ && IsDialogKey(*event)) || IsRepeatedPress(*event)) {
     event->accept();
     return;
   }

@@ -166,6 +166,8 @@ class DialogBase : public QDialog {
   const Control* FindControl(int id) const;
   // True for the keys that the dialog's keyboard handling owns.
   static bool IsDialogKey(const QKeyEvent& event);
+  // An auto-repeated press of a key that presses buttons (Enter, Space): never acted on.
+  static bool IsRepeatedPress(const QKeyEvent& event);
   bool MoveFocusInGroup(const QWidget* from, bool forward);
   void ShowSystemContextMenu(const QPoint& global_pos);
 
