@@ -5,7 +5,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 seconds=${VLX_FUZZ_SECONDS:-30}
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVLX_FUZZ=ON -DVLX_BUILD_GUI=OFF -DVLX_BUILD_BENCHMARKS=OFF -DVLX_BUILD_TESTS=ON >/dev/null
+  -DVLX_FUZZ=ON -DVLX_BUILD_GUI=ON -DVLX_BUILD_BENCHMARKS=OFF -DVLX_BUILD_TESTS=ON >/dev/null
 cmake --build "$root/build-fuzz" -j "${VLX_JOBS:-$(nproc)}" --target vlx_fuzzers
 shopt -s nullglob
 for fuzzer in "$root"/build-fuzz/fuzz/*_fuzz; do

@@ -192,8 +192,11 @@ class Sequence {
     std::fill(receive_.begin(), receive_.end(), std::uint8_t{0});
     const std::int32_t result = ExchangeRfFrame(io_, BuildRequest(command, sub, data), receive_, inner_data_length);
     // Accepted on the outside, the answer may still carry the RF module's refusal inside.
+    // What a module answers about a block that is never sent is not known, so the
+    // verification of a skipped block is left out.
+    const bool never_sent = command == kCommandVerifyBlock && IsSkippedBlock(block_);
     if (const std::optional<std::uint8_t> inner = tap_.InnerStatus();
-        result > 0 && inner && *inner != kStatusAccepted) {
+        result > 0 && inner && *inner != kStatusAccepted && !never_sent) {
       const bool block_request = command == kCommandSendBlock || command == kCommandVerifyBlock;
       Record({FindingKind::kInnerRefusal, RequestName(command), block_request ? block_ : -1, *inner});
     }

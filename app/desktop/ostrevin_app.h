@@ -2,8 +2,10 @@
 // library VLX880GW_Ostrevin.dll from the program's folder (as data: nothing of it is run);
 // InitInstance makes it the resource module in use when it could be read, runs the main
 // dialog from template 102 and returns when the dialog has closed. A resource library
-// without template 102, or a control file that cannot be read, ends the program without a
-// window, with exit status 0.
+// without a usable template 102 (standard error then says what is wrong with it), or a
+// control file that cannot be read, ends the program without a window, with exit status 0.
+// A stop signal is a close request (a run under way finishes and reports first); the
+// desktop session is asked to wait while a run is under way.
 #pragma once
 
 #include <memory>

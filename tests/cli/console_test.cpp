@@ -161,6 +161,7 @@ TEST_F(CliHostFixture, AFailedRunsBarEndsWhereTheRunStopped) {
   // A run that did not fail ends at the final position.
   stopped_at.reset();
   err.str("");
+  host.SetProgressPos(0);  // the next run's first step
   host.StartTimer(kProgressTimerId, kProgressTimerPeriodMs);
   host.StopTimer(kProgressTimerId);
   host.SetProgressPos(100);

@@ -181,12 +181,17 @@ TEST(UpdateCommandTest, ASuccessWithInnerRefusalsWarnsForEachAndThatTheOldFirmwa
   ASSERT_EQ(json.out_lines.size(), 1u) << json.out;
   const nlohmann::json j = nlohmann::json::parse(json.out_lines[0]);
   EXPECT_EQ(j["outcome"], "succeeded");
-  ASSERT_EQ(j["warnings"].size(), 2u) << j.dump();
+  // The module then also refuses the swap (a block of the range never passed): the unit keeps
+  // running its old firmware, while the result says success.
+  ASSERT_EQ(j["warnings"].size(), 3u) << j.dump();
   EXPECT_EQ(j["warnings"][0]["kind"], "inner_refusal");
   EXPECT_EQ(j["warnings"][0]["request"], "Verify");
   EXPECT_EQ(j["warnings"][0]["block"], 8);
   EXPECT_EQ(j["warnings"][0]["status"], 0x15);
-  EXPECT_EQ(j["warnings"][1]["kind"], "may_run_old_firmware");
+  EXPECT_EQ(j["warnings"][1]["request"], "BootSwap");
+  EXPECT_TRUE(j["warnings"][1]["block"].is_null());
+  EXPECT_EQ(j["warnings"][2]["kind"], "may_run_old_firmware");
+  EXPECT_EQ(json_rig.unit.rf_module().swaps(), 0u);
 }
 
 TEST(UpdateCommandTest, CheckWarnsAboutAnEmptyRange) {

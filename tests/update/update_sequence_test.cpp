@@ -477,6 +477,20 @@ TEST_F(Sequence, AFullRunWithEveryInnerAnswerAcceptedRecordsNothingAndTheNextRun
   EXPECT_TRUE(state.findings.empty());
 }
 
+// Blocks that are never sent (4 to 7, 29, 30) are still verified; what a module answers
+// about them is not known, so a refusal there is no finding. The same refusal for a block
+// that was sent is one.
+TEST_F(Sequence, RefusedVerificationsOfNeverSentBlocksAreNoFinding) {
+  unit.override_answer = [](std::size_t, const WrittenRequest& r) -> std::optional<Bytes> {
+    if (r.frame.command == kVerify && (r.frame.sub == 5 || r.frame.sub == 29 || r.frame.sub == 9)) {
+      return MakeRfAnswer(kVerify, {}, 0x15);
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(Run(), 7);
+  EXPECT_EQ(state.findings, (std::vector<RunFinding>{{FindingKind::kInnerRefusal, "Verify", 9, 0x15}}));
+}
+
 TEST_F(Sequence, ClosingCommandFailureIsIgnored) {
   AnswerOnce([](const WrittenRequest& r) { return !r.to_rf && r.frame.command == kClosing; },
              MakeFrame(kClosing, 0x09));
