@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   vlx::RealClock clock;
   UnitServer server(unit, line, clock);
   server.SetObserver([&options, &unit](const TranscriptEntry& entry) {
-    if (options.verbose) std::cerr << Describe(entry) << '\n';
+    // The state first: whoever waits for the logged end of a session finds it in place.
     if (!options.state.empty() && entry.kind == TranscriptEntry::Kind::kSessionEnd) {
       // Written whole under another name and then renamed, so that a reader never sees half.
       const std::string partial = options.state + ".partial";
@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
         Complain("cannot write the state to " + options.state);
       }
     }
+    if (options.verbose) std::cerr << Describe(entry) << '\n';
   });
   const UnitServer::Outcome outcome =
       server.Serve([] { return vlx::posix::StopRequested(); }, options.sessions);

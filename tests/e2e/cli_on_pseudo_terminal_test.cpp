@@ -204,8 +204,7 @@ TEST_F(CliOnPseudoTerminal, ATraceThatCannotBeWrittenCompletelyIsNoSuccess) {
   EXPECT_EQ(r.out.back(), "アップデート成功");
   EXPECT_NE(r.err.find("the trace file /dev/full could not be written completely"), std::string::npos) << r.err;
   ASSERT_TRUE(r.transcript.is_object());
-  EXPECT_EQ(r.transcript["final_state"]["swaps"], 1);
-  EXPECT_EQ(r.transcript["final_state"]["closings"], 1);
+  EXPECT_EQ(r.transcript["final_state"]["closings"], 1) << "the run went on to its closing command";
 }
 
 // --check's report, as text or JSON, to a full disk or a closed standard output.

@@ -39,7 +39,7 @@ constexpr char kSim[] = VLX_SIM_PROGRAM;
 // BootSwap (22), End Flash Write mode (23), the closing command (24).
 constexpr int kExchangesOfARun = 24;
 
-std::string Image(int generation) {
+std::string Image(std::size_t generation) {
   std::string image(32 * 1024, '\0');
   for (std::size_t i = 0; i < image.size(); ++i) {
     image[i] = static_cast<char>(static_cast<unsigned char>(7 * (i % 1024) + 13 * (i / 1024) + 31 * generation));

@@ -173,8 +173,8 @@ TEST(PtyServe, AThirdPartyOpeningAndClosingTheDeviceDoesNotEndTheSession) {
   UpdateServices services{ports, clock, messages, files};
   SharedUpdateState state;
   state.descriptor.region = u"US";
-  state.descriptor.first_block = 8;
-  state.descriptor.end_block = 12;
+  state.descriptor.first_block = 0;
+  state.descriptor.end_block = 10;
   const Bytes image = TestImage(3);
   state.firmware_image = image;
   state.image_loaded = true;
@@ -200,6 +200,7 @@ TEST(PtyServe, AThirdPartyOpeningAndClosingTheDeviceDoesNotEndTheSession) {
   ASSERT_GE(second, 0);
 
   EXPECT_EQ(result, 7);
+  EXPECT_TRUE(state.findings.empty()) << FindingText(state.findings.front());
   EXPECT_EQ(served.unit.rf_module().swaps(), 1u);
   // The identification and the update: the third party's opens started no session.
   EXPECT_EQ(served.unit.sessions(), 2u);
