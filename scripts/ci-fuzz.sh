@@ -14,6 +14,8 @@ for fuzzer in "$root"/build-fuzz/fuzz/*_fuzz; do
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
   echo "== $name for ${seconds}s"
+  suppressions="$root/tests/fuzz/$name.lsan"
+  [ -f "$suppressions" ] && export LSAN_OPTIONS="suppressions=$suppressions" || unset LSAN_OPTIONS
   "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | tail -n 12
   rm -rf "$work"
 done

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <regex>
 #include <string>
 #include <thread>
@@ -39,11 +40,11 @@ constexpr char kSim[] = VLX_SIM_PROGRAM;
 // BootSwap (22), End Flash Write mode (23), the closing command (24).
 constexpr int kExchangesOfARun = 24;
 
-std::string Image(std::size_t generation) {
+// A 32-block image of its own for each generation: every block's sum differs between them.
+std::string Image(unsigned generation) {
+  std::mt19937 random(generation);
   std::string image(32 * 1024, '\0');
-  for (std::size_t i = 0; i < image.size(); ++i) {
-    image[i] = static_cast<char>(static_cast<unsigned char>(7 * (i % 1024) + 13 * (i / 1024) + 31 * generation));
-  }
+  for (char& c : image) c = static_cast<char>(random() & 0xFFu);
   return image;
 }
 
@@ -143,7 +144,8 @@ TEST_P(InterruptedRun, LeavesABootableBankAndTheNextRunCompletes) {
   int cut_session = 0;
   for (const std::string& line : Lines(ReadWholeFile(dir / "sim.err"))) {
     if (std::regex_search(line, match, exchange_line)) {
-      exchange_text = line.substr(line.find(' ', line.find(' ', line.find(' ') + 1) + 1) + 1);
+      const std::size_t after_time = line.find(" ms ");
+      exchange_text = after_time == std::string::npos ? line : line.substr(after_time + 4);
       cut_session = std::stoi(match[1]);
     }
   }
