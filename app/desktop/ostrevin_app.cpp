@@ -43,12 +43,12 @@ std::unique_ptr<ResourceModule> ReadResourceLibrary(ProgramFiles& files) {
 }
 
 // What keeps the main dialog of `module` from being built, for standard error.
-std::string MainDialogProblem(const ResourceModule& module) {
+std::string MainDialogProblem(const ResourceModule& module, const std::string& window_problem) {
   const std::optional<std::vector<std::uint8_t>> bytes =
       module.FindRawResource(kResourceTypeDialog, static_cast<std::uint16_t>(kMainDialogTemplate));
   if (!bytes) return "it has no main dialog (dialog template " + std::to_string(kMainDialogTemplate) + ")";
   std::string problem = DialogTemplateProblem(*bytes);
-  if (problem.empty()) problem = "the window could not be made from it";
+  if (problem.empty()) problem = window_problem.empty() ? "the window could not be made from it" : window_problem;
   return "its main dialog (dialog template " + std::to_string(kMainDialogTemplate) + ") cannot be used: " +
          problem;
 }
@@ -151,7 +151,7 @@ bool CVLX880GWOstrevinApp::InitInstance() {
     // from a terminal or reading the session's log finds it.
     std::cerr << "VLX880GW_Ostrevin: the resource library "
               << posix::Utf16ToUtf8(ProgramFilePath(files_.GetProgramFolder(), kResourceLibraryFileName))
-              << " cannot be used: " << MainDialogProblem(*library_)
+              << " cannot be used: " << MainDialogProblem(*library_, dialog.CreateFailure())
               << ". Replace it with a sound one, or remove it to use the built-in resources.\n";
   }
   SetExitStatus(dialog.RequestedExitStatus().value_or(0));

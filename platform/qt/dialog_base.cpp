@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <string>
 #include <QTimerEvent>
 
 #include "platform/qt/link_label.h"
@@ -44,7 +45,19 @@ DialogBase::~DialogBase() {
 bool DialogBase::Create() {
   if (created_) return !ended_;
   const std::optional<DialogTemplate> dialog = resources_.FindDialog(template_id_);
-  if (!dialog) return false;
+  if (!dialog) {
+    create_failure_ = "the template is missing or cannot be used";
+    return false;
+  }
+  // Dialog units scale with the template's font: a window beyond what a screen shows would
+  // take gigabytes before anything is drawn.
+  const QSize window = MapDialogSize(BaseUnitsOf(FontForTemplate(*dialog)), dialog->cx, dialog->cy);
+  if (window.width() > kMaxWindowPixels || window.height() > kMaxWindowPixels) {
+    create_failure_ = "its window would be " + std::to_string(window.width()) + " x " +
+                      std::to_string(window.height()) + " pixels, more than a screen shows (at most " +
+                      std::to_string(kMaxWindowPixels) + ")";
+    return false;
+  }
   Build(*dialog);
   created_ = true;
   bool focus_first = true;
