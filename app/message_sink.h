@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "update/message_box_types.h"
+
 namespace vlx {
 
 class MessageBoxSink {

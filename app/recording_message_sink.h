@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/message_sink.h"
-#include "update/operator_messages.h"
+#include "update/message_box_types.h"
 
 namespace vlx {
 

@@ -3,19 +3,16 @@
 #include <iomanip>
 #include <sstream>
 
+#include "link/frame.h"
+#include "update/sequence_rules.h"
 #include "update/update_controller.h"
 
 namespace vlx::cli {
 namespace {
 
-// The two boot banks: flash blocks 0..3 and 4..7. Blocks 4..7 of the image, and 29 and 30,
-// are never sent.
-constexpr std::int32_t kBankSize = 4;
-bool IsSkipped(std::int32_t block) { return (block >= 4 && block <= 7) || block == 29 || block == 30; }
-
 // Frame sizes on the line: a frame is 7 bytes around its data; a request for the RF module
 // is wrapped in a pass-through frame, 7 more.
-constexpr std::int64_t kFrame = 7;
+constexpr std::int64_t kFrame = kFrameOverhead;
 constexpr std::int64_t RfFrame(std::int64_t data) { return kFrame + kFrame + data; }
 constexpr std::int64_t kSerialAnswerData = 36;
 constexpr std::int64_t kBootFlagAnswerData = 4;
@@ -36,8 +33,7 @@ DurationEstimate Estimate(std::int32_t sent, std::int32_t verified) {
                      2 * RfFrame(0) + kFrame;
   d.answer_delays_ms = d.exchanges * kAnswerDelayPerExchangeMs;
   d.pauses_ms = kSequencePausesMs;
-  const std::int64_t bits = (d.bytes_sent + d.bytes_received) * kPlanBitsPerByte;
-  d.line_ms = (bits * 1000 + kPlanLineBaud - 1) / kPlanLineBaud;
+  d.line_ms = LineTimeMsCeil(d.bytes_sent + d.bytes_received);
   d.total_ms = d.answer_delays_ms + d.pauses_ms + d.line_ms;
   return d;
 }
@@ -63,17 +59,14 @@ BlockPlan MakeBlockPlan(const UpdateDescriptor& descriptor,
   for (std::int32_t block = descriptor.first_block; block < descriptor.end_block; ++block) {
     PlannedBlock p;
     p.block = block;
-    p.skipped = IsSkipped(block);
+    p.skipped = IsSkippedBlock(block);
     if (!p.skipped) {
-      p.flash_if_clear = block;
-      p.flash_if_set = block < kBankSize ? block + kBankSize : block;
+      p.flash_if_clear = FlashBlockFor(block, 0);
+      p.flash_if_set = FlashBlockFor(block, 1);
       ++plan.blocks_sent;
     }
-    p.sum_image_if_clear = block;
-    p.sum_image_if_set = block;
-    if (block < 2 * kBankSize) {
-      p.sum_image_if_set = block < kBankSize ? block + kBankSize : block - kBankSize;
-    }
+    p.sum_image_if_clear = VerifySumIndex(block, 0);
+    p.sum_image_if_set = VerifySumIndex(block, 1);
     p.sum_if_clear = sums[static_cast<std::size_t>(p.sum_image_if_clear)];
     p.sum_if_set = sums[static_cast<std::size_t>(p.sum_image_if_set)];
     ++plan.blocks_verified;
@@ -117,9 +110,9 @@ std::string BlockPlanText(const BlockPlan& plan) {
       << plan.step_total << '\n';
   const DurationEstimate& d = plan.duration;
   out << "Expected duration: at least " << SecondsText(d.total_ms) << " (" << d.exchanges
-      << " exchanges x 300 ms = " << SecondsText(d.answer_delays_ms) << ", pauses "
+      << " exchanges x " << kAnswerDelayPerExchangeMs << " ms = " << SecondsText(d.answer_delays_ms) << ", pauses "
       << SecondsText(d.pauses_ms) << ", " << d.bytes_sent << " bytes sent and " << d.bytes_received
-      << " received at 19200 baud = " << SecondsText(d.line_ms)
+      << " received at " << kLineSpeed << " baud = " << SecondsText(d.line_ms)
       << "), plus the unit's own time for its RF link and flash programming\n";
   return out.str();
 }

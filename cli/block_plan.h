@@ -15,12 +15,6 @@
 
 namespace vlx::cli {
 
-// The fixed costs of a run that the plan's duration counts.
-inline constexpr std::int64_t kAnswerDelayPerExchangeMs = 300;
-inline constexpr std::int64_t kSequencePausesMs = 300 + 7 * 50;  // after UpdateMode; 7 RF steps
-inline constexpr std::int64_t kPlanLineBaud = 19200;
-inline constexpr std::int64_t kPlanBitsPerByte = 10;
-
 // One block of the range. "Clear" is a boot flag of 0, "set" any other value.
 struct PlannedBlock {
   std::int32_t block = 0;

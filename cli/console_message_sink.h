@@ -4,7 +4,7 @@
 
 #include "app/message_sink.h"
 #include "cli/console.h"
-#include "update/operator_messages.h"
+#include "update/message_box_types.h"
 
 namespace vlx::cli {
 

@@ -1,7 +1,8 @@
 #include "cli/json_report.h"
 
+#include "cli/port_fault_text.h"
 #include "platform/posix/utf.h"
-#include "update/operator_messages.h"
+#include "update/message_box_types.h"
 
 namespace vlx::cli {
 
@@ -51,8 +52,9 @@ nlohmann::json MakeJsonReport(const JsonReportInput& input) {
   report["exit_status"] = input.exit_status;
   report["code"] = worker_ran ? json(run->sequence_result) : json();
   report["message"] = text(input.message);
-  report["port"] = run != nullptr && run->unit_port != 0 ? json(run->unit_port) : json();
-  report["device"] = input.device.empty() ? json() : json(input.device);
+  const bool found = run != nullptr && !(run->unit_port == PortCandidate{});
+  report["port"] = found && run->unit_port.number != 0 ? json(run->unit_port.number) : json();
+  report["device"] = found && !run->unit_port.device.empty() ? json(run->unit_port.device) : json();
   report["region"] = run != nullptr && !run->unit_region.empty() ? json(text(run->unit_region)) : json();
   report["expected_region"] = text(input.expected_region);
   report["blocks_sent"] = run != nullptr ? run->blocks_sent : 0;
@@ -61,6 +63,16 @@ nlohmann::json MakeJsonReport(const JsonReportInput& input) {
   report["step_total"] = input.step_total;
   report["duration_ms"] = run != nullptr ? run->duration_ms : 0;
   report["messages"] = std::move(messages);
+  report["port_error"] = run != nullptr && run->port_fault ? PortFaultJson(*run->port_fault) : json();
+  json candidates = json::array();
+  if (run != nullptr) {
+    for (const PortTrial& trial : run->candidates) {
+      json entry = {{"device", trial.port.device}, {"opened", trial.open.ok()}};
+      if (!trial.open.ok()) entry["error"] = PortFaultJson({PortOperation::kOpen, trial.open, trial.port.device});
+      candidates.push_back(std::move(entry));
+    }
+  }
+  report["candidates"] = std::move(candidates);
   report["warnings"] = run != nullptr ? WarningsJson(run->findings, run->outcome == RunOutcome::kSucceeded)
                                       : nlohmann::json::array();
   return report;

@@ -16,7 +16,6 @@ struct JsonReportInput {
   std::string_view outcome;           // OutcomeName(), or "bad_control_file"
   int exit_status = 0;
   const RunReport* run = nullptr;     // null when no update run was made
-  std::string device;                 // device path of the unit's port; empty when unknown
   std::u16string expected_region;     // the control file's region
   std::int32_t step_total = 0;
   std::u16string message;             // the last text the operator was shown
@@ -24,10 +23,13 @@ struct JsonReportInput {
 };
 
 // Fields: outcome, exit_status, code (the sequence result; null unless the worker ran),
-// message, port (null before a unit was found), device, region (the unit's; null unless its
-// serial number was read), expected_region, blocks_sent, blocks_verified, steps, step_total,
-// duration_ms, messages (each box: type "information" / "warning" / ..., text), warnings
-// (WarningsJson of the run's findings; empty when no run was made).
+// message, port (the search's port number; null before a unit was found and for a device
+// named with --port), device (null before a unit was found), region (the unit's; null unless
+// its serial number was read), expected_region, blocks_sent, blocks_verified, steps,
+// step_total, duration_ms, messages (each box: type "information" / "warning" / ..., text),
+// port_error (null, or what failed on which device and why, with the system's errno and
+// message), candidates (each port tried: device, opened, and the reason when it did not),
+// warnings (WarningsJson of the run's findings; empty when no run was made).
 nlohmann::json MakeJsonReport(const JsonReportInput& input);
 
 // What a run saw that its result does not say: one object per finding (kind, request, block,

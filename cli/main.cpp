@@ -7,12 +7,10 @@
 #include "cli/cli_options.h"
 #include "cli/update_command.h"
 #include "link/clock.h"
-#include "platform/posix/explicit_port_library.h"
 #include "platform/posix/posix_port_library.h"
 #include "platform/posix/posix_program_files.h"
 #include "platform/posix/standard_streams.h"
 #include "platform/posix/stop_signals.h"
-#include "platform/posix/usb_port_map.h"
 
 int main(int argc, char** argv) {
   using namespace vlx;
@@ -39,15 +37,7 @@ int main(int argc, char** argv) {
       std::cerr,
       posix::IsTerminal(posix::StandardStream::kError) ? cli::ProgressRenderer::Mode::kTerminal
                                                        : cli::ProgressRenderer::Mode::kPlain,
-      [](const std::optional<std::string>& port_path) -> std::unique_ptr<PortLibrary> {
-        if (port_path) return std::make_unique<ExplicitPortLibrary>(*port_path);
-        return std::make_unique<PosixPortLibrary>();
-      },
-      [](const std::optional<std::string>& port_path, std::uint16_t port) -> std::string {
-        if (port_path) return port == ExplicitPortLibrary::kPort ? *port_path : std::string();
-        const std::string node = posix::NodeNameForPort(port);
-        return node.empty() ? node : "/dev/" + node;
-      },
+      [] { return std::make_unique<PosixPortLibrary>(); },
   };
   return cli::RunCommand(parsed.options, env);
 }

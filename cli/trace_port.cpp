@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "cli/port_fault_text.h"
 #include "platform/posix/utf.h"
 
 namespace vlx::cli {
@@ -61,45 +62,67 @@ void TracingPortLibrary::Bytes(const char* direction, std::span<const std::uint8
   Line(head + Hex(bytes, continuation));
 }
 
-std::int32_t TracingPortLibrary::VexaUsbSerialEx_CheckPort(
-    std::u16string_view usb_id, std::span<std::uint8_t, kPortTableSize> table) {
-  const std::int32_t result = inner_.VexaUsbSerialEx_CheckPort(usb_id, table);
+PortResult TracingPortLibrary::VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
+                                                         std::span<std::uint8_t, kPortTableSize> table) {
+  const PortResult result = inner_.VexaUsbSerialEx_CheckPort(usb_id, table);
   std::string marked;
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (table[i] != 0) marked += " " + std::to_string(i + 1);
   }
-  Line("check ports " + posix::Utf16ToUtf8(usb_id) + " -> " + std::to_string(result) +
-       (result == 0 ? ", marked:" + (marked.empty() ? std::string(" none") : marked) : std::string()));
+  Line("check ports " + posix::Utf16ToUtf8(usb_id) + " -> " +
+       (result.ok() ? "marked:" + (marked.empty() ? std::string(" none") : marked)
+                    : "failed: " + PortResultText(result)));
   return result;
 }
 
-std::int32_t TracingPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue,
-                                                          std::int32_t tx_queue, std::int32_t line_speed,
-                                                          PortHandle& handle) {
-  const std::int32_t result = inner_.VexaUsbSerialEx_OpenComm(port, rx_queue, tx_queue, line_speed, handle);
-  Line("open port " + std::to_string(port) + " at " + std::to_string(line_speed) + " baud -> " +
-       std::to_string(result) + (result >= 0 ? " (handle " + std::to_string(handle) + ")" : std::string()));
+std::string TracingPortLibrary::DeviceName(std::int32_t port) const { return inner_.DeviceName(port); }
+
+void TracingPortLibrary::Opened(const std::string& what, std::int32_t line_speed, const PortResult& result,
+                                PortHandle handle) {
+  std::string text = "open " + what + " at " + std::to_string(line_speed) + " baud -> ";
+  if (!result.ok()) {
+    text += "failed: " + PortResultText(result);
+  } else {
+    text += "handle " + std::to_string(handle);
+    if (result.value() != 0) text += " (reservation " + std::to_string(result.value()) + ")";
+  }
+  Line(text);
+}
+
+PortResult TracingPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue,
+                                                        std::int32_t tx_queue, std::int32_t line_speed,
+                                                        PortHandle& handle) {
+  const PortResult result = inner_.VexaUsbSerialEx_OpenComm(port, rx_queue, tx_queue, line_speed, handle);
+  const std::string device = inner_.DeviceName(port);
+  Opened("port " + std::to_string(port) + (device.empty() ? std::string() : " (" + device + ")"), line_speed,
+         result, handle);
   return result;
 }
 
-std::int32_t TracingPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
-  const std::int32_t result = inner_.VexaUsbSerialEx_CloseComm(handle);
+PortResult TracingPortLibrary::OpenDevice(std::string_view device, std::int32_t rx_queue, std::int32_t tx_queue,
+                                          std::int32_t line_speed, PortHandle& handle) {
+  const PortResult result = inner_.OpenDevice(device, rx_queue, tx_queue, line_speed, handle);
+  Opened(std::string(device), line_speed, result, handle);
+  return result;
+}
+
+PortResult TracingPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
+  const PortResult result = inner_.VexaUsbSerialEx_CloseComm(handle);
   Line("close handle " + std::to_string(handle));
   return result;
 }
 
-std::int32_t TracingPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) {
-  const std::int32_t result = inner_.VexaUsbSerialEx_FlushComm(handle, selector);
+PortResult TracingPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) {
+  const PortResult result = inner_.VexaUsbSerialEx_FlushComm(handle, selector);
   // Every exchange flushes twice; only a flush that failed is worth a line.
-  if (result == 0) Line("flush " + std::to_string(selector) + " failed");
+  if (!result.ok()) Line("flush " + std::to_string(selector) + " failed: " + PortResultText(result));
   return result;
 }
 
-std::int32_t TracingPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle,
-                                                           std::span<const std::uint8_t> bytes) {
-  const std::int32_t result = inner_.VexaUsbSerialEx_WriteComm(handle, bytes);
-  if (result < 0) {
-    Line("TX failed (" + std::to_string(result) + "), " + std::to_string(bytes.size()) + " bytes: " +
+PortResult TracingPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle, std::span<const std::uint8_t> bytes) {
+  const PortResult result = inner_.VexaUsbSerialEx_WriteComm(handle, bytes);
+  if (!result.ok()) {
+    Line("TX failed: " + PortResultText(result) + ", " + std::to_string(bytes.size()) + " bytes: " +
          Hex(bytes, std::string(kTimeBlank) + "    "));
   } else {
     Bytes("TX", bytes);
@@ -107,14 +130,22 @@ std::int32_t TracingPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle,
   return result;
 }
 
-std::int32_t TracingPortLibrary::VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) {
-  const std::int32_t result = inner_.VexaUsbSerialEx_ReadComm(handle, buffer);
-  if (result > 0) {
-    Bytes("RX", buffer.first(std::min(static_cast<std::size_t>(result), buffer.size())));
-  } else if (result < 0) {
-    Line("RX failed (" + std::to_string(result) + ")");
+PortResult TracingPortLibrary::Received(std::span<std::uint8_t> buffer, const PortResult& result) {
+  if (!result.ok()) {
+    Line("RX failed: " + PortResultText(result));
+  } else if (result.value() > 0) {
+    Bytes("RX", buffer.first(std::min(static_cast<std::size_t>(result.value()), buffer.size())));
   }
   return result;
+}
+
+PortResult TracingPortLibrary::VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) {
+  return Received(buffer, inner_.VexaUsbSerialEx_ReadComm(handle, buffer));
+}
+
+PortResult TracingPortLibrary::ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer,
+                                              std::int64_t wait_ms) {
+  return Received(buffer, inner_.ReadCommWithin(handle, buffer, wait_ms));
 }
 
 }  // namespace vlx::cli

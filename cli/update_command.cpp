@@ -12,7 +12,9 @@
 #include "cli/console_message_sink.h"
 #include "cli/exit_status.h"
 #include "cli/json_report.h"
+#include "cli/port_fault_text.h"
 #include "cli/trace_port.h"
+#include "platform/posix/program_setup.h"
 #include "platform/posix/utf.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
@@ -26,24 +28,6 @@ namespace vlx::cli {
 namespace {
 
 constexpr std::string_view kBadControlFileOutcome = "bad_control_file";
-
-// The resource library beside the program replaces every text, as in the desktop program; a
-// file that is missing or does not parse leaves the built-in resources in use.
-// A library too large to be one is named on standard error, as nothing else would show why
-// its texts are not used.
-std::unique_ptr<ResourceModule> LoadResources(ProgramFiles& files, std::ostream& err) {
-  const std::u16string path = ProgramFilePath(files.GetProgramFolder(), kResourceLibraryFileName);
-  const FileContents contents =
-      files.ReadFileStart(path, static_cast<std::size_t>(kMaxResourceLibrarySize), kMaxResourceLibrarySize);
-  if (contents.status == FileReadStatus::kOk) {
-    if (std::unique_ptr<ResourceModule> library = ParseResourceLibrary(contents.bytes)) return library;
-  } else if (contents.status == FileReadStatus::kTooLarge) {
-    err << "vlx880gw-update: " << posix::Utf16ToUtf8(path) << ": " << contents.file_size
-        << " bytes is too large for a resource library (at most " << kMaxResourceLibrarySize
-        << "); the built-in texts are used\n";
-  }
-  return LoadBuiltInResources();
-}
 
 // Why a file of the program could not be used, for standard error; empty when the system's
 // own message says enough.
@@ -75,10 +59,10 @@ class Command {
   Command(const CliOptions& options, CommandEnvironment& env)
       : options_(options),
         env_(env),
-        resources_(LoadResources(env.files, env.err)),
+        resources_(ChooseResourceModule(env.files)),
         console_(env.out, env.err, env.progress_mode, !options.json),
         sink_(console_),
-        messages_(*resources_, sink_),
+        messages_(*resources_.module, sink_),
         state_(std::make_unique<SharedUpdateState>()),
         folder_(options.dir ? posix::Utf8ToUtf16(*options.dir) : env.files.GetProgramFolder()) {}
 
@@ -106,6 +90,13 @@ class Command {
 
  private:
   int RunAndReport() {
+    // A library too large to be one is named, as nothing else would show why its texts are
+    // not used.
+    for (const OversizedLibrary& library : resources_.oversized) {
+      env_.err << "vlx880gw-update: " << posix::Utf16ToUtf8(library.path) << ": " << library.file_size
+               << " bytes is too large for a resource library (at most " << kMaxResourceLibrarySize
+               << "); the built-in texts are used\n";
+    }
     // A trace that was asked for and cannot be written is found out before anything happens.
     std::ofstream& trace = trace_;
     if (options_.trace && !options_.check) {
@@ -132,12 +123,13 @@ class Command {
 
     if (options_.check) return Check();
 
-    std::unique_ptr<PortLibrary> ports = env_.make_ports(options_.port);
+    std::unique_ptr<PortLibrary> ports = env_.make_ports();
     std::unique_ptr<TracingPortLibrary> tracing;
     if (trace.is_open()) tracing = std::make_unique<TracingPortLibrary>(*ports, trace, env_.clock);
     PortLibrary& used = tracing ? static_cast<PortLibrary&>(*tracing) : *ports;
 
     UpdateServices services{used, env_.clock, messages_, env_.files};
+    if (options_.port) services.named_ports.push_back(*options_.port);
     CliHost host(console_, env_.clock);
     UpdateController controller(host, services, *state_, folder_);
     host.SetTimerHandler([&controller](std::uint32_t id) { controller.OnTimer(id); });
@@ -150,7 +142,7 @@ class Command {
 
     const RunReport& report = controller.LastReport();
     WriteWarnings(report.findings, report.outcome == RunOutcome::kSucceeded);
-    if (report.unit_port != 0 && env_.device_of) device_ = env_.device_of(options_.port, report.unit_port);
+    if (!options_.json) ReportPortCauses(report);
     return Finish(OutcomeName(report.outcome), ExitStatusFor(report.outcome), &report);
   }
 
@@ -161,6 +153,20 @@ class Command {
       env_.err << "vlx880gw-update: warning: " << FindingText(finding) << '\n';
     }
     if (succeeded && !findings.empty()) env_.err << "vlx880gw-update: warning: " << kMayRunOldFirmware << '\n';
+    env_.err.flush();
+  }
+
+  // The system's reasons behind the outcome go to standard error, after the program's own
+  // texts: which candidate could not be opened and why, or what failed on the unit's port.
+  void ReportPortCauses(const RunReport& report) {
+    if (report.outcome == RunOutcome::kNoUnit || report.outcome == RunOutcome::kSeveralUnits) {
+      for (const PortTrial& trial : report.candidates) {
+        if (trial.open.ok()) continue;
+        env_.err << "vlx880gw-update: " << PortFaultText({PortOperation::kOpen, trial.open, trial.port.device})
+                 << '\n';
+      }
+    }
+    if (report.port_fault) env_.err << "vlx880gw-update: " << PortFaultText(*report.port_fault) << '\n';
     env_.err.flush();
   }
 
@@ -206,7 +212,6 @@ class Command {
       input.outcome = outcome;
       input.exit_status = ToInt(status);
       input.run = report;
-      input.device = device_;
       input.expected_region = state_->descriptor.region;
       input.step_total = state_->step_total;
       input.message = LastMessage(console_);
@@ -219,13 +224,13 @@ class Command {
 
   const CliOptions& options_;
   CommandEnvironment& env_;
-  std::unique_ptr<ResourceModule> resources_;
+  // Chosen as the desktop program chooses (program_setup.h).
+  ResourceChoice resources_;
   Console console_;
   ConsoleMessageSink sink_;
   AppMessages messages_;
   std::unique_ptr<SharedUpdateState> state_;
   std::u16string folder_;
-  std::string device_;  // empty when unknown
   std::ofstream trace_;
 };
 

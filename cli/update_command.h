@@ -25,10 +25,8 @@ struct CommandEnvironment {
   std::ostream& out;
   std::ostream& err;
   ProgressRenderer::Mode progress_mode = ProgressRenderer::Mode::kPlain;
-  // The port library of the run: the one for --port's device when given, else the search.
-  std::function<std::unique_ptr<PortLibrary>(const std::optional<std::string>& port_path)> make_ports;
-  // Device path of a port number of that library, for the report; empty when unknown.
-  std::function<std::string(const std::optional<std::string>& port_path, std::uint16_t port)> device_of;
+  // The port library of the run (a device named with --port opens through it as well).
+  std::function<std::unique_ptr<PortLibrary>()> make_ports;
 };
 
 // Returns the process's exit status (exit_status.h).

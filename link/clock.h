@@ -13,9 +13,10 @@ class Clock {
   virtual ~Clock() = default;
   // Blocks the calling thread for `ms` milliseconds (0 or less returns at once).
   virtual void PauseMs(std::int32_t ms) = 0;
-  // Whole seconds elapsed on a monotonic clock since an arbitrary fixed origin.
+  // Whole seconds elapsed on a monotonic clock since an arbitrary fixed origin: always
+  // Milliseconds() / 1000, so a point in milliseconds can stand for a whole-second limit.
   virtual std::int64_t WholeSeconds() = 0;
-  // Milliseconds on the same monotonic clock; used for progress timers and reports.
+  // Milliseconds on the same monotonic clock; used for waits, progress timers and reports.
   virtual std::int64_t Milliseconds() = 0;
 };
 

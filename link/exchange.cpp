@@ -23,23 +23,29 @@ std::int32_t StatusResult(std::uint8_t command, std::uint8_t status) {
 }
 
 // Waits for the five header bytes. A header that comes in pieces is collected within the
-// same limit. The limit counts whole seconds, so it gives up after more than
-// kHeaderWaitSeconds and at most one second more.
+// same limit.
 std::int32_t WaitForHeader(const LinkIo& io, std::span<std::uint8_t, kHeaderSize> header) {
   const std::int64_t t0 = io.clock.WholeSeconds();
+  // WholeSeconds() counts Milliseconds() / 1000: it first shows more than t0 + 5 here.
+  const std::int64_t give_up_ms = (t0 + kHeaderWaitSeconds + 1) * 1000;
+  // Nothing at all is "no answer"; a torn header means the frame never arrived whole.
   std::size_t got = 0;
+  const auto gave_up = [&got] { return got == 0 ? kErrNoAnswer : kErrSum; };
   for (;;) {
-    const std::int32_t r = io.ports.VexaUsbSerialEx_ReadComm(io.handle, header.subspan(got));
-    if (r > 0) {
-      got += std::min(static_cast<std::size_t>(r), kHeaderSize - got);
+    const std::int64_t left = std::max<std::int64_t>(give_up_ms - io.clock.Milliseconds(), 0);
+    const PortResult r = io.ports.ReadCommWithin(io.handle, header.subspan(got), left);
+    if (!r.ok()) {
+      NotePortFault(io.fault, PortOperation::kRead, r);
+      return gave_up();
+    }
+    if (r.value() > 0) {
+      got += std::min(static_cast<std::size_t>(r.value()), kHeaderSize - got);
       if (got == kHeaderSize) return 0;
       continue;  // more of the header may already be waiting
     }
-    if (io.clock.WholeSeconds() > t0 + kHeaderWaitSeconds) {
-      // Nothing at all is "no answer"; a torn header means the frame never arrived whole.
-      return got == 0 ? kErrNoAnswer : kErrSum;
-    }
-    io.clock.PauseMs(kHeaderPollMs);
+    if (io.clock.WholeSeconds() > t0 + kHeaderWaitSeconds) return gave_up();
+    const std::int64_t still = give_up_ms - io.clock.Milliseconds();
+    if (still > 0) io.clock.PauseMs(static_cast<std::int32_t>(std::min<std::int64_t>(still, kHeaderRetryPauseMs)));
   }
 }
 
@@ -51,9 +57,15 @@ std::int32_t ExchangeFrame(const LinkIo& io, std::span<const std::uint8_t> reque
   AppendSum(frame);
 
   io.ports.VexaUsbSerialEx_FlushComm(io.handle, kFlushReceive);
-  if (io.ports.VexaUsbSerialEx_FlushComm(io.handle, kFlushTransmit) == 0) return kErrFlushFailed;
+  if (const PortResult r = io.ports.VexaUsbSerialEx_FlushComm(io.handle, kFlushTransmit); !r.ok()) {
+    NotePortFault(io.fault, PortOperation::kFlush, r);
+    return kErrFlushFailed;
+  }
 
-  if (io.ports.VexaUsbSerialEx_WriteComm(io.handle, frame) < 0) return kErrWriteFailed;
+  if (const PortResult r = io.ports.VexaUsbSerialEx_WriteComm(io.handle, frame); !r.ok()) {
+    NotePortFault(io.fault, PortOperation::kWrite, r);
+    return kErrWriteFailed;
+  }
   io.clock.PauseMs(kAnswerDelayMs);
 
   std::vector<std::uint8_t> answer(kHeaderSize);
@@ -63,14 +75,18 @@ std::int32_t ExchangeFrame(const LinkIo& io, std::span<const std::uint8_t> reque
 
   const std::size_t length = HeaderDataLength(answer);
   answer.resize(kHeaderSize + length + kSumSize);
-  const std::int32_t rest = io.ports.VexaUsbSerialEx_ReadComm(
+  const PortResult rest = io.ports.VexaUsbSerialEx_ReadComm(
       io.handle, std::span<std::uint8_t>(answer).subspan(kHeaderSize));
 
   const std::uint8_t request_command = request.size() > 1 ? request[1] : 0;
   if (answer[0] != kStartByte) return kErrStartByte;
   if (answer[1] != request_command) return kErrCommandByte;
   if (const std::int32_t s = StatusResult(answer[1], answer[2]); s < 0) return s;
-  if (rest < 0 || static_cast<std::size_t>(rest) < length + kSumSize) return kErrSum;
+  if (!rest.ok()) {
+    NotePortFault(io.fault, PortOperation::kRead, rest);
+    return kErrSum;
+  }
+  if (static_cast<std::size_t>(rest.value()) < length + kSumSize) return kErrSum;
   const std::uint16_t carried =
       static_cast<std::uint16_t>(answer[kHeaderSize + length] | (answer[kHeaderSize + length + 1] << 8));
   if (FrameSum(std::span<const std::uint8_t>(answer).first(kHeaderSize + length)) != carried) {

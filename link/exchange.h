@@ -10,17 +10,22 @@
 
 namespace vlx {
 
-// What an exchange works with: the port library, the clock, and the handle of the open port.
+// What an exchange works with: the port library, the clock, the handle of the open port, and
+// where the cause of a port failure is kept for the report (null: nobody asks).
 struct LinkIo {
   PortLibrary& ports;
   Clock& clock;
   PortHandle handle;
+  PortFaultSlot fault = nullptr;
 };
 
 // Time constants of an exchange.
 inline constexpr std::int32_t kAnswerDelayMs = 300;       // pause after sending
 inline constexpr std::int64_t kHeaderWaitSeconds = 5;     // give up once more than this has passed
-inline constexpr std::int32_t kHeaderPollMs = 100;        // pause between empty header reads
+// A port that returns from a header read with nothing before the give-up point (it should
+// not: the read waits on the port itself) is asked again after at most this pause, so such a
+// port can never spin the wait.
+inline constexpr std::int32_t kHeaderRetryPauseMs = 100;
 // Receive area of a pass-through exchange (the whole inner answer frame must fit).
 inline constexpr std::size_t kRfReceiveArea = 2048;
 
@@ -28,6 +33,13 @@ inline constexpr std::size_t kRfReceiveArea = 2048;
 // length L (0..65535) with the L data bytes copied into `receive`, or a negative code of
 // link/result_codes.h. `receive` is untouched on failure and when L is 0. An answer whose
 // data does not fit `receive` is refused with kErrAnswerTooLarge.
+//
+// The header wait reads from the port with a wait up to the give-up point, so the first byte
+// is taken the moment it arrives. The give-up point is the moment the whole-second clock
+// shows more than kHeaderWaitSeconds past the second in which the wait began: more than 5
+// and at most 6 seconds later. A port failure (a device that vanished) ends the wait at
+// once, since nothing more can arrive through it; the result is -11 or, when part of a
+// header came, -26, and io.fault keeps the port's cause.
 std::int32_t ExchangeFrame(const LinkIo& io, std::span<const std::uint8_t> request,
                            std::span<std::uint8_t> receive);
 

@@ -1,11 +1,17 @@
-// The serial port library seam: exactly the six operations the updater relies on, with their
-// result contracts. Implementations: the POSIX one (platform/posix), the explicit-port one
-// (platform/posix, one given device path) and the simulator's in-process port (sim/).
+// The serial port library seam: the six operations the updater relies on, with their result
+// contracts, plus what the updater adds to them: ports named by a device (a path the operator
+// gives), a device name for every port number, and a read that waits up to a given time for
+// its first byte. Every result is a PortResult, which keeps the system's error beside the
+// failure. Implementations: the POSIX one (platform/posix) and the simulator's in-process
+// port (sim/).
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "link/port_result.h"
 
 namespace vlx {
 
@@ -28,34 +34,47 @@ class PortLibrary {
 
   // Marks the ports that carry the USB identifier `usb_id` ("vvvv-pppp", lower-case hex):
   // entry i of `table` becomes nonzero when port i + 1 is to be tried. The caller zeroes the
-  // table. Returns 0 on success; any other value is a failure code (the table is then not
-  // looked at).
-  virtual std::int32_t VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
-                                                 std::span<std::uint8_t, kPortTableSize> table) = 0;
+  // table. A failure means the search could not be made (the table is then not looked at).
+  virtual PortResult VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
+                                               std::span<std::uint8_t, kPortTableSize> table) = 0;
+
+  // The device that port number `port` stands for ("/dev/ttyACM0"), for reports; empty
+  // when the number names none.
+  virtual std::string DeviceName(std::int32_t port) const = 0;
 
   // Opens port `port` (1..256) with the given receive/transmit queue sizes and line speed
-  // and stores its handle in `handle`. Returns 0 on success; a negative value on failure
-  // (`handle` is then unspecified). Positive values are reserved for "opened with a
-  // reservation": the discovery scan counts a port only on exactly 0.
-  virtual std::int32_t VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue,
-                                                std::int32_t tx_queue, std::int32_t line_speed,
-                                                PortHandle& handle) = 0;
+  // and stores its handle in `handle`. Success with value 0: opened; success with a positive
+  // value: opened with a reservation (the discovery scan counts a port only on a plain open).
+  // `handle` is unspecified after a failure.
+  virtual PortResult VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue,
+                                              std::int32_t tx_queue, std::int32_t line_speed,
+                                              PortHandle& handle) = 0;
+
+  // As VexaUsbSerialEx_OpenComm, for a port named by its device (a path given by the
+  // operator) instead of a number of the search's table.
+  virtual PortResult OpenDevice(std::string_view device, std::int32_t rx_queue, std::int32_t tx_queue,
+                                std::int32_t line_speed, PortHandle& handle) = 0;
 
   // Closes an open port. The result is not used by the updater.
-  virtual std::int32_t VexaUsbSerialEx_CloseComm(PortHandle handle) = 0;
+  virtual PortResult VexaUsbSerialEx_CloseComm(PortHandle handle) = 0;
 
-  // Flushes with selector kFlushReceive or kFlushTransmit. Nonzero: done; 0: failed.
-  virtual std::int32_t VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) = 0;
+  // Flushes with selector kFlushReceive or kFlushTransmit.
+  virtual PortResult VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) = 0;
 
-  // Sends all of `bytes`. Returns the count sent; negative on failure.
-  virtual std::int32_t VexaUsbSerialEx_WriteComm(PortHandle handle,
-                                                 std::span<const std::uint8_t> bytes) = 0;
+  // Sends all of `bytes`; the value is the count sent.
+  virtual PortResult VexaUsbSerialEx_WriteComm(PortHandle handle, std::span<const std::uint8_t> bytes) = 0;
 
-  // Reads up to `buffer.size()` bytes. Returns the count placed in `buffer`; 0 or less when
-  // none came. A read of 5 that returns a positive count holds a whole answer header, and a
-  // single read of an answer's rest returns all of it (the implementation waits a bounded
-  // time and gathers the count).
-  virtual std::int32_t VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) = 0;
+  // Reads up to `buffer.size()` bytes, waiting a bounded time that fits the count (the line
+  // time of the count plus a margin); the value is the count placed in `buffer`, 0 when none
+  // came. A read of 5 that returns a positive count holds a whole answer header, and a single
+  // read of an answer's rest returns all of it.
+  virtual PortResult VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) = 0;
+
+  // As VexaUsbSerialEx_ReadComm, but waits for the first byte up to `wait_ms` milliseconds
+  // (0 or less: only what is there already) and returns as soon as the first bytes are in,
+  // gathered as that read gathers them. The value 0 means nothing came within `wait_ms`.
+  virtual PortResult ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer,
+                                    std::int64_t wait_ms) = 0;
 };
 
 }  // namespace vlx

@@ -1,8 +1,18 @@
 #include "sim/sim_port_library.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 
 namespace vlx::sim {
+namespace {
+
+PortResult Refused() { return PortResult::Failed(PortFailure::kBusy, EBUSY); }
+PortResult UnknownHandle() { return PortResult::Failed(PortFailure::kUnknownHandle, EBADF); }
+PortResult Vanished() { return PortResult::Failed(PortFailure::kGone, EIO); }
+constexpr std::string_view kDevicePrefix = "sim:";
+
+}  // namespace
 
 SimPortLibrary::SimPortLibrary(SimulatedUnit& unit, Clock& clock) : unit_(unit), clock_(clock) {}
 
@@ -53,35 +63,56 @@ void SimPortLibrary::EndUnitSession(std::int64_t now_us) {
   unit_.EndSession(now_us);
 }
 
-std::int32_t SimPortLibrary::VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
-                                                       std::span<std::uint8_t, kPortTableSize> table) {
+PortResult SimPortLibrary::VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
+                                                     std::span<std::uint8_t, kPortTableSize> table) {
   std::lock_guard lock(mutex_);
-  if (check_result_ != 0) return check_result_;
-  if (expected_usb_id_ && *expected_usb_id_ != usb_id) return 0;
+  if (!check_result_.ok()) return check_result_;
+  if (expected_usb_id_ && *expected_usb_id_ != usb_id) return PortResult::Ok();
   for (const std::int32_t port : marked_ports_) {
     if (port >= 1 && port <= kPortTableSize) table[static_cast<std::size_t>(port - 1)] = 1;
   }
-  return 0;
+  return PortResult::Ok();
 }
 
-std::int32_t SimPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t /*rx_queue*/,
-                                                      std::int32_t /*tx_queue*/, std::int32_t line_speed,
-                                                      PortHandle& handle) {
+std::string SimPortLibrary::DeviceNameOf(std::int32_t port) {
+  return std::string(kDevicePrefix) + std::to_string(port);
+}
+
+std::string SimPortLibrary::DeviceName(std::int32_t port) const {
+  return port >= 1 && port <= kPortTableSize ? DeviceNameOf(port) : std::string();
+}
+
+PortResult SimPortLibrary::OpenDevice(std::string_view device, std::int32_t rx_queue, std::int32_t tx_queue,
+                                      std::int32_t line_speed, PortHandle& handle) {
+  std::int32_t port = 0;
+  const char* digits = device.data() + kDevicePrefix.size();
+  const char* end = device.data() + device.size();
+  if (!device.starts_with(kDevicePrefix) || std::from_chars(digits, end, port).ptr != end) {
+    std::lock_guard lock(mutex_);
+    ++opens_;
+    return PortResult::Failed(PortFailure::kNotFound, ENOENT);
+  }
+  return VexaUsbSerialEx_OpenComm(port, rx_queue, tx_queue, line_speed, handle);
+}
+
+PortResult SimPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t /*rx_queue*/,
+                                                    std::int32_t /*tx_queue*/, std::int32_t line_speed,
+                                                    PortHandle& handle) {
   std::lock_guard lock(mutex_);
   ++opens_;
-  if (line_speed <= 0) return kPortFailure;
+  if (line_speed <= 0) return PortResult::Failed(PortFailure::kBadSpeed, EINVAL);
   if (std::find(marked_ports_.begin(), marked_ports_.end(), port) == marked_ports_.end()) {
-    return kPortFailure;
+    return PortResult::Failed(PortFailure::kNotFound, ENOENT);
   }
   const auto result_it = open_results_.find(port);
-  const std::int32_t result = result_it == open_results_.end() ? 0 : result_it->second;
-  if (result < 0) return result;
+  const PortResult result = result_it == open_results_.end() ? PortResult::Ok() : result_it->second;
+  if (!result.ok()) return result;
 
   const bool is_unit = port == unit_port();
   if (is_unit) {
     // One connection at a time, as with a real serial port.
     for (const auto& [h, p] : open_) {
-      if (p.unit) return kPortFailure;
+      if (p.unit) return Refused();
     }
     // A fresh connection: a unit that vanished is back, and nothing stale waits to be read.
     vanished_at_.reset();
@@ -93,36 +124,36 @@ std::int32_t SimPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::in
   return result;
 }
 
-std::int32_t SimPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
+PortResult SimPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
   std::lock_guard lock(mutex_);
   const OpenPort* port = Find(handle);
-  if (port == nullptr) return kPortFailure;
+  if (port == nullptr) return UnknownHandle();
   if (port->unit && !vanished_at_) EndUnitSession(NowUs());
   open_.erase(handle);
-  return 0;
+  return PortResult::Ok();
 }
 
-std::int32_t SimPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) {
+PortResult SimPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) {
   std::lock_guard lock(mutex_);
   const OpenPort* port = Find(handle);
-  if (port == nullptr) return 0;
+  if (port == nullptr) return UnknownHandle();
   if (selector == kFlushReceive) {
     const std::int64_t now = NowUs();
     while (!to_pc_.empty() && to_pc_.front().at_us <= now) to_pc_.pop_front();
-    return 1;
+    return PortResult::Ok();
   }
   if (selector == kFlushTransmit) return flush_result_;
-  return 0;
+  return PortResult::Failed(PortFailure::kOther, EINVAL);
 }
 
-std::int32_t SimPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle,
-                                                       std::span<const std::uint8_t> bytes) {
+PortResult SimPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle,
+                                                     std::span<const std::uint8_t> bytes) {
   std::lock_guard lock(mutex_);
   const OpenPort* port = Find(handle);
-  if (port == nullptr) return kPortFailure;
+  if (port == nullptr) return UnknownHandle();
   const auto count = static_cast<std::int32_t>(bytes.size());
-  if (!port->unit) return count;  // a unit that never answers
-  if (vanished_at_) return kPortFailure;
+  if (!port->unit) return PortResult::Ok(count);  // a unit that never answers
+  if (vanished_at_) return Vanished();
   writes_.emplace_back(bytes.begin(), bytes.end());
 
   const LineTiming& timing = unit_.timing();
@@ -149,31 +180,45 @@ std::int32_t SimPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle,
       break;  // whatever else came in never reaches a unit that is gone
     }
   }
-  return count;
+  return PortResult::Ok(count);
 }
 
-std::int32_t SimPortLibrary::VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) {
+PortResult SimPortLibrary::VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) {
+  return Read(handle, buffer, -1);
+}
+
+PortResult SimPortLibrary::ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer,
+                                          std::int64_t wait_ms) {
+  return Read(handle, buffer, std::max<std::int64_t>(wait_ms, 0) * 1000);
+}
+
+PortResult SimPortLibrary::Read(PortHandle handle, std::span<std::uint8_t> buffer, std::int64_t first_wait_us) {
   std::size_t count = 0;
   std::int64_t until = 0;
   {
     std::lock_guard lock(mutex_);
     const OpenPort* port = Find(handle);
-    if (port == nullptr) return kPortFailure;
-    if (!port->unit || buffer.empty()) return 0;
-    if (to_pc_.empty() && vanished_at_) return kPortFailure;
+    if (port == nullptr) return UnknownHandle();
+    if (buffer.empty()) return PortResult::Ok();
+    if (to_pc_.empty() && vanished_at_) return Vanished();
 
     // Take bytes while each comes before the read's deadline and, after the first, within
-    // the inter-byte gap of the one before.
+    // the inter-byte gap of the one before. The first byte may come as late as the wait
+    // allows; from it on, the count's line time and margin bound the rest.
     const std::int64_t now = NowUs();
-    const std::int64_t deadline = now + kReadMarginMs * 1000 +
-                                  static_cast<std::int64_t>(buffer.size()) * sim::kBitsPerByte *
-                                      1'000'000 / port->line_speed;
+    const std::int64_t gather_us = kReadMarginMs * 1000 + static_cast<std::int64_t>(buffer.size()) *
+                                                              sim::kBitsPerByte * 1'000'000 /
+                                                              port->line_speed;
+    std::int64_t deadline = now + (first_wait_us < 0 ? gather_us : first_wait_us);
     std::int64_t last = now;
-    for (const LineByte& b : to_pc_) {
-      if (count == buffer.size() || b.at_us > deadline) break;
-      if (count > 0 && b.at_us > last + kInterByteGapMs * 1000) break;
-      last = std::max(last, b.at_us);
-      ++count;
+    if (port->unit) {
+      for (const LineByte& b : to_pc_) {
+        if (count == buffer.size() || b.at_us > deadline) break;
+        if (count > 0 && b.at_us > last + kInterByteGapMs * 1000) break;
+        if (count == 0) deadline = std::max(deadline, b.at_us + gather_us);
+        last = std::max(last, b.at_us);
+        ++count;
+      }
     }
     // Short of its count, a read ends at its deadline or one gap after the last byte.
     if (count == buffer.size()) {
@@ -186,13 +231,13 @@ std::int32_t SimPortLibrary::VexaUsbSerialEx_ReadComm(PortHandle handle, std::sp
   if (wait_us > 0) clock_.PauseMs(static_cast<std::int32_t>((wait_us + 999) / 1000));
 
   std::lock_guard lock(mutex_);
-  if (Find(handle) == nullptr) return kPortFailure;
+  if (Find(handle) == nullptr) return UnknownHandle();
   std::size_t taken = 0;
   while (taken < count && !to_pc_.empty()) {
     buffer[taken++] = to_pc_.front().value;
     to_pc_.pop_front();
   }
-  return static_cast<std::int32_t>(taken);
+  return PortResult::Ok(static_cast<std::int32_t>(taken));
 }
 
 }  // namespace vlx::sim

@@ -4,11 +4,13 @@
 // line has carried it, and a read waits for it by pausing that clock, so a FakeClock keeps
 // in-process tests fast while a RealClock gives true line timing.
 //
-// Reads behave like those of a serial port: a read waits at most the line time of the count
-// it asks for plus kReadMarginMs, ends as soon as it has its count, and once bytes have come
-// ends early when kInterByteGapMs pass without a new one. The unit sits on one port; further
-// marked ports open but never answer (another unit that the updater must not talk to). A
-// port whose open result is set to a negative value refuses to open.
+// Reads behave like those of a serial port: a read waits for its first byte at most the line
+// time of the count it asks for plus kReadMarginMs (or as long as ReadCommWithin is told),
+// ends as soon as it has its count, and once bytes have come ends early when
+// kInterByteGapMs pass without a new one. The unit sits on one port; further marked ports
+// open but never answer (another unit that the updater must not talk to). A port whose open
+// result is set to a failure refuses to open. Port N is the device "sim:N", which OpenDevice
+// also takes.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,6 @@ inline constexpr std::int64_t kInterByteGapMs = 500;
 // A request whose next byte is this late is dropped as incomplete.
 inline constexpr std::int64_t kRequestGapUs = 200'000;
 inline constexpr std::int32_t kDefaultUnitPort = 3;
-inline constexpr std::int32_t kPortFailure = -1;
 
 class SimPortLibrary final : public PortLibrary {
  public:
@@ -41,15 +42,18 @@ class SimPortLibrary final : public PortLibrary {
   // SetUnitPort names another. An empty list: no unit connected.
   void SetMarkedPorts(std::vector<std::int32_t> ports);
   void SetUnitPort(std::int32_t port) { unit_port_ = port; }
-  // What OpenComm returns for `port` (negative: refuses to open; positive: opens but reports
-  // a reservation). Unset: 0.
-  void SetOpenResult(std::int32_t port, std::int32_t result) { open_results_[port] = result; }
-  // What CheckPort returns (nonzero: a failure, nothing marked).
-  void SetCheckResult(std::int32_t result) { check_result_ = result; }
+  // What OpenComm returns for `port` (a failure: refuses to open; success with a positive
+  // value: opens but reports a reservation). Unset: a plain open.
+  void SetOpenResult(std::int32_t port, PortResult result) { open_results_[port] = result; }
+  // What CheckPort returns (a failure marks nothing).
+  void SetCheckResult(PortResult result) { check_result_ = result; }
   // CheckPort marks nothing for any other USB identifier. Unset: every identifier matches.
   void SetExpectedUsbId(std::u16string usb_id) { expected_usb_id_ = std::move(usb_id); }
-  // What a flush with selector 1 returns (0: failed).
-  void SetFlushResult(std::int32_t result) { flush_result_ = result; }
+  // What a flush with selector 1 returns.
+  void SetFlushResult(PortResult result) { flush_result_ = result; }
+
+  // "sim:N" for port N.
+  static std::string DeviceNameOf(std::int32_t port);
 
   [[nodiscard]] std::int32_t unit_port() const;
   // Every WriteComm's bytes on the unit's port, in order.
@@ -60,14 +64,18 @@ class SimPortLibrary final : public PortLibrary {
   [[nodiscard]] std::uint32_t open_ports() const;
   [[nodiscard]] bool vanished() const;
 
-  std::int32_t VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
-                                         std::span<std::uint8_t, kPortTableSize> table) override;
-  std::int32_t VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue, std::int32_t tx_queue,
-                                        std::int32_t line_speed, PortHandle& handle) override;
-  std::int32_t VexaUsbSerialEx_CloseComm(PortHandle handle) override;
-  std::int32_t VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) override;
-  std::int32_t VexaUsbSerialEx_WriteComm(PortHandle handle, std::span<const std::uint8_t> bytes) override;
-  std::int32_t VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) override;
+  PortResult VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
+                                       std::span<std::uint8_t, kPortTableSize> table) override;
+  std::string DeviceName(std::int32_t port) const override;
+  PortResult VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue, std::int32_t tx_queue,
+                                      std::int32_t line_speed, PortHandle& handle) override;
+  PortResult OpenDevice(std::string_view device, std::int32_t rx_queue, std::int32_t tx_queue,
+                        std::int32_t line_speed, PortHandle& handle) override;
+  PortResult VexaUsbSerialEx_CloseComm(PortHandle handle) override;
+  PortResult VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) override;
+  PortResult VexaUsbSerialEx_WriteComm(PortHandle handle, std::span<const std::uint8_t> bytes) override;
+  PortResult VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) override;
+  PortResult ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer, std::int64_t wait_ms) override;
 
  private:
   struct LineByte {
@@ -81,6 +89,8 @@ class SimPortLibrary final : public PortLibrary {
   };
 
   std::int64_t NowUs() const;
+  // A read that waits for its first byte up to `first_wait_us` (negative: the count's default).
+  PortResult Read(PortHandle handle, std::span<std::uint8_t> buffer, std::int64_t first_wait_us);
   const OpenPort* Find(PortHandle handle) const;
   void EndUnitSession(std::int64_t now_us);  // lock held
 
@@ -90,10 +100,10 @@ class SimPortLibrary final : public PortLibrary {
 
   std::vector<std::int32_t> marked_ports_{kDefaultUnitPort};
   std::optional<std::int32_t> unit_port_;
-  std::map<std::int32_t, std::int32_t> open_results_;
-  std::int32_t check_result_ = 0;
+  std::map<std::int32_t, PortResult> open_results_;
+  PortResult check_result_;
   std::optional<std::u16string> expected_usb_id_;
-  std::int32_t flush_result_ = 1;
+  PortResult flush_result_;
 
   std::map<PortHandle, OpenPort> open_;
   PortHandle next_handle_ = 0x100;

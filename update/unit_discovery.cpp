@@ -35,29 +35,52 @@ std::u16string FormatUsbIdentifier(std::uint16_t vendor_id, std::uint16_t produc
   return id;
 }
 
-FindResult FindUnitPort(PortLibrary& ports) {
-  const std::u16string usb_id = FormatUsbIdentifier(settings::kUsbVendorId, settings::kUsbProductId);
-  std::array<std::uint8_t, kPortTableSize> table{};
-  if (ports.VexaUsbSerialEx_CheckPort(usb_id, table) != 0) return {};
+PortResult OpenUnitPort(PortLibrary& ports, const PortCandidate& port, PortHandle& handle) {
+  if (port.number == 0) return ports.OpenDevice(port.device, kQueueSize, kQueueSize, kLineSpeed, handle);
+  return ports.VexaUsbSerialEx_OpenComm(port.number, kQueueSize, kQueueSize, kLineSpeed, handle);
+}
 
-  int answering = 0;
-  std::uint16_t found = 0;
-  // Every entry is tried: a second unit must be noticed, not hidden behind the first.
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    if (table[i] == 0) continue;
-    const auto port = static_cast<std::uint16_t>(i + 1);
-    PortHandle handle = 0;
-    // Only a clean 0 is a unit that answers; a port that opens with a reservation is neither
-    // counted nor closed.
-    if (ports.VexaUsbSerialEx_OpenComm(port, kQueueSize, kQueueSize, kLineSpeed, handle) != 0) continue;
-    ports.VexaUsbSerialEx_CloseComm(handle);
-    ++answering;
-    found = port;
+FindResult FindUnitPort(PortLibrary& ports, std::span<const std::string> named_devices) {
+  FindResult result;
+  std::vector<PortCandidate> candidates;
+  if (!named_devices.empty()) {
+    for (const std::string& device : named_devices) candidates.push_back({0, device});
+  } else {
+    const std::u16string usb_id = FormatUsbIdentifier(settings::kUsbVendorId, settings::kUsbProductId);
+    std::array<std::uint8_t, kPortTableSize> table{};
+    const PortResult searched = ports.VexaUsbSerialEx_CheckPort(usb_id, table);
+    if (!searched.ok()) {
+      NotePortFault(&result.search_fault, PortOperation::kSearch, searched);
+      return result;
+    }
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      if (table[i] == 0) continue;
+      const auto number = static_cast<std::uint16_t>(i + 1);
+      candidates.push_back({number, ports.DeviceName(number)});
+    }
   }
 
-  if (answering == 0) return {FindOutcome::kNoneFound, 0};
-  if (answering > 1) return {FindOutcome::kSeveralFound, 0};
-  return {FindOutcome::kOneFound, found};
+  int answering = 0;
+  // Every candidate is tried: a second unit must be noticed, not hidden behind the first.
+  for (const PortCandidate& candidate : candidates) {
+    PortHandle handle = 0;
+    const PortResult opened = OpenUnitPort(ports, candidate, handle);
+    result.tried.push_back({candidate, opened});
+    // Only a plain open is a unit that answers; a port that opens with a reservation is
+    // neither counted nor closed.
+    if (!opened.ok() || opened.value() != 0) continue;
+    ports.VexaUsbSerialEx_CloseComm(handle);
+    ++answering;
+    result.port = candidate;
+  }
+
+  if (answering == 1) {
+    result.outcome = FindOutcome::kOneFound;
+  } else {
+    result.outcome = answering == 0 ? FindOutcome::kNoneFound : FindOutcome::kSeveralFound;
+    result.port = {};
+  }
+  return result;
 }
 
 std::u16string RegionText(std::uint32_t serial_number) {
@@ -69,10 +92,11 @@ std::u16string RegionText(std::uint32_t serial_number) {
 }
 
 IdentifyResult IdentifyUnit(PortLibrary& ports, Clock& clock, SharedUpdateState& state,
-                            std::uint16_t port) {
+                            const PortCandidate& port) {
   IdentifyResult result;
   state.unit_port = port;
-  if (ports.VexaUsbSerialEx_OpenComm(port, kQueueSize, kQueueSize, kLineSpeed, state.port_handle) < 0) {
+  if (const PortResult opened = OpenUnitPort(ports, port, state.port_handle); !opened.ok()) {
+    NotePortFault(&result.fault, PortOperation::kOpen, opened, port.device);
     result.outcome = IdentifyOutcome::kOpenFailed;
     return result;
   }
@@ -81,8 +105,9 @@ IdentifyResult IdentifyUnit(PortLibrary& ports, Clock& clock, SharedUpdateState&
 
   const std::vector<std::uint8_t> request = BuildRequest(kCommandSerialNumber, 0x00, {});
   std::vector<std::uint8_t> answer(kSerialReceiveArea);
-  const LinkIo io{ports, clock, state.port_handle};
+  const LinkIo io{ports, clock, state.port_handle, &result.fault};
   const std::int32_t length = ExchangeFrame(io, request, answer);
+  if (result.fault) result.fault->device = port.device;
   // No data, a failure code, an answer too large for the area, or one too short to hold the
   // serial number: the unit cannot be identified.
   if (length <= 0 || static_cast<std::size_t>(length) < kSerialAnswerMinimum) {

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "link/clock.h"
 #include "link/port_library.h"
@@ -14,21 +17,36 @@ namespace vlx {
 // "%04x-%04x" of vendor and product id: nine characters, lower-case hex.
 std::u16string FormatUsbIdentifier(std::uint16_t vendor_id, std::uint16_t product_id);
 
+// Opens `port` with the parameters of every open of the updater (queue sizes 5120, 19200
+// baud): by its number when the search found it, by its device when the operator named it.
+PortResult OpenUnitPort(PortLibrary& ports, const PortCandidate& port, PortHandle& handle);
+
+// One candidate of the search and how its test-open went.
+struct PortTrial {
+  PortCandidate port;
+  PortResult open;
+};
+
 enum class FindOutcome { kNoneFound, kSeveralFound, kOneFound };
 struct FindResult {
   FindOutcome outcome = FindOutcome::kNoneFound;
-  std::uint16_t port = 0;  // with kOneFound: 1..256
+  PortCandidate port;                  // with kOneFound
+  std::vector<PortTrial> tried;        // every candidate, in the order tried
+  std::optional<PortFault> search_fault;  // the search itself failed
 };
 
-// Marks the candidate ports of the build's USB identifier, test-opens each and counts those
-// that open with exactly 0. Leaves no port open.
-FindResult FindUnitPort(PortLibrary& ports);
+// The candidates are the devices in `named_devices` when it is not empty (the operator chose
+// them; no search is made), otherwise the ports that the library marks for the build's USB
+// identifier. Test-opens each and counts those that open plainly (success with value 0).
+// Leaves no port open.
+FindResult FindUnitPort(PortLibrary& ports, std::span<const std::string> named_devices = {});
 
 enum class IdentifyOutcome { kIdentified, kOpenFailed, kNoSerialNumber, kRegionMismatch };
 struct IdentifyResult {
   IdentifyOutcome outcome = IdentifyOutcome::kOpenFailed;
   std::uint32_t serial_number = 0;  // valid from kRegionMismatch on
   std::u16string region;            // "US", "EU" or "JP" when the serial number was read
+  std::optional<PortFault> fault;   // the port's own cause of an open or exchange failure
 };
 
 // Serial number request; answers shorter than this are refused as "no serial number".
@@ -45,6 +63,6 @@ std::u16string RegionText(std::uint32_t serial_number);
 // Any open result of 0 or more counts as opened here. Shows no message: the caller maps
 // the outcome to one.
 IdentifyResult IdentifyUnit(PortLibrary& ports, Clock& clock, SharedUpdateState& state,
-                            std::uint16_t port);
+                            const PortCandidate& port);
 
 }  // namespace vlx

@@ -54,7 +54,9 @@ void UpdateController::StartUpdate() {
     return;
   }
 
-  const FindResult found = FindUnitPort(services_.ports);
+  FindResult found = FindUnitPort(services_.ports, services_.named_ports);
+  report_.candidates = found.tried;
+  report_.port_fault = std::move(found.search_fault);
   switch (found.outcome) {
     case FindOutcome::kNoneFound:
       end_early(RunOutcome::kNoUnit, kStrNoUnit, MB_ICONINFORMATION);
@@ -68,6 +70,7 @@ void UpdateController::StartUpdate() {
 
   const IdentifyResult identity = IdentifyUnit(services_.ports, services_.clock, state_, found.port);
   report_.unit_region = identity.region;
+  report_.port_fault = identity.fault;
   switch (identity.outcome) {
     case IdentifyOutcome::kOpenFailed:
       end_early(RunOutcome::kOpenFailed, kStrOpenError, MB_OK);
@@ -124,6 +127,7 @@ void UpdateController::StartUpdate() {
   report_.sequence_result = status;
   report_.blocks_sent = state_.blocks_sent;
   report_.blocks_verified = state_.blocks_verified;
+  report_.port_fault = state_.port_fault;
   report_.steps = state_.step_counter.load(std::memory_order_relaxed);
   report_.findings = state_.findings;
   report_.duration_ms = services_.clock.Milliseconds() - started_ms;

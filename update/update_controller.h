@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "update/controller_host.h"
+#include "update/unit_discovery.h"
 #include "update/update_services.h"
 #include "update/update_state.h"
 
@@ -32,8 +34,11 @@ enum class RunOutcome {
 struct RunReport {
   RunOutcome outcome = RunOutcome::kNotRun;
   std::int32_t sequence_result = 0;  // the update status once the worker finished
-  std::uint16_t unit_port = 0;
+  PortCandidate unit_port;           // the one unit found (number 0 and no device: none)
+  std::vector<PortTrial> candidates; // every candidate port and how its test-open went
   std::u16string unit_region;        // region text of the unit, when its serial number was read
+  // The port's own cause (system error included) when a port operation decided the outcome.
+  std::optional<PortFault> port_fault;
   std::int32_t blocks_sent = 0;
   std::int32_t blocks_verified = 0;
   std::int32_t steps = 0;

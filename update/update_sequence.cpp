@@ -14,7 +14,9 @@
 #include "update/answer_tap.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
+#include "update/sequence_rules.h"
 #include "update/string_ids.h"
+#include "update/unit_discovery.h"
 
 namespace vlx {
 namespace {
@@ -57,14 +59,6 @@ constexpr std::size_t kBootFlagGate = 2;
 constexpr std::size_t kBootFlagValue = 3;
 constexpr std::size_t kBootFlagDataNeeded = 4;
 
-// Flash blocks of the two boot banks, and the blocks of the range that are never sent.
-constexpr std::int32_t kBankSize = 4;
-constexpr std::int32_t kLastBootBlock = 2 * kBankSize - 1;
-
-bool IsSkippedBlock(std::int32_t block) {
-  return (block >= kBankSize && block <= kLastBootBlock) || block == 29 || block == 30;
-}
-
 std::array<std::uint8_t, 8> ClosingCode() {
   static_assert(sizeof(settings::kClosingCode) == 9, "the closing code has eight characters");
   std::array<std::uint8_t, 8> code{};
@@ -82,11 +76,12 @@ class Sequence {
       : services_(services),
         state_(state),
         tap_(services.ports),
-        io_{tap_, services.clock, state.port_handle},
+        io_{tap_, services.clock, state.port_handle, &state.port_fault},
+        unjudged_io_{services.ports, services.clock, state.port_handle},
         receive_(kReceiveArea) {}
 
   void UpdateMode() {
-    ExchangeFrame(io_, BuildRequest(kCommandUpdateMode, 0x00, {}), receive_);  // result ignored
+    ExchangeFrame(unjudged_io_, BuildRequest(kCommandUpdateMode, 0x00, {}), receive_);  // result ignored
     Step();
     services_.clock.PauseMs(kPauseAfterUpdateModeMs);
   }
@@ -112,7 +107,7 @@ class Sequence {
   }
 
   void Closing() {
-    ExchangeFrame(io_, BuildRequest(kCommandClosing, 0x00, ClosingCode()), receive_);  // ignored
+    ExchangeFrame(unjudged_io_, BuildRequest(kCommandClosing, 0x00, ClosingCode()), receive_);  // ignored
   }
 
  private:
@@ -146,10 +141,7 @@ class Sequence {
     for (std::int32_t block = state_.descriptor.first_block; block < state_.descriptor.end_block;
          ++block) {
       if (IsSkippedBlock(block)) continue;
-      // With the boot flag set, image blocks 0..3 go into the other boot bank; the data always
-      // comes from the image block itself.
-      const std::int32_t flash_block =
-          block < kBankSize && state_.boot_flag != 0 ? block + kBankSize : block;
+      const std::int32_t flash_block = FlashBlockFor(block, state_.boot_flag);
       const auto offset = static_cast<std::size_t>(block) * kBlockSize;
       block_ = block;
       result = Rf(kCommandSendBlock, static_cast<std::uint8_t>(flash_block & 0xFF),
@@ -166,12 +158,7 @@ class Sequence {
     std::int32_t result = 0;
     for (std::int32_t block = state_.descriptor.first_block; block < state_.descriptor.end_block;
          ++block) {
-      // With the boot flag set, the two boot banks have traded places: flash block 0..3 holds
-      // what image block 4..7 holds, and the other way round.
-      std::int32_t sum_index = block;
-      if (state_.boot_flag != 0 && block <= kLastBootBlock) {
-        sum_index = block < kBankSize ? block + kBankSize : block - kBankSize;
-      }
+      const std::int32_t sum_index = VerifySumIndex(block, state_.boot_flag);
       const std::uint32_t sum = state_.block_sums[static_cast<std::size_t>(sum_index)];
       const std::array<std::uint8_t, 4> data{
           static_cast<std::uint8_t>(sum & 0xFFu), static_cast<std::uint8_t>((sum >> 8) & 0xFFu),
@@ -215,7 +202,10 @@ class Sequence {
   UpdateServices& services_;
   SharedUpdateState& state_;
   AnswerTap tap_;
+  // The RF requests decide the result, so their port failures are the report's cause; the
+  // two base unit requests whose results are ignored leave no cause behind.
   LinkIo io_;
+  LinkIo unjudged_io_;
   std::int32_t block_ = -1;  // the image block of the block request under way
   std::vector<std::uint8_t> receive_;
 };
@@ -226,6 +216,7 @@ std::int32_t RunUpdateSequence(UpdateServices& services, SharedUpdateState& stat
   state.blocks_sent = 0;
   state.blocks_verified = 0;
   state.findings.clear();
+  state.port_fault.reset();
   // Never read outside the image or the sums, whoever called.
   if (CheckBlockRange(state.descriptor) != BlockRangeProblem::kOk ||
       !ImageServesRange(state.firmware_image.size(), state.descriptor)) {
@@ -233,8 +224,8 @@ std::int32_t RunUpdateSequence(UpdateServices& services, SharedUpdateState& stat
   }
 
   PortLibrary& ports = services.ports;
-  if (ports.VexaUsbSerialEx_OpenComm(state.unit_port, kQueueSize, kQueueSize, kLineSpeed,
-                                     state.port_handle) < 0) {
+  if (const PortResult opened = OpenUnitPort(ports, state.unit_port, state.port_handle); !opened.ok()) {
+    NotePortFault(&state.port_fault, PortOperation::kOpen, opened, state.unit_port.device);
     services.messages.MessageBox(services.messages.LoadResString(kStrOpenError), MB_OK);
     return kErrSequenceOpenFailed;
   }
@@ -249,6 +240,7 @@ std::int32_t RunUpdateSequence(UpdateServices& services, SharedUpdateState& stat
   const std::int32_t result = sequence.RfRequests();
   sequence.Closing();
   ports.VexaUsbSerialEx_CloseComm(state.port_handle);
+  if (state.port_fault) state.port_fault->device = state.unit_port.device;
   return result;
 }
 

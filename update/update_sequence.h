@@ -8,10 +8,6 @@
 
 namespace vlx {
 
-// Pauses of the sequence, in milliseconds.
-inline constexpr std::int32_t kPauseAfterUpdateModeMs = 300;
-inline constexpr std::int32_t kPauseAfterRfStepMs = 50;
-
 // Opens the unit port, runs every request of the update and the closing command, closes the
 // port and returns the sequence result: -4 when the port could not be opened (after string
 // 1006 was shown and closed), kErrSequenceRangeRefused for a range it cannot serve, otherwise

@@ -8,6 +8,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "link/port_library.h"
@@ -17,12 +20,25 @@
 namespace vlx {
 
 inline constexpr std::int32_t kUpdateRunning = 1000;
+
+// A port that may carry the unit: a number of the port library's search, or a device the
+// operator named.
+struct PortCandidate {
+  PortCandidate() = default;
+  // A port of the search's table is named by its number alone where its device is not needed.
+  PortCandidate(std::uint16_t port_number, std::string device_name = {})  // NOLINT(google-explicit-constructor)
+      : number(port_number), device(std::move(device_name)) {}
+  bool operator==(const PortCandidate&) const = default;
+
+  std::uint16_t number = 0;  // 1..256 when the search found it; 0 for a named device
+  std::string device;        // what reports show; what is opened when number is 0
+};
 inline constexpr std::size_t kBlockSize = 1024;
 inline constexpr std::size_t kBlockSumCount = 32;
 
 struct SharedUpdateState {
   UpdateDescriptor descriptor;
-  std::uint16_t unit_port = 0;      // 1..256 once a unit was found
+  PortCandidate unit_port;          // once a unit was found
   PortHandle port_handle = 0;
   std::vector<std::uint8_t> firmware_image;  // held only during a run; empty otherwise
   bool image_loaded = false;
@@ -35,6 +51,8 @@ struct SharedUpdateState {
   std::int32_t blocks_verified = 0;
   // What the last run saw that its result does not say (written by the worker only).
   std::vector<RunFinding> findings;
+  // The port's own cause when the last run's port failed (written by the worker as above).
+  std::optional<PortFault> port_fault;
   std::atomic<std::int32_t> update_status{0};
   std::atomic<bool> finished{false};
 };

@@ -5,9 +5,9 @@
 // CheckPort marks the ports of every tty device whose USB device ancestor has the
 // identifier's idVendor and idProduct; ports are numbered by device name as usb_port_map.h
 // lays down (1..128 = ttyACM0..127, 129..256 = ttyUSB0..127), so the number found stays
-// valid for the opens that follow. CheckPort returns 0, kPortBadIdentifier for a text that
-// is not "vvvv-pppp" (hex digits of either case), or kPortScanFailed when the device
-// database cannot be read.
+// valid for the opens that follow. CheckPort fails with kBadIdentifier for a text that is
+// not "vvvv-pppp" (hex digits of either case), or kScanFailed when the device database
+// cannot be read. A device path given by the operator opens through OpenDevice.
 #pragma once
 
 #include <functional>
@@ -30,11 +30,9 @@ class PosixPortLibrary final : public posix::SerialPortLibrary {
   // usb_port_map.h (links to pseudo-terminals, for instance).
   PosixPortLibrary(DeviceScanner scanner, std::string device_folder);
 
-  std::int32_t VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
-                                         std::span<std::uint8_t, kPortTableSize> table) override;
-
- protected:
-  std::string DevicePath(std::int32_t port) const override;
+  PortResult VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
+                                       std::span<std::uint8_t, kPortTableSize> table) override;
+  std::string DeviceName(std::int32_t port) const override;
 
  private:
   DeviceScanner scanner_;

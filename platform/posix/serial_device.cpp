@@ -13,7 +13,6 @@
 
 #include "platform/posix/fd_wait.h"
 #include "platform/posix/line_speed.h"
-#include "platform/posix/port_results.h"
 
 namespace vlx::posix {
 namespace {
@@ -46,33 +45,54 @@ bool ConfigureRaw(int fd, speed_t speed) {
 
 bool DeviceVanished(int revents) { return (revents & (POLLERR | POLLHUP | POLLNVAL)) != 0; }
 
+// What an open that failed with `error` means for the operator.
+PortResult OpenFailure(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ENOTDIR: return PortResult::Failed(PortFailure::kNotFound, error);
+    case EACCES:
+    case EPERM:
+    case EROFS: return PortResult::Failed(PortFailure::kNoPermission, error);
+    case EBUSY:
+    case EWOULDBLOCK: return PortResult::Failed(PortFailure::kBusy, error);
+    default: return PortResult::Failed(PortFailure::kOther, error);
+  }
+}
+
+PortResult Gone(int error) { return PortResult::Failed(PortFailure::kGone, error); }
+
 }  // namespace
 
-std::int32_t SerialDevice::Open(const std::string& path, std::int32_t line_speed,
-                                std::unique_ptr<SerialDevice>& device) {
+PortResult SerialDevice::Open(const std::string& path, std::int32_t line_speed,
+                              std::unique_ptr<SerialDevice>& device) {
   device.reset();
   const std::optional<speed_t> speed = TermiosSpeed(line_speed);
-  if (!speed) return kPortBadSpeed;
-  if (path.empty() || path.find('\0') != std::string::npos) return kPortCannotOpen;
+  if (!speed) return PortResult::Failed(PortFailure::kBadSpeed, EINVAL);
+  if (path.empty() || path.find('\0') != std::string::npos) {
+    return PortResult::Failed(PortFailure::kNotFound, ENOENT);
+  }
 
   // Non-blocking, so that the open never waits for a carrier.
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == EBUSY ? kPortBusy : kPortCannotOpen;
+  if (fd < 0) return OpenFailure(errno);
   if (isatty(fd) == 0) {
+    const int error = errno;
     close(fd);
-    return kPortNotTerminal;
+    return PortResult::Failed(PortFailure::kNotSerialPort, error);
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     close(fd);
-    return error == EWOULDBLOCK ? kPortBusy : kPortCannotOpen;
+    return OpenFailure(error);
   }
   // From here on the destructor gives up whatever was taken.
   std::unique_ptr<SerialDevice> opened(new SerialDevice(fd, line_speed));
-  if (ioctl(fd, TIOCEXCL) != 0) return kPortSetupFailed;
-  if (!ConfigureRaw(fd, *speed)) return kPortSetupFailed;
+  if (ioctl(fd, TIOCEXCL) != 0) return PortResult::Failed(PortFailure::kSetupFailed, errno);
+  if (!ConfigureRaw(fd, *speed)) return PortResult::Failed(PortFailure::kSetupFailed, errno);
   device = std::move(opened);
-  return 0;
+  return PortResult::Ok();
 }
 
 SerialDevice::~SerialDevice() {
@@ -81,17 +101,20 @@ SerialDevice::~SerialDevice() {
   close(fd_);
 }
 
-bool SerialDevice::Flush(std::int32_t selector) {
+PortResult SerialDevice::Flush(std::int32_t selector) {
+  int queue = 0;
   switch (selector) {
-    case 0: return tcflush(fd_, TCIFLUSH) == 0;
-    case 1: return tcflush(fd_, TCOFLUSH) == 0;
-    default: return false;
+    case 0: queue = TCIFLUSH; break;
+    case 1: queue = TCOFLUSH; break;
+    default: return PortResult::Failed(PortFailure::kOther, EINVAL);
   }
+  if (tcflush(fd_, queue) != 0) return PortResult::Failed(PortFailure::kOther, errno);
+  return PortResult::Ok();
 }
 
-std::int32_t SerialDevice::Write(std::span<const std::uint8_t> bytes) {
+PortResult SerialDevice::Write(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    return kPortTooLarge;
+    return PortResult::Failed(PortFailure::kTooLarge, EFBIG);
   }
   std::size_t sent = 0;
   std::int64_t last_progress = MonotonicMs();
@@ -103,59 +126,67 @@ std::int32_t SerialDevice::Write(std::span<const std::uint8_t> bytes) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return kPortGone;
+    if (n == 0) return Gone(EIO);
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return Gone(errno);
     const std::int64_t left = last_progress + kWriteStallMs - MonotonicMs();
-    if (left <= 0) return kPortStalled;
+    if (left <= 0) return PortResult::Failed(PortFailure::kStalled, ETIMEDOUT);
     const int revents = PollOne(fd_, POLLOUT, left);
-    if (revents < 0 || DeviceVanished(revents)) return kPortGone;
+    if (revents < 0) return Gone(errno);
+    if (DeviceVanished(revents)) return Gone(EIO);
   }
-  if (const std::int32_t drained = Drain(bytes.size()); drained < 0) return drained;
-  return static_cast<std::int32_t>(bytes.size());
+  if (const PortResult drained = Drain(bytes.size()); !drained.ok()) return drained;
+  return PortResult::Ok(static_cast<std::int32_t>(bytes.size()));
 }
 
-std::int32_t SerialDevice::Drain(std::size_t written) {
+PortResult SerialDevice::Drain(std::size_t written) {
   const std::int64_t deadline = MonotonicMs() + LineTimeMs(written, line_speed_) + kDrainMarginMs;
   for (;;) {
     int queued = 0;
-    if (ioctl(fd_, TIOCOUTQ, &queued) != 0) return kPortGone;
-    if (queued <= 0) return 0;
+    if (ioctl(fd_, TIOCOUTQ, &queued) != 0) return Gone(errno);
+    if (queued <= 0) return PortResult::Ok();
     const std::int64_t left = deadline - MonotonicMs();
-    if (left <= 0) return kPortStalled;
+    if (left <= 0) return PortResult::Failed(PortFailure::kStalled, ETIMEDOUT);
     // Asking for no event only sleeps, but still wakes at once on a hang-up or an error.
     const int revents = PollOne(fd_, 0, std::min(left, kDrainPollMs));
-    if (revents < 0 || DeviceVanished(revents)) return kPortGone;
+    if (revents < 0) return Gone(errno);
+    if (DeviceVanished(revents)) return Gone(EIO);
   }
 }
 
-std::int32_t SerialDevice::Read(std::span<std::uint8_t> buffer) {
+PortResult SerialDevice::Read(std::span<std::uint8_t> buffer, std::int64_t first_byte_wait_ms) {
   const std::size_t wanted =
       std::min(buffer.size(), static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
-  if (wanted == 0) return 0;
+  if (wanted == 0) return PortResult::Ok();
+  const std::int64_t gather_ms = LineTimeMs(wanted, line_speed_) + kReadMarginMs;
   const std::int64_t start = MonotonicMs();
-  const std::int64_t deadline = start + LineTimeMs(wanted, line_speed_) + kReadMarginMs;
+  // Until the first byte: the wait asked for. From the first byte on: the time the count
+  // needs on the line, never less than was granted for the first byte.
+  std::int64_t deadline = start + (first_byte_wait_ms < 0 ? gather_ms : first_byte_wait_ms);
   std::int64_t last_arrival = start;
   std::size_t got = 0;
   for (;;) {
     const ssize_t n = read(fd_, buffer.data() + got, wanted - got);
     if (n > 0) {
+      if (got == 0) deadline = std::max(deadline, MonotonicMs() + gather_ms);
       got += static_cast<std::size_t>(n);
       if (got == wanted) break;
       last_arrival = MonotonicMs();
       continue;
     }
-    if (n == 0) return kPortGone;  // end of file: the device hung up
+    if (n == 0) return Gone(EIO);  // end of file: the device hung up
     if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return kPortGone;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return Gone(errno);
 
     const std::int64_t until = got == 0 ? deadline : std::min(deadline, last_arrival + kInterByteGapMs);
     const std::int64_t left = until - MonotonicMs();
     if (left <= 0) break;
     const int revents = PollOne(fd_, POLLIN, left);
-    if (revents < 0 || (revents & (POLLERR | POLLNVAL)) != 0) return kPortGone;
+    if (revents < 0) return Gone(errno);
+    if ((revents & (POLLERR | POLLNVAL)) != 0) return Gone(EIO);
     // A hang-up with bytes still waiting is seen by the next read, which then returns 0.
-    if ((revents & POLLHUP) != 0 && (revents & POLLIN) == 0) return kPortGone;
+    if ((revents & POLLHUP) != 0 && (revents & POLLIN) == 0) return Gone(EIO);
   }
-  return static_cast<std::int32_t>(got);
+  return PortResult::Ok(static_cast<std::int32_t>(got));
 }
 
 }  // namespace vlx::posix

@@ -12,10 +12,12 @@
 // (neither CRTSCTS nor IXON / IXOFF), the same input and output speed.
 //
 // Times (the descriptor stays non-blocking; every wait is a poll with a bound):
-// - A read waits at most the line time of the count it asks for plus kReadMarginMs, and
-//   once bytes have come, ends early after kInterByteGapMs without a new byte. So a read of
-//   a 5-byte header returns after about 200 ms when nothing comes, and a read of the
-//   65537 bytes an answer's rest can hold waits up to about 34.3 s at 19200 baud.
+// - A read waits for its first byte as long as it is told, by default the line time of the
+//   count it asks for plus kReadMarginMs. Once bytes have come it gathers until it has its
+//   count, at most that line time and margin after the first byte, and ends early after
+//   kInterByteGapMs without a new byte. So a plain read of a 5-byte header returns after
+//   about 200 ms when nothing comes, and a read of the 65537 bytes an answer's rest can hold
+//   waits up to about 34.3 s at 19200 baud.
 // - A write fails when the device takes no byte for kWriteStallMs, and then waits until the
 //   output queue has gone out, at most the line time of what it wrote plus kDrainMarginMs
 //   (tcdrain would wait without a limit on a device that stopped taking data).
@@ -31,6 +33,8 @@
 #include <span>
 #include <string>
 
+#include "link/port_result.h"
+
 namespace vlx::posix {
 
 inline constexpr std::int64_t kReadMarginMs = 200;
@@ -41,32 +45,34 @@ inline constexpr std::int64_t kDrainPollMs = 2;
 
 class SerialDevice {
  public:
-  // Opens `path` and sets it up as described above. Returns 0 and the device, or a negative
-  // code of port_results.h (busy: kPortBusy; unknown speed: kPortBadSpeed, checked before
-  // the path is touched; a file that is no terminal: kPortNotTerminal).
-  static std::int32_t Open(const std::string& path, std::int32_t line_speed,
-                           std::unique_ptr<SerialDevice>& device);
+  // Opens `path` and sets it up as described above. On success `device` holds it; a failure
+  // says why with errno (busy: kBusy; unknown speed: kBadSpeed, checked before the path is
+  // touched; a file that is no terminal: kNotSerialPort; missing: kNotFound; not allowed:
+  // kNoPermission).
+  static PortResult Open(const std::string& path, std::int32_t line_speed,
+                         std::unique_ptr<SerialDevice>& device);
 
   ~SerialDevice();
   SerialDevice(const SerialDevice&) = delete;
   SerialDevice& operator=(const SerialDevice&) = delete;
 
   // Selector 0 discards received bytes not read yet (TCIFLUSH); selector 1 drops bytes
-  // written but not sent yet (TCOFLUSH). True when done; false for another selector or when
-  // the device refuses.
-  bool Flush(std::int32_t selector);
+  // written but not sent yet (TCOFLUSH). Fails for another selector or when the device
+  // refuses.
+  PortResult Flush(std::int32_t selector);
 
-  // Sends all of `bytes` and waits until they have gone out. Returns the count, or
-  // kPortStalled / kPortGone (kPortTooLarge for more than an int32 can count).
-  std::int32_t Write(std::span<const std::uint8_t> bytes);
+  // Sends all of `bytes` and waits until they have gone out. The value is the count; a
+  // failure is kStalled, kGone (with errno) or kTooLarge (more than an int32 can count).
+  PortResult Write(std::span<const std::uint8_t> bytes);
 
-  // Gathers up to `buffer.size()` bytes within the limits above. Returns the count (0 when
-  // nothing came), or kPortGone when the device has disappeared.
-  std::int32_t Read(std::span<std::uint8_t> buffer);
+  // Gathers up to `buffer.size()` bytes within the limits above, waiting for the first one
+  // up to `first_byte_wait_ms` (negative: the default for the count). The value is the count
+  // (0 when nothing came); kGone when the device has disappeared.
+  PortResult Read(std::span<std::uint8_t> buffer, std::int64_t first_byte_wait_ms = -1);
 
  private:
   SerialDevice(int fd, std::int32_t line_speed) : fd_(fd), line_speed_(line_speed) {}
-  std::int32_t Drain(std::size_t written);
+  PortResult Drain(std::size_t written);
 
   const int fd_;
   const std::int32_t line_speed_;

@@ -1,52 +1,72 @@
 #include "platform/posix/serial_port_library.h"
 
-#include "platform/posix/port_results.h"
+#include <cerrno>
 
 namespace vlx::posix {
+namespace {
 
-std::int32_t SerialPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t /*rx_queue*/,
-                                                         std::int32_t /*tx_queue*/,
-                                                         std::int32_t line_speed, PortHandle& handle) {
-  const std::string path = DevicePath(port);
-  if (path.empty()) return kPortNoSuchPort;
+PortResult UnknownHandle() { return PortResult::Failed(PortFailure::kUnknownHandle, EBADF); }
+
+}  // namespace
+
+PortResult SerialPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue,
+                                                       std::int32_t tx_queue, std::int32_t line_speed,
+                                                       PortHandle& handle) {
+  const std::string path = DeviceName(port);
+  if (path.empty()) return PortResult::Failed(PortFailure::kNoSuchPort, ENODEV);
+  return OpenDevice(path, rx_queue, tx_queue, line_speed, handle);
+}
+
+PortResult SerialPortLibrary::OpenDevice(std::string_view device_path, std::int32_t /*rx_queue*/,
+                                         std::int32_t /*tx_queue*/, std::int32_t line_speed,
+                                         PortHandle& handle) {
   std::unique_ptr<SerialDevice> device;
-  if (const std::int32_t r = SerialDevice::Open(path, line_speed, device); r != 0) return r;
+  if (const PortResult r = SerialDevice::Open(std::string(device_path), line_speed, device); !r.ok()) {
+    return r;
+  }
 
   const std::lock_guard lock(mutex_);
   // Handle 0 is never given out, and a handle still open is skipped after a wrap-around.
   while (next_handle_ == 0 || open_.contains(next_handle_)) ++next_handle_;
   handle = next_handle_++;
   open_.emplace(handle, std::move(device));
-  return 0;
+  return PortResult::Ok();
 }
 
-std::int32_t SerialPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
+PortResult SerialPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
   std::shared_ptr<SerialDevice> device;
   {
     const std::lock_guard lock(mutex_);
     const auto found = open_.find(handle);
-    if (found == open_.end()) return kPortUnknownHandle;
+    if (found == open_.end()) return UnknownHandle();
     device = std::move(found->second);
     open_.erase(found);
   }
   // The device closes here, outside the lock, unless a read on another thread still holds it.
-  return 0;
+  return PortResult::Ok();
 }
 
-std::int32_t SerialPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) {
+PortResult SerialPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) {
   const std::shared_ptr<SerialDevice> device = Find(handle);
-  return device && device->Flush(selector) ? 1 : 0;
+  if (!device) return UnknownHandle();
+  return device->Flush(selector);
 }
 
-std::int32_t SerialPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle,
-                                                          std::span<const std::uint8_t> bytes) {
+PortResult SerialPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle,
+                                                        std::span<const std::uint8_t> bytes) {
   const std::shared_ptr<SerialDevice> device = Find(handle);
-  return device ? device->Write(bytes) : kPortUnknownHandle;
+  return device ? device->Write(bytes) : UnknownHandle();
 }
 
-std::int32_t SerialPortLibrary::VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) {
+PortResult SerialPortLibrary::VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) {
   const std::shared_ptr<SerialDevice> device = Find(handle);
-  return device ? device->Read(buffer) : kPortUnknownHandle;
+  return device ? device->Read(buffer) : UnknownHandle();
+}
+
+PortResult SerialPortLibrary::ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer,
+                                             std::int64_t wait_ms) {
+  const std::shared_ptr<SerialDevice> device = Find(handle);
+  return device ? device->Read(buffer, wait_ms < 0 ? 0 : wait_ms) : UnknownHandle();
 }
 
 std::shared_ptr<SerialDevice> SerialPortLibrary::Find(PortHandle handle) const {

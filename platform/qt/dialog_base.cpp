@@ -20,7 +20,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/resource_icon.h"
 #include "platform/qt/template_font.h"
-#include "update/operator_messages.h"
+#include "update/message_box_types.h"
 
 namespace vlx {
 namespace {

@@ -5,7 +5,7 @@
 #include <QThread>
 
 #include "platform/qt/qt_text.h"
-#include "update/operator_messages.h"
+#include "update/message_box_types.h"
 
 namespace vlx {
 namespace {

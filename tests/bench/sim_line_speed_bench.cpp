@@ -80,9 +80,9 @@ void BM_BlockRequestOnTheLine(benchmark::State& state) {
     ready.ports.VexaUsbSerialEx_WriteComm(ready.handle, frame);
     std::size_t got = 0;
     while (got < answer.size()) {
-      const std::int32_t n = ready.ports.VexaUsbSerialEx_ReadComm(
+      const vlx::PortResult n = ready.ports.VexaUsbSerialEx_ReadComm(
           ready.handle, std::span<std::uint8_t>(answer).subspan(got));
-      if (n > 0) got += static_cast<std::size_t>(n);
+      if (n.value() > 0) got += static_cast<std::size_t>(n.value());
     }
   }
   state.counters["line_bytes"] = static_cast<double>(frame.size());

@@ -11,7 +11,7 @@
 #include "cli/cli_host.h"
 #include "link/clock.h"
 #include "update/controller_host.h"
-#include "update/operator_messages.h"
+#include "update/message_box_types.h"
 
 namespace vlx::cli {
 namespace {

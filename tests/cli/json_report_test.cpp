@@ -12,7 +12,8 @@ RunReport FinishedRun() {
   RunReport run;
   run.outcome = RunOutcome::kUpdateFailed;
   run.sequence_result = -24;
-  run.unit_port = 1;
+  run.unit_port = {1, "/dev/pts/4"};
+  run.port_fault = PortFault{PortOperation::kRead, PortResult::Failed(PortFailure::kGone, 5), "/dev/pts/4"};
   run.unit_region = u"EU";
   run.blocks_sent = 26;
   run.blocks_verified = 8;
@@ -27,7 +28,6 @@ TEST(JsonReportTest, FinishedRunCarriesEveryField) {
   input.outcome = OutcomeName(run.outcome);
   input.exit_status = 1;
   input.run = &run;
-  input.device = "/dev/pts/4";
   input.expected_region = u"EU";
   input.step_total = 68;
   input.message = u"アップデート失敗(code=-24)";
@@ -50,6 +50,11 @@ TEST(JsonReportTest, FinishedRunCarriesEveryField) {
   ASSERT_EQ(j["messages"].size(), 1u);
   EXPECT_EQ(j["messages"][0]["type"], "warning");
   EXPECT_EQ(j["messages"][0]["text"], "アップデート失敗(code=-24)");
+  EXPECT_EQ(j["port_error"]["operation"], "read");
+  EXPECT_EQ(j["port_error"]["device"], "/dev/pts/4");
+  EXPECT_EQ(j["port_error"]["reason"], "device vanished or input/output error");
+  EXPECT_EQ(j["port_error"]["errno"], 5);
+  EXPECT_EQ(j["port_error"]["system_message"], "Input/output error");
 }
 
 TEST(JsonReportTest, EarlyEndLeavesWhatWasNotLearntNull) {

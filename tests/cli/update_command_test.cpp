@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -138,7 +140,7 @@ TEST(UpdateCommandTest, EveryOutcomeHasAnExitStatusOfItsOwn) {
 
 TEST(UpdateCommandTest, JsonReplacesTheTextLinesWithOneObject) {
   CommandRig rig;
-  const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--json", "--port", "/dev/pts/9"});
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--json", "--port", "sim:3"});
   EXPECT_EQ(r.exit_status, 0);
   ASSERT_EQ(r.out_lines.size(), 1u) << r.out;
   const nlohmann::json j = nlohmann::json::parse(r.out_lines[0]);
@@ -146,15 +148,19 @@ TEST(UpdateCommandTest, JsonReplacesTheTextLinesWithOneObject) {
   EXPECT_EQ(j["exit_status"], 0);
   EXPECT_EQ(j["code"], 7);  // End Flash Write mode: an inner answer without data
   EXPECT_EQ(j["message"], "アップデート成功");
-  EXPECT_EQ(j["port"], 3);
-  EXPECT_EQ(j["device"], "/dev/pts/9");
+  // The named device is the candidate itself: it is what was opened and what the report
+  // shows, with no port number of a search behind it.
+  EXPECT_TRUE(j["port"].is_null());
+  EXPECT_EQ(j["device"], "sim:3");
+  EXPECT_TRUE(j["port_error"].is_null());
+  ASSERT_EQ(j["candidates"].size(), 1u);
+  EXPECT_EQ(j["candidates"][0]["device"], "sim:3");
   EXPECT_EQ(j["region"], "EU");
   EXPECT_EQ(j["blocks_sent"], 26);
   EXPECT_EQ(j["blocks_verified"], 32);
   EXPECT_EQ(j["steps"], 62);
   EXPECT_EQ(j["step_total"], 68);
   EXPECT_GE(j["duration_ms"].get<std::int64_t>(), 66 * 300);
-  EXPECT_EQ(rig.port_path_seen, "/dev/pts/9");
   EXPECT_EQ(j["warnings"], nlohmann::json::array());
 }
 
@@ -202,6 +208,48 @@ TEST(UpdateCommandTest, CheckWarnsAboutAnEmptyRange) {
   EXPECT_EQ(r.err, "vlx880gw-update: warning: the block range is empty: no block is sent or verified\n");
   const CommandResult j = rig.Run({"--dir", CommandRig::kDir, "--check", "--json"});
   EXPECT_EQ(nlohmann::json::parse(j.out_lines.at(0))["warnings"][0]["kind"], "empty_range");
+}
+
+// A port that fails keeps the system's reason: the text names the device and the cause on
+// standard error, and the JSON report carries both with the errno, while the operator's
+// message and the code stay what they always were.
+TEST(UpdateCommandTest, PortFailuresNameTheDeviceAndTheSystemsReason) {
+  struct Case {
+    const char* what;
+    std::set<int> failing_opens;
+    const char* fault;
+    ExitStatus status;
+    const char* operation;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"identification open", {2}, nullptr, ExitStatus::kOpenFailed, "open", "permission denied"},
+                        Case{"worker open", {3}, nullptr, ExitStatus::kUpdateFailed, "open", "permission denied"},
+                        Case{"unit vanishes", {}, "write:block=9:vanish=0", ExitStatus::kUpdateFailed, "read",
+                             "device vanished or input/output error"}}) {
+    SCOPED_TRACE(c.what);
+    for (const bool json : {false, true}) {
+      CommandRig rig;
+      rig.failing_opens = c.failing_opens;
+      if (c.fault != nullptr) AddFault(rig, c.fault);
+      std::vector<std::string> args{"--dir", CommandRig::kDir};
+      if (json) args.emplace_back("--json");
+      const CommandResult r = rig.Run(args);
+      EXPECT_EQ(r.exit_status, ToInt(c.status));
+      if (!json) {
+        EXPECT_NE(r.err.find(std::string("sim:3: ") + c.operation + " failed: " + c.reason), std::string::npos)
+            << r.err;
+        continue;
+      }
+      ASSERT_FALSE(r.out_lines.empty());
+      const nlohmann::json j = nlohmann::json::parse(r.out_lines.back());
+      ASSERT_TRUE(j["port_error"].is_object()) << r.out;
+      EXPECT_EQ(j["port_error"]["device"], "sim:3");
+      EXPECT_EQ(j["port_error"]["operation"], c.operation);
+      EXPECT_EQ(j["port_error"]["reason"], c.reason);
+      EXPECT_TRUE(j["port_error"]["errno"].is_number());
+      EXPECT_TRUE(j["port_error"]["system_message"].is_string());
+    }
+  }
 }
 
 TEST(UpdateCommandTest, JsonReportsAControlFileThatCannotBeRead) {

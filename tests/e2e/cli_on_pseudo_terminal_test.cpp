@@ -1,6 +1,10 @@
 // vlx880gw-update against vlx880gw-sim on a pseudo-terminal, both the built programs, in real
 // time with the line speed emulated: a short range, so each run takes a few seconds.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <csignal>
@@ -14,6 +18,7 @@
 
 #include <sys/wait.h>
 
+#include "platform/posix/posix_port_library.h"
 #include "tests/common/child_process.h"
 #include "tests/common/temp_folder.h"
 
@@ -147,7 +152,9 @@ TEST_F(CliOnPseudoTerminal, JsonReportOfARunWhoseSerialNumberNeverCame) {
   const nlohmann::json report = nlohmann::json::parse(r.out[0]);
   EXPECT_EQ(report["outcome"], "no_serial_number");
   EXPECT_EQ(report["message"], "シリアル番号の取得に失敗しました。");
-  EXPECT_EQ(report["port"], 1);
+  // The device named with --port is the port itself: no search number stands for it.
+  EXPECT_TRUE(report["port"].is_null());
+  EXPECT_TRUE(report["device"].get<std::string>().starts_with("/dev/pts/")) << report.dump();
   EXPECT_TRUE(report["region"].is_null());
   // The header wait gives up after more than five and at most six seconds.
   EXPECT_GE(report["duration_ms"].get<int>(), 5000);
@@ -223,6 +230,90 @@ TEST(CliWithoutUnit, ACheckWhoseReportCannotBeWrittenIsNoSuccess) {
           << command << ": " << ReadWholeFile(err);
     }
   }
+}
+
+// A device that fails says which device and why, in the words of the system as well, on
+// standard error and in the JSON report; the operator's message stays the program's own.
+TEST_F(CliOnPseudoTerminal, UnitThatVanishesMidRunNamesTheDeviceAndTheReason) {
+  const RunResult text = Run({"--fault", "write:block=9:vanish=0"}, {});
+  EXPECT_EQ(text.update_status, 1) << text.err;
+  ASSERT_FALSE(text.out.empty());
+  EXPECT_EQ(text.out.back(), "アップデート失敗(code=-11)");
+  EXPECT_NE(text.err.find(": read failed: device vanished or input/output error (errno "), std::string::npos)
+      << text.err;
+  EXPECT_NE(text.err.find("/dev/pts/"), std::string::npos) << text.err;
+
+  const RunResult json = Run({"--fault", "write:block=9:vanish=0"}, {"--json"});
+  EXPECT_EQ(json.update_status, 1);
+  ASSERT_EQ(json.out.size(), 1u);
+  const nlohmann::json report = nlohmann::json::parse(json.out[0]);
+  EXPECT_EQ(report["code"], -11);
+  EXPECT_EQ(report["port_error"]["operation"], "read");
+  EXPECT_EQ(report["port_error"]["device"], report["device"]);
+  EXPECT_TRUE(report["port_error"]["errno"].is_number());
+}
+
+// Another program holds the port: the report names the device and says it is in use.
+TEST_F(CliOnPseudoTerminal, PortHeldByAnotherProgramIsNamedWithTheReason) {
+  const fs::path dir = folder.path();
+  ChildProcess sim;
+  ASSERT_TRUE(sim.Start({kSim, "--region", "EU"}, dir / "sim.out", dir / "sim.err"));
+  const std::optional<std::string> device = FirstLine(dir / "sim.out", sim, 10s);
+  ASSERT_TRUE(device) << ReadWholeFile(dir / "sim.err");
+  // The other program is this test: it opens the port as the updater would and keeps it.
+  PosixPortLibrary holder;
+  PortHandle held = 0;
+  ASSERT_TRUE(holder.OpenDevice(*device, kQueueSize, kQueueSize, kLineSpeed, held).ok());
+
+  for (const bool json : {false, true}) {
+    ChildProcess update;
+    std::vector<std::string> argv{kUpdate, "--dir", dir.string(), "--port", *device};
+    if (json) argv.emplace_back("--json");
+    ASSERT_TRUE(update.Start(argv, dir / "update.out", dir / "update.err"));
+    EXPECT_EQ(update.Wait(30s), 5);
+    const std::string err = ReadWholeFile(dir / "update.err");
+    if (!json) {
+      EXPECT_NE(err.find(*device + ": open failed: in use by another program (errno "), std::string::npos) << err;
+      continue;
+    }
+    const nlohmann::json report = nlohmann::json::parse(Lines(ReadWholeFile(dir / "update.out")).at(0));
+    EXPECT_EQ(report["outcome"], "no_unit");
+    ASSERT_EQ(report["candidates"].size(), 1u);
+    EXPECT_EQ(report["candidates"][0]["device"], *device);
+    EXPECT_EQ(report["candidates"][0]["error"]["reason"], "in use by another program");
+  }
+  holder.VexaUsbSerialEx_CloseComm(held);
+  sim.Stop();
+}
+
+// A user who may not open the port is told so, with the device, instead of only "no unit".
+TEST_F(CliOnPseudoTerminal, PortWithoutPermissionIsNamedWithTheReason) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the updater as another user";
+  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  const fs::path dir = folder.path();
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  for (const char* name : {"UpDateMng.txt", "VLX880GW_RF_Firm.bin"}) {
+    fs::permissions(dir / name, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read);
+  }
+  ChildProcess sim;
+  ASSERT_TRUE(sim.Start({kSim, "--region", "EU"}, dir / "sim.out", dir / "sim.err"));
+  const std::optional<std::string> device = FirstLine(dir / "sim.out", sim, 10s);
+  ASSERT_TRUE(device) << ReadWholeFile(dir / "sim.err");
+  ASSERT_EQ(chmod(device->c_str(), 0600), 0);
+
+  ChildProcess update;
+  ASSERT_TRUE(update.Start({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", kUpdate,
+                            "--dir", dir.string(), "--port", *device, "--json"},
+                           dir / "update.out", dir / "update.err"));
+  EXPECT_EQ(update.Wait(30s), 5) << ReadWholeFile(dir / "update.err");
+  const nlohmann::json report = nlohmann::json::parse(Lines(ReadWholeFile(dir / "update.out")).at(0));
+  ASSERT_EQ(report["candidates"].size(), 1u);
+  EXPECT_EQ(report["candidates"][0]["device"], *device);
+  EXPECT_EQ(report["candidates"][0]["error"]["reason"], "permission denied");
+  EXPECT_EQ(report["candidates"][0]["error"]["errno"], EACCES);
+  sim.Stop();
 }
 
 TEST(CliWithoutUnit, MissingDeviceMeansNoUnit) {

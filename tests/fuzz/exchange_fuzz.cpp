@@ -13,14 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool pass_through = (data[0] & 1) != 0;
   const std::size_t receive_size = data[0] >> 1;  // 0..127: also exercises tiny buffers
   vlx::FakeClock clock;
-  vlx::test::ScriptedPort port(&clock);
+  vlx::test::ScriptedPort port(clock);
   std::size_t at = 1;
   while (at < size) {
     const std::uint8_t n = data[at++];
     if (n == 0) {
       port.Nothing();
     } else if (n == 0xFF) {
-      port.Fail(-1);
+      port.Fail();
     } else {
       const std::size_t take = std::min<std::size_t>(n, size - at);
       port.Deliver(std::vector<std::uint8_t>(data + at, data + at + take));

@@ -19,7 +19,7 @@
 #include "platform/qt/link_label.h"
 #include "support/qt_environment.h"
 #include "support/test_resources.h"
-#include "update/operator_messages.h"
+#include "update/message_box_types.h"
 
 namespace vlx {
 namespace {

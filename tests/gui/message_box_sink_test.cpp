@@ -13,7 +13,7 @@
 #include "platform/qt/qt_message_box_sink.h"
 #include "support/box_answerer.h"
 #include "support/qt_environment.h"
-#include "update/operator_messages.h"
+#include "update/message_box_types.h"
 
 namespace vlx {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/desktop/about_dialog.h"
+#include "desktop/about_dialog.h"
 #include "app/resource_reader.h"
 #include "platform/qt/link_label.h"
 #include "platform/qt/qt_text.h"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "link/frame.h"
@@ -20,8 +22,9 @@ constexpr std::uint8_t kSentinel = 0xAA;
 class ExchangeTest : public testing::Test {
  protected:
   FakeClock clock;
-  test::ScriptedPort port{&clock};
-  LinkIo io{port, clock, 7};
+  test::ScriptedPort port{clock};
+  std::optional<PortFault> fault;
+  LinkIo io{port, clock, 7, &fault};
   std::array<std::uint8_t, 64> receive{};
 
   void SetUp() override { receive.fill(kSentinel); }
@@ -50,16 +53,22 @@ TEST_F(ExchangeTest, SendsRequestWithSumAfterFlushingBothSelectors) {
 }
 
 TEST_F(ExchangeTest, FlushFailureSendsNothing) {
-  port.flush_transmit_result = 0;
+  port.flush_transmit_result = PortResult::Failed(PortFailure::kOther, EIO);
   EXPECT_EQ(ExchangeFrame(io, kSerialRequest, receive), kErrFlushFailed);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->operation, PortOperation::kFlush);
   EXPECT_TRUE(port.written.empty());
   EXPECT_EQ(port.reads, 0);
 }
 
-TEST_F(ExchangeTest, WriteFailureIsReported) {
-  port.write_result_override = -1;
+TEST_F(ExchangeTest, WriteFailureIsReportedWithTheSystemsCause) {
+  port.write_result_override = PortResult::Failed(PortFailure::kStalled, ETIMEDOUT);
   EXPECT_EQ(ExchangeFrame(io, kSerialRequest, receive), kErrWriteFailed);
   EXPECT_EQ(port.reads, 0);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->operation, PortOperation::kWrite);
+  EXPECT_EQ(fault->result.failure(), PortFailure::kStalled);
+  EXPECT_EQ(fault->result.system_error(), ETIMEDOUT);
 }
 
 struct AnswerCase {
@@ -131,19 +140,42 @@ TEST_F(ExchangeTest, LongestAnswerIsReadWithoutOverrun) {
 TEST_F(ExchangeTest, NoAnswerGivesUpAfterMoreThanFiveAndAtMostSixSeconds) {
   for (std::int64_t start_ms : {0, 700, 999}) {
     FakeClock c(start_ms);
-    test::ScriptedPort silent(&c);
+    test::ScriptedPort silent(c);
     LinkIo quiet{silent, c, 1};
     EXPECT_EQ(ExchangeFrame(quiet, kSerialRequest, receive), kErrNoAnswer) << start_ms;
     const std::int64_t waited = c.Milliseconds() - start_ms - kAnswerDelayMs;
     EXPECT_GT(waited, 5000 - 1000) << start_ms;  // whole-second granularity of the start
-    EXPECT_LE(waited, 6000 + kHeaderPollMs) << start_ms;
+    EXPECT_LE(waited, 6000) << start_ms;
     const std::int64_t t0 = (start_ms + kAnswerDelayMs) / 1000;
     EXPECT_GT(c.WholeSeconds(), t0 + 5) << start_ms;
     EXPECT_LE(c.WholeSeconds(), t0 + 6) << start_ms;
-    // Polls every 100 ms, never a busy loop.
-    EXPECT_LE(silent.reads, 62) << start_ms;
+    // The wait is the port's own: one read up to the give-up point, never a busy loop.
+    EXPECT_EQ(silent.reads, 1) << start_ms;
   }
   EXPECT_TRUE(ReceiveUntouched());
+}
+
+// An answer later than the 300 ms pause (a block crossing the unit's slow link to its RF
+// module) is taken the moment its first byte is there, not at the next poll.
+TEST_F(ExchangeTest, LateAnswerIsTakenTheMomentItArrives) {
+  for (std::int64_t arrives_ms : {301, 655, 1234, 5999}) {
+    FakeClock c;
+    test::ScriptedPort late(c);
+    late.Deliver(Answer(0xEF, 0x06, {0x42}), arrives_ms);
+    const LinkIo l{late, c, 1};
+    EXPECT_EQ(ExchangeFrame(l, kSerialRequest, receive), 1) << arrives_ms;
+    EXPECT_EQ(c.Milliseconds(), arrives_ms);
+  }
+}
+
+// A port that returns from its wait early with nothing is asked again after a short pause,
+// so the wait still ends at the same point and never spins.
+TEST_F(ExchangeTest, PortReturningEarlyIsAskedAgainUntilTheLimit) {
+  for (int i = 0; i < 1000; ++i) port.Nothing();
+  EXPECT_EQ(ExchangeFrame(io, kSerialRequest, receive), kErrNoAnswer);
+  EXPECT_GT(clock.WholeSeconds(), 5);
+  EXPECT_LE(clock.Milliseconds(), 6000);
+  EXPECT_LE(port.reads, 60);
 }
 
 TEST_F(ExchangeTest, HeaderJustBeforeTheLimitIsAccepted) {
@@ -176,17 +208,33 @@ TEST_F(ExchangeTest, HeaderTornAtTheLimitIsAnIncompleteFrame) {
   EXPECT_TRUE(ReceiveUntouched());
 }
 
-TEST_F(ExchangeTest, VanishedDeviceEndsInNoAnswerWithoutSpinning) {
-  port.FailAlways(-5);
+// Nothing can arrive through a port that failed: the wait ends at once with the code of
+// "no answer" (or of a torn header), and the port's cause is kept for the report.
+TEST_F(ExchangeTest, VanishedDeviceEndsTheWaitAtOnceAndKeepsItsCause) {
+  port.FailAlways(PortResult::Failed(PortFailure::kGone, EIO));
   EXPECT_EQ(ExchangeFrame(io, kSerialRequest, receive), kErrNoAnswer);
-  EXPECT_LE(port.reads, 62);
+  EXPECT_EQ(port.reads, 1);
+  EXPECT_EQ(clock.Milliseconds(), kAnswerDelayMs);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->operation, PortOperation::kRead);
+  EXPECT_EQ(fault->result.failure(), PortFailure::kGone);
+  EXPECT_EQ(fault->result.system_error(), EIO);
+}
+
+TEST_F(ExchangeTest, DeviceVanishingMidHeaderIsAnIncompleteFrame) {
+  port.Deliver(Bytes{0x01, 0xEF});
+  port.Fail();
+  EXPECT_EQ(ExchangeFrame(io, kSerialRequest, receive), kErrSum);
+  EXPECT_TRUE(fault);
 }
 
 TEST_F(ExchangeTest, FailedReadOfTheRestIsAnIncompleteFrame) {
   port.Deliver(Bytes{0x01, 0xEF, 0x06, 0x02, 0x00});
-  port.Fail(-5);
+  port.Fail();
   EXPECT_EQ(ExchangeFrame(io, kSerialRequest, receive), kErrSum);
   EXPECT_TRUE(ReceiveUntouched());
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->operation, PortOperation::kRead);
 }
 
 TEST_F(ExchangeTest, RequestBufferIsNotChanged) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -17,10 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/explicit_port_library.h"
 #include "platform/posix/fd_wait.h"
 #include "platform/posix/line_speed.h"
-#include "platform/posix/port_results.h"
 #include "platform/posix/posix_port_library.h"
 #include "platform/posix/pseudo_terminal.h"
 #include "platform/posix/serial_device.h"
@@ -84,15 +83,15 @@ class SerialPortTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(pty_.Open(PseudoTerminal::SlaveSettings::kAsCreated));
-    library_ = std::make_unique<ExplicitPortLibrary>(pty_.SlavePath());
+    library_ = std::make_unique<PosixPortLibrary>();
   }
 
-  std::int32_t Open(PortHandle& handle, std::int32_t speed = kLineSpeed) {
-    return library_->VexaUsbSerialEx_OpenComm(ExplicitPortLibrary::kPort, kQueueSize, kQueueSize, speed, handle);
+  PortResult Open(PortHandle& handle, std::int32_t speed = kLineSpeed) {
+    return library_->OpenDevice(pty_.SlavePath(), kQueueSize, kQueueSize, speed, handle);
   }
   PortHandle OpenOrFail() {
     PortHandle handle = 0;
-    EXPECT_EQ(Open(handle), 0);
+    EXPECT_TRUE(Open(handle).ok());
     return handle;
   }
 
@@ -110,12 +109,18 @@ class SerialPortTest : public ::testing::Test {
     return received;
   }
 
+  // The count read, or -1 after a failure.
   std::int32_t Read(PortHandle handle, Bytes& buffer) {
-    return library_->VexaUsbSerialEx_ReadComm(handle, buffer);
+    const PortResult r = library_->VexaUsbSerialEx_ReadComm(handle, buffer);
+    return r.ok() ? r.value() : -1;
+  }
+  std::int32_t Write(PortHandle handle, const Bytes& bytes) {
+    const PortResult r = library_->VexaUsbSerialEx_WriteComm(handle, bytes);
+    return r.ok() ? r.value() : -1;
   }
 
   PseudoTerminal pty_;
-  std::unique_ptr<ExplicitPortLibrary> library_;
+  std::unique_ptr<PosixPortLibrary> library_;
 };
 
 TEST_F(SerialPortTest, OpenSetsRawEightNOneAtTheLineSpeedWithoutFlowControl) {
@@ -133,14 +138,14 @@ TEST_F(SerialPortTest, OpenSetsRawEightNOneAtTheLineSpeedWithoutFlowControl) {
   EXPECT_EQ(s.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK), 0u);
   EXPECT_EQ(s.c_oflag & OPOST, 0u);
   EXPECT_EQ(s.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN), 0u);
-  EXPECT_EQ(library_->VexaUsbSerialEx_CloseComm(handle), 0);
+  EXPECT_TRUE(library_->VexaUsbSerialEx_CloseComm(handle).ok());
 }
 
 TEST_F(SerialPortTest, EveryByteValuePassesUnchangedBothWays) {
   const PortHandle handle = OpenOrFail();
   const Bytes all = Sequence(256);  // includes CR, LF, ^C, XON, XOFF, NUL and 0xFF
 
-  EXPECT_EQ(library_->VexaUsbSerialEx_WriteComm(handle, all), 256);
+  EXPECT_EQ(Write(handle, all), 256);
   EXPECT_EQ(MasterReceive(256), all);
 
   ASSERT_TRUE(pty_.Write(all));
@@ -152,12 +157,12 @@ TEST_F(SerialPortTest, EveryByteValuePassesUnchangedBothWays) {
 TEST_F(SerialPortTest, LineSpeedMustHaveATermiosConstant) {
   for (const std::int32_t speed : {0, -19200, 12345, 19201}) {
     PortHandle handle = 0;
-    EXPECT_EQ(Open(handle, speed), posix::kPortBadSpeed) << speed;
+    EXPECT_EQ(Open(handle, speed).failure(), PortFailure::kBadSpeed) << speed;
   }
   // A refused speed leaves the port free, and another supported speed is applied.
   const SlaveObserver observer(pty_.SlavePath());
   PortHandle handle = 0;
-  ASSERT_EQ(Open(handle, 115200), 0);
+  ASSERT_TRUE(Open(handle, 115200).ok());
   const termios s = observer.Settings();
   EXPECT_EQ(cfgetospeed(&s), static_cast<speed_t>(B115200));
 }
@@ -168,14 +173,16 @@ TEST_F(SerialPortTest, PortIsExclusiveUntilClosed) {
   EXPECT_EQ(observer.Exclusive(), 1);
 
   PortHandle second = 0;
-  EXPECT_EQ(Open(second), posix::kPortBusy);
-  ExplicitPortLibrary other_program(pty_.SlavePath());
-  EXPECT_EQ(other_program.VexaUsbSerialEx_OpenComm(1, kQueueSize, kQueueSize, kLineSpeed, second),
-            posix::kPortBusy);
+  const PortResult again = Open(second);
+  EXPECT_EQ(again.failure(), PortFailure::kBusy);
+  EXPECT_EQ(again.system_error(), EWOULDBLOCK);
+  PosixPortLibrary other_program;
+  EXPECT_EQ(other_program.OpenDevice(pty_.SlavePath(), kQueueSize, kQueueSize, kLineSpeed, second).failure(),
+            PortFailure::kBusy);
 
   library_->VexaUsbSerialEx_CloseComm(first);
   EXPECT_EQ(observer.Exclusive(), 0);
-  EXPECT_EQ(other_program.VexaUsbSerialEx_OpenComm(1, kQueueSize, kQueueSize, kLineSpeed, second), 0);
+  EXPECT_TRUE(other_program.OpenDevice(pty_.SlavePath(), kQueueSize, kQueueSize, kLineSpeed, second).ok());
 }
 
 // Root passes the kernel's exclusive flag, so only a user who is not root shows that the
@@ -188,17 +195,48 @@ TEST_F(SerialPortTest, UserWhoIsNotRootIsKeptOutWhileOpenAndLetInAfterClose) {
     if (child == 0) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
       std::unique_ptr<posix::SerialDevice> device;
-      _exit(-posix::SerialDevice::Open(pty_.SlavePath(), kLineSpeed, device));
+      _exit(static_cast<int>(posix::SerialDevice::Open(pty_.SlavePath(), kLineSpeed, device).failure()));
     }
     int status = 0;
     waitpid(child, &status, 0);
-    return WIFEXITED(status) ? -WEXITSTATUS(status) : -1000;
+    return WIFEXITED(status) ? static_cast<PortFailure>(WEXITSTATUS(status)) : PortFailure::kOther;
   };
 
   const PortHandle handle = OpenOrFail();
-  EXPECT_EQ(open_as_nobody(), posix::kPortBusy);
+  EXPECT_EQ(open_as_nobody(), PortFailure::kBusy);
   library_->VexaUsbSerialEx_CloseComm(handle);
-  EXPECT_EQ(open_as_nobody(), 0);
+  EXPECT_EQ(open_as_nobody(), PortFailure::kNone);
+}
+
+// A device that this user may not open is told apart from a missing one, with the system's
+// error beside it.
+TEST_F(SerialPortTest, DeviceWithoutPermissionSaysSo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
+  ASSERT_EQ(chmod(pty_.SlavePath().c_str(), 0600), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    std::unique_ptr<posix::SerialDevice> device;
+    const PortResult r = posix::SerialDevice::Open(pty_.SlavePath(), kLineSpeed, device);
+    _exit(r.failure() == PortFailure::kNoPermission && r.system_error() == EACCES ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(SerialPortTest, MissingDeviceAndPlainFilesAreToldApart) {
+  test::TempFolder dir;
+  test::WriteFile(dir.Join("plain"), "not a terminal");
+  PortHandle handle = 0;
+  const PortResult missing = library_->OpenDevice(dir.Join("ttyACM0"), kQueueSize, kQueueSize, kLineSpeed, handle);
+  EXPECT_EQ(missing.failure(), PortFailure::kNotFound);
+  EXPECT_EQ(missing.system_error(), ENOENT);
+  for (const std::string& path : {dir.Join("plain"), std::string("/dev/null")}) {
+    EXPECT_EQ(library_->OpenDevice(path, kQueueSize, kQueueSize, kLineSpeed, handle).failure(),
+              PortFailure::kNotSerialPort)
+        << path;
+  }
 }
 
 TEST_F(SerialPortTest, FlushSelectors) {
@@ -207,14 +245,14 @@ TEST_F(SerialPortTest, FlushSelectors) {
   ASSERT_TRUE(pty_.Write(Sequence(3, 'a')));
   ASSERT_TRUE(observer.WaitForInput(3));
 
-  EXPECT_NE(library_->VexaUsbSerialEx_FlushComm(handle, kFlushReceive), 0);
+  EXPECT_TRUE(library_->VexaUsbSerialEx_FlushComm(handle, kFlushReceive).ok());
   EXPECT_EQ(observer.InputWaiting(), 0);
   Bytes buffer(3);
   EXPECT_EQ(Read(handle, buffer), 0);
 
-  EXPECT_NE(library_->VexaUsbSerialEx_FlushComm(handle, kFlushTransmit), 0);
+  EXPECT_TRUE(library_->VexaUsbSerialEx_FlushComm(handle, kFlushTransmit).ok());
   for (const std::int32_t selector : {-1, 2, 3}) {
-    EXPECT_EQ(library_->VexaUsbSerialEx_FlushComm(handle, selector), 0) << selector;
+    EXPECT_FALSE(library_->VexaUsbSerialEx_FlushComm(handle, selector).ok()) << selector;
   }
 }
 
@@ -223,7 +261,7 @@ TEST_F(SerialPortTest, LongWriteArrivesWhole) {
   const Bytes frame = Sequence(65535 + 9, 7);  // the longest frame a request can make
   Bytes received;
   std::thread unit([&] { received = MasterReceive(frame.size()); });
-  EXPECT_EQ(library_->VexaUsbSerialEx_WriteComm(handle, frame), static_cast<std::int32_t>(frame.size()));
+  EXPECT_EQ(Write(handle, frame), static_cast<std::int32_t>(frame.size()));
   unit.join();
   EXPECT_EQ(received, frame);
 }
@@ -243,6 +281,31 @@ TEST_F(SerialPortTest, ReadGathersAHeaderThatComesInPieces) {
   Bytes rest(3);  // what the read did not ask for waits for the next one
   EXPECT_EQ(Read(handle, rest), 3);
   EXPECT_EQ(rest, Bytes(answer.begin() + 5, answer.end()));
+}
+
+// A read told to wait takes the first byte the moment it arrives, however long the wait
+// granted, and still gathers what follows it.
+TEST_F(SerialPortTest, ReadWithinReturnsWhenTheFirstBytesArrive) {
+  const PortHandle handle = OpenOrFail();
+  const Bytes header{0x01, 0xDA, 0x06, 0x00, 0x00};
+  std::thread unit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    pty_.Write(header);
+  });
+  Bytes buffer(5);
+  const std::int64_t start = posix::MonotonicMs();
+  const PortResult r = library_->ReadCommWithin(handle, buffer, 5000);
+  const std::int64_t took = posix::MonotonicMs() - start;
+  unit.join();
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value(), 5);
+  EXPECT_EQ(buffer, header);
+  EXPECT_LT(took, 2000) << "the read waited for its limit instead of the byte";
+
+  // Nothing within the wait: a count of 0 after about the wait.
+  const std::int64_t quiet_start = posix::MonotonicMs();
+  EXPECT_EQ(library_->ReadCommWithin(handle, buffer, 120).value(), 0);
+  EXPECT_GE(posix::MonotonicMs() - quiet_start, 100);
 }
 
 TEST_F(SerialPortTest, OneReadReturnsTheLongestAnswerRest) {
@@ -269,9 +332,11 @@ TEST_F(SerialPortTest, VanishedPeerFailsReadsAndWrites) {
   const PortHandle handle = OpenOrFail();
   pty_.Close();
   Bytes buffer(65537);  // would wait for half a minute if the hang-up went unnoticed
-  EXPECT_LT(Read(handle, buffer), 0);
-  EXPECT_LT(library_->VexaUsbSerialEx_WriteComm(handle, Sequence(7)), 0);
-  EXPECT_EQ(library_->VexaUsbSerialEx_CloseComm(handle), 0);
+  const PortResult read = library_->VexaUsbSerialEx_ReadComm(handle, buffer);
+  EXPECT_EQ(read.failure(), PortFailure::kGone);
+  EXPECT_NE(read.system_error(), 0);
+  EXPECT_EQ(library_->VexaUsbSerialEx_WriteComm(handle, Sequence(7)).failure(), PortFailure::kGone);
+  EXPECT_TRUE(library_->VexaUsbSerialEx_CloseComm(handle).ok());
 }
 
 TEST_F(SerialPortTest, PeerVanishingDuringAReadEndsIt) {
@@ -294,14 +359,14 @@ TEST_F(SerialPortTest, HandlesThatNameNoOpenPortFailCalmly) {
 
   Bytes buffer(5);
   for (const PortHandle handle : {PortHandle{0}, closed, PortHandle{77}, PortHandle{0xFFFFFFFF}}) {
-    EXPECT_EQ(library_->VexaUsbSerialEx_CloseComm(handle), posix::kPortUnknownHandle) << handle;
-    EXPECT_EQ(library_->VexaUsbSerialEx_FlushComm(handle, kFlushReceive), 0) << handle;
-    EXPECT_EQ(library_->VexaUsbSerialEx_FlushComm(handle, kFlushTransmit), 0) << handle;
-    EXPECT_EQ(library_->VexaUsbSerialEx_WriteComm(handle, buffer), posix::kPortUnknownHandle) << handle;
-    EXPECT_EQ(Read(handle, buffer), posix::kPortUnknownHandle) << handle;
+    EXPECT_EQ(library_->VexaUsbSerialEx_CloseComm(handle).failure(), PortFailure::kUnknownHandle) << handle;
+    EXPECT_EQ(library_->VexaUsbSerialEx_FlushComm(handle, kFlushReceive).failure(), PortFailure::kUnknownHandle);
+    EXPECT_EQ(library_->VexaUsbSerialEx_FlushComm(handle, kFlushTransmit).failure(), PortFailure::kUnknownHandle);
+    EXPECT_EQ(library_->VexaUsbSerialEx_WriteComm(handle, buffer).failure(), PortFailure::kUnknownHandle);
+    EXPECT_EQ(library_->VexaUsbSerialEx_ReadComm(handle, buffer).failure(), PortFailure::kUnknownHandle);
   }
   // The open port is still there.
-  EXPECT_NE(library_->VexaUsbSerialEx_FlushComm(reopened, kFlushReceive), 0);
+  EXPECT_TRUE(library_->VexaUsbSerialEx_FlushComm(reopened, kFlushReceive).ok());
 }
 
 TEST_F(SerialPortTest, TwoThreadsUseTwoPortsOfOneLibraryAtOnce) {
@@ -314,15 +379,15 @@ TEST_F(SerialPortTest, TwoThreadsUseTwoPortsOfOneLibraryAtOnce) {
 
   const auto talk = [&](std::int32_t port, PseudoTerminal& unit) {
     PortHandle handle = 0;
-    ASSERT_EQ(library.VexaUsbSerialEx_OpenComm(port, kQueueSize, kQueueSize, kLineSpeed, handle), 0);
+    ASSERT_TRUE(library.VexaUsbSerialEx_OpenComm(port, kQueueSize, kQueueSize, kLineSpeed, handle).ok());
     for (std::uint8_t round = 0; round < 20; ++round) {
       const Bytes request = Sequence(5, round);
-      ASSERT_EQ(library.VexaUsbSerialEx_WriteComm(handle, request), 5);
+      ASSERT_EQ(library.VexaUsbSerialEx_WriteComm(handle, request).value(), 5);
       Bytes echo(5);
       ASSERT_EQ(unit.Read(echo, 2000), 5);
       ASSERT_TRUE(unit.Write(echo));
       Bytes answer(5);
-      ASSERT_EQ(library.VexaUsbSerialEx_ReadComm(handle, answer), 5);
+      ASSERT_EQ(library.VexaUsbSerialEx_ReadComm(handle, answer).value(), 5);
       EXPECT_EQ(answer, request);
     }
     library.VexaUsbSerialEx_CloseComm(handle);
@@ -331,48 +396,6 @@ TEST_F(SerialPortTest, TwoThreadsUseTwoPortsOfOneLibraryAtOnce) {
   std::thread second(talk, 129, std::ref(second_pty));
   first.join();
   second.join();
-}
-
-TEST(ExplicitPortLibrary, PresentsItsPathAsPortOne) {
-  PseudoTerminal pty;
-  ASSERT_TRUE(pty.Open());
-  ExplicitPortLibrary library(pty.SlavePath());
-  std::array<std::uint8_t, kPortTableSize> table{};
-  EXPECT_EQ(library.VexaUsbSerialEx_CheckPort(u"2f3a-0801", table), 0);
-  EXPECT_EQ(std::accumulate(table.begin(), table.end(), 0), 1);
-  EXPECT_EQ(table[0], 1);
-
-  PortHandle handle = 0;
-  for (const std::int32_t port : {0, 2, 256, 257, -1}) {
-    EXPECT_EQ(library.VexaUsbSerialEx_OpenComm(port, kQueueSize, kQueueSize, kLineSpeed, handle),
-              posix::kPortNoSuchPort)
-        << port;
-  }
-  EXPECT_EQ(library.VexaUsbSerialEx_OpenComm(1, kQueueSize, kQueueSize, kLineSpeed, handle), 0);
-}
-
-TEST(ExplicitPortLibrary, MarksNothingForAMissingPathAndRefusesABadIdentifier) {
-  test::TempFolder dir;
-  ExplicitPortLibrary missing(dir.Join("ttyACM0"));
-  std::array<std::uint8_t, kPortTableSize> table{};
-  EXPECT_EQ(missing.VexaUsbSerialEx_CheckPort(u"2f3a-0801", table), 0);
-  EXPECT_EQ(std::accumulate(table.begin(), table.end(), 0), 0);
-  EXPECT_EQ(missing.VexaUsbSerialEx_CheckPort(u"2f3a", table), posix::kPortBadIdentifier);
-  PortHandle handle = 0;
-  EXPECT_EQ(missing.VexaUsbSerialEx_OpenComm(1, kQueueSize, kQueueSize, kLineSpeed, handle),
-            posix::kPortCannotOpen);
-}
-
-TEST(ExplicitPortLibrary, RefusesToOpenWhatIsNoTerminal) {
-  test::TempFolder dir;
-  test::WriteFile(dir.Join("plain"), "not a terminal");
-  for (const std::string& path : {dir.Join("plain"), std::string("/dev/null")}) {
-    ExplicitPortLibrary library(path);
-    PortHandle handle = 0;
-    EXPECT_EQ(library.VexaUsbSerialEx_OpenComm(1, kQueueSize, kQueueSize, kLineSpeed, handle),
-              posix::kPortNotTerminal)
-        << path;
-  }
 }
 
 TEST(PosixPortLibrary, OpensTheNodeThatItsPortNumberNames) {
@@ -388,22 +411,23 @@ TEST(PosixPortLibrary, OpensTheNodeThatItsPortNumberNames) {
       nodes.path().string());
 
   std::array<std::uint8_t, kPortTableSize> table{};
-  ASSERT_EQ(library.VexaUsbSerialEx_CheckPort(u"2f3a-0801", table), 0);
+  ASSERT_TRUE(library.VexaUsbSerialEx_CheckPort(u"2f3a-0801", table).ok());
   ASSERT_EQ(table[4], 1);
+  EXPECT_EQ(library.DeviceName(5), nodes.Join("ttyACM4"));
 
   PortHandle handle = 0;
-  ASSERT_EQ(library.VexaUsbSerialEx_OpenComm(5, kQueueSize, kQueueSize, kLineSpeed, handle), 0);
-  EXPECT_EQ(library.VexaUsbSerialEx_WriteComm(handle, Sequence(4)), 4);
+  ASSERT_TRUE(library.VexaUsbSerialEx_OpenComm(5, kQueueSize, kQueueSize, kLineSpeed, handle).ok());
+  EXPECT_EQ(library.VexaUsbSerialEx_WriteComm(handle, Sequence(4)).value(), 4);
   Bytes received(4);
   EXPECT_EQ(pty.Read(received, 2000), 4);
   EXPECT_EQ(received, Sequence(4));
 
   PortHandle other = 0;
-  EXPECT_EQ(library.VexaUsbSerialEx_OpenComm(4, kQueueSize, kQueueSize, kLineSpeed, other),
-            posix::kPortCannotOpen);
+  EXPECT_EQ(library.VexaUsbSerialEx_OpenComm(4, kQueueSize, kQueueSize, kLineSpeed, other).failure(),
+            PortFailure::kNotFound);
   for (const std::int32_t port : {0, 257}) {
-    EXPECT_EQ(library.VexaUsbSerialEx_OpenComm(port, kQueueSize, kQueueSize, kLineSpeed, other),
-              posix::kPortNoSuchPort);
+    EXPECT_EQ(library.VexaUsbSerialEx_OpenComm(port, kQueueSize, kQueueSize, kLineSpeed, other).failure(),
+              PortFailure::kNoSuchPort);
   }
 }
 

@@ -6,7 +6,6 @@
 #include <array>
 #include <vector>
 
-#include "platform/posix/port_results.h"
 #include "platform/posix/posix_port_library.h"
 #include "platform/posix/udev_tty_scan.h"
 
@@ -104,15 +103,15 @@ TEST(PosixPortLibraryCheckPort, ReportsScanAndIdentifierFailures) {
       "/dev");
 
   PortTable table{};
-  EXPECT_EQ(library.VexaUsbSerialEx_CheckPort(u"2f3a-0801", table), 0);
+  EXPECT_TRUE(library.VexaUsbSerialEx_CheckPort(u"2f3a-0801", table).ok());
   EXPECT_EQ(MarkedPorts(table), (std::vector<std::int32_t>{8, 129}));
 
   PortTable untouched{};
-  EXPECT_EQ(library.VexaUsbSerialEx_CheckPort(u"2f3a-080", untouched), kPortBadIdentifier);
+  EXPECT_EQ(library.VexaUsbSerialEx_CheckPort(u"2f3a-080", untouched).failure(), PortFailure::kBadIdentifier);
   scan_works = false;
-  EXPECT_NE(library.VexaUsbSerialEx_CheckPort(u"2f3a-0801", untouched), 0);
-  EXPECT_EQ(PosixPortLibrary(nullptr, "/dev").VexaUsbSerialEx_CheckPort(u"2f3a-0801", untouched),
-            kPortScanFailed);
+  EXPECT_FALSE(library.VexaUsbSerialEx_CheckPort(u"2f3a-0801", untouched).ok());
+  EXPECT_EQ(PosixPortLibrary(nullptr, "/dev").VexaUsbSerialEx_CheckPort(u"2f3a-0801", untouched).failure(),
+            PortFailure::kScanFailed);
 }
 
 // The machine the tests run on has no USB serial device, and certainly none with the
@@ -122,7 +121,7 @@ TEST(PosixPortLibraryCheckPort, RealDeviceDatabaseFindsNothingForAnAbsentDevice)
   if (!ScanTtyDevicesWithUdev(devices)) GTEST_SKIP() << "the udev device database cannot be read here";
   PosixPortLibrary library;
   PortTable table{};
-  EXPECT_EQ(library.VexaUsbSerialEx_CheckPort(u"0000-0000", table), 0);
+  EXPECT_TRUE(library.VexaUsbSerialEx_CheckPort(u"0000-0000", table).ok());
   EXPECT_TRUE(MarkedPorts(table).empty());
 }
 

@@ -34,7 +34,7 @@ TEST(PtyServe, IdentificationAndAWholeUpdate) {
   served.unit.rf_module().SetBootFlag(1);
   ASSERT_TRUE(served.Start());
 
-  ExplicitPortLibrary ports(served.Path());
+  PosixPortLibrary ports;
   RealClock clock;
   SilentMessages messages;
   NoFiles files;
@@ -49,7 +49,8 @@ TEST(PtyServe, IdentificationAndAWholeUpdate) {
   const auto sums = BlockSums(image);
   std::copy(sums.begin(), sums.end(), state.block_sums.begin());
 
-  const FindResult found = FindUnitPort(ports);
+  const std::vector<std::string> named{served.Path()};
+  const FindResult found = FindUnitPort(ports, named);
   ASSERT_EQ(found.outcome, FindOutcome::kOneFound);
   ASSERT_EQ(IdentifyUnit(ports, clock, state, found.port).outcome, IdentifyOutcome::kIdentified);
   EXPECT_EQ(RunUpdateSequence(services, state), 7);

@@ -13,10 +13,12 @@
 namespace vlx::simtest {
 namespace {
 
+constexpr PortResult kRefused = PortResult::Failed(PortFailure::kBusy, 16);
+
 struct DiscoveryCase {
   const char* what;
   std::vector<std::int32_t> marked;
-  std::vector<std::pair<std::int32_t, std::int32_t>> open_results;
+  std::vector<std::pair<std::int32_t, PortResult>> open_results;
   FindOutcome outcome;
   std::uint16_t port;
 };
@@ -26,9 +28,9 @@ TEST(SimPortLibrary, PresentsNoneOneOrSeveralUnits) {
       {"no unit", {}, {}, FindOutcome::kNoneFound, 0},
       {"one unit", {7}, {}, FindOutcome::kOneFound, 7},
       {"two units", {2, 9}, {}, FindOutcome::kSeveralFound, 0},
-      {"a unit that refuses to open", {4}, {{4, -5}}, FindOutcome::kNoneFound, 0},
-      {"one refuses, one opens", {4, 256}, {{4, -5}}, FindOutcome::kOneFound, 256},
-      {"an open with a reservation", {3}, {{3, 1}}, FindOutcome::kNoneFound, 0},
+      {"a unit that refuses to open", {4}, {{4, kRefused}}, FindOutcome::kNoneFound, 0},
+      {"one refuses, one opens", {4, 256}, {{4, kRefused}}, FindOutcome::kOneFound, 256},
+      {"an open with a reservation", {3}, {{3, PortResult::Ok(1)}}, FindOutcome::kNoneFound, 0},
   };
   for (const DiscoveryCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -38,11 +40,21 @@ TEST(SimPortLibrary, PresentsNoneOneOrSeveralUnits) {
     const FindResult found = FindUnitPort(rig.ports);
     EXPECT_EQ(found.outcome, c.outcome);
     if (c.outcome == FindOutcome::kOneFound) {
-      EXPECT_EQ(found.port, c.port);
+      EXPECT_EQ(found.port.number, c.port);
+      EXPECT_EQ(found.port.device, "sim:" + std::to_string(c.port));
+    }
+    // Every candidate is listed with how its test-open went.
+    ASSERT_EQ(found.tried.size(), c.marked.size());
+    for (const auto& [port, result] : c.open_results) {
+      for (const PortTrial& trial : found.tried) {
+        if (trial.port.number == port) {
+          EXPECT_EQ(trial.open.failure(), result.failure());
+        }
+      }
     }
     // The scan closes what it counted; a port opened "with a reservation" is neither counted
     // nor closed by it.
-    EXPECT_EQ(rig.ports.open_ports(), c.open_results.empty() || c.open_results[0].second < 0 ? 0u : 1u);
+    EXPECT_EQ(rig.ports.open_ports(), c.open_results.empty() || !c.open_results[0].second.ok() ? 0u : 1u);
     EXPECT_EQ(rig.unit.sessions(), 0u);  // test-opens carry no requests
   }
 }
@@ -51,12 +63,12 @@ TEST(SimPortLibrary, CheckPortFailureAndForeignIdentifier) {
   SimRig rig;
   std::array<std::uint8_t, kPortTableSize> table{};
   rig.ports.SetExpectedUsbId(u"2f3a-0801");
-  EXPECT_EQ(rig.ports.VexaUsbSerialEx_CheckPort(u"1234-0801", table), 0);
+  EXPECT_TRUE(rig.ports.VexaUsbSerialEx_CheckPort(u"1234-0801", table).ok());
   EXPECT_EQ(std::count(table.begin(), table.end(), 0), kPortTableSize);
-  EXPECT_EQ(rig.ports.VexaUsbSerialEx_CheckPort(u"2f3a-0801", table), 0);
+  EXPECT_TRUE(rig.ports.VexaUsbSerialEx_CheckPort(u"2f3a-0801", table).ok());
   EXPECT_NE(table[sim::kDefaultUnitPort - 1], 0);
-  rig.ports.SetCheckResult(-7);
-  EXPECT_EQ(rig.ports.VexaUsbSerialEx_CheckPort(u"2f3a-0801", table), -7);
+  rig.ports.SetCheckResult(PortResult::Failed(PortFailure::kScanFailed, 5));
+  EXPECT_EQ(rig.ports.VexaUsbSerialEx_CheckPort(u"2f3a-0801", table).failure(), PortFailure::kScanFailed);
 }
 
 TEST(SimPortLibrary, OnePortOneConnectionAndOnlyTheUnitAnswers) {
@@ -64,14 +76,17 @@ TEST(SimPortLibrary, OnePortOneConnectionAndOnlyTheUnitAnswers) {
   rig.ports.SetMarkedPorts({3, 5});
   rig.Open();
   PortHandle second = 0;
-  EXPECT_LT(rig.ports.VexaUsbSerialEx_OpenComm(3, kQueueSize, kQueueSize, kLineSpeed, second), 0);
+  EXPECT_EQ(rig.ports.VexaUsbSerialEx_OpenComm(3, kQueueSize, kQueueSize, kLineSpeed, second).failure(),
+            PortFailure::kBusy);
   PortHandle other = 0;
-  ASSERT_EQ(rig.ports.VexaUsbSerialEx_OpenComm(5, kQueueSize, kQueueSize, kLineSpeed, other), 0);
+  ASSERT_TRUE(rig.ports.OpenDevice("sim:5", kQueueSize, kQueueSize, kLineSpeed, other).ok());
+  EXPECT_EQ(rig.ports.OpenDevice("sim:x", kQueueSize, kQueueSize, kLineSpeed, second).failure(),
+            PortFailure::kNotFound);
   std::array<std::uint8_t, 64> buffer{};
   const LinkIo silent{rig.ports, rig.clock, other};
   EXPECT_EQ(ExchangeFrame(silent, Hex("01 EF 00 00 00"), buffer), kErrNoAnswer);
   EXPECT_EQ(rig.Exchange(Hex("01 EF 00 00 00")), 36);
-  rig.ports.SetFlushResult(0);
+  rig.ports.SetFlushResult(PortResult::Failed(PortFailure::kOther, 5));
   EXPECT_EQ(rig.Exchange(Hex("01 EF 00 00 00")), kErrFlushFailed);
 }
 
@@ -107,7 +122,9 @@ TEST(SimPortLibrary, EmulatedLineTakesTheBytesTimeOnTheClock) {
   // The updater has the whole 14-byte answer no earlier than that.
   const std::int64_t answer_done_us = *write->answer_us + line_us(14);
   EXPECT_GE(rig.clock.Milliseconds() * 1000, answer_done_us);
-  EXPECT_LT(rig.clock.Milliseconds() * 1000, answer_done_us + 150'000);  // within the header poll
+  // The header wait takes the answer as it arrives: the clock stops within a millisecond or
+  // two of its last byte (the emulation pauses in whole milliseconds).
+  EXPECT_LE(rig.clock.Milliseconds() * 1000, answer_done_us + 2'000);
 }
 
 TEST(SimPortLibrary, FlushDropsWhatHasArrivedButNotWhatIsOnItsWay) {
@@ -116,17 +133,17 @@ TEST(SimPortLibrary, FlushDropsWhatHasArrivedButNotWhatIsOnItsWay) {
   SimRig rig(timing);
   rig.Open();
   const Bytes request = Hex("01 EF 00 00 00 F0 00");
-  ASSERT_EQ(rig.ports.VexaUsbSerialEx_WriteComm(rig.handle, request), 7);
+  ASSERT_EQ(rig.ports.VexaUsbSerialEx_WriteComm(rig.handle, request).value(), 7);
   // Nothing has arrived yet: the flush keeps the answer that is still on the line.
   rig.ports.VexaUsbSerialEx_FlushComm(rig.handle, kFlushReceive);
   rig.clock.Advance(1000);
   std::array<std::uint8_t, 43> answer{};
-  EXPECT_EQ(rig.ports.VexaUsbSerialEx_ReadComm(rig.handle, answer), 43);
+  EXPECT_EQ(rig.ports.VexaUsbSerialEx_ReadComm(rig.handle, answer).value(), 43);
 
-  ASSERT_EQ(rig.ports.VexaUsbSerialEx_WriteComm(rig.handle, request), 7);
+  ASSERT_EQ(rig.ports.VexaUsbSerialEx_WriteComm(rig.handle, request).value(), 7);
   rig.clock.Advance(1000);
   rig.ports.VexaUsbSerialEx_FlushComm(rig.handle, kFlushReceive);
-  EXPECT_EQ(rig.ports.VexaUsbSerialEx_ReadComm(rig.handle, answer), 0);
+  EXPECT_EQ(rig.ports.VexaUsbSerialEx_ReadComm(rig.handle, answer).value(), 0);
 }
 
 TEST(SimPortLibrary, MalformedRequests) {
@@ -135,7 +152,7 @@ TEST(SimPortLibrary, MalformedRequests) {
   std::array<std::uint8_t, 64> buffer{};
   const auto send = [&](const Bytes& bytes) {
     rig.ports.VexaUsbSerialEx_WriteComm(rig.handle, bytes);
-    return rig.ports.VexaUsbSerialEx_ReadComm(rig.handle, buffer);
+    return rig.ports.VexaUsbSerialEx_ReadComm(rig.handle, buffer).value();
   };
   // A wrong sum is refused with NAK and the command byte as received.
   ASSERT_EQ(send(Hex("01 EF 00 00 00 F1 00")), 7);

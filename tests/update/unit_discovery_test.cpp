@@ -59,7 +59,7 @@ TEST(FindUnitPort, OneUnitIsTestOpenedAndClosed) {
     ports.marked_ports = {port};
     const FindResult r = FindUnitPort(ports);
     EXPECT_EQ(r.outcome, FindOutcome::kOneFound) << port;
-    EXPECT_EQ(r.port, port);
+    EXPECT_EQ(r.port.number, port);
     ASSERT_EQ(ports.opens.size(), 1u);
     EXPECT_EQ(ports.opens[0].port, port);
     EXPECT_EQ(ports.opens[0].rx_queue, 5120);
@@ -106,7 +106,7 @@ TEST(FindUnitPort, OnlyCleanOpensCountAndEveryMarkedPortIsTried) {
   ports.open_results = {{5, -1}, {12, 2}, {250, -7}};
   const FindResult r = FindUnitPort(ports);
   EXPECT_EQ(r.outcome, FindOutcome::kOneFound);
-  EXPECT_EQ(r.port, 9);
+  EXPECT_EQ(r.port.number, 9);
   EXPECT_EQ(ports.opens.size(), 4u);
   EXPECT_EQ(ports.closes, std::vector<PortHandle>{ScriptedPortLibrary::HandleFor(9)});
 }

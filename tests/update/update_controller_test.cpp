@@ -153,7 +153,7 @@ TEST_F(ControllerTest, WrongRegionReportsTheUnitsRegionAndPort) {
   unit.serial_number = 0xF0000000;
   controller.StartUpdate();
   EXPECT_EQ(controller.LastReport().unit_region, u"JP");
-  EXPECT_EQ(controller.LastReport().unit_port, 3);
+  EXPECT_EQ(controller.LastReport().unit_port.number, 3);
   EXPECT_EQ(files.reads, 0);
 }
 
@@ -203,7 +203,7 @@ TEST_F(ControllerTest, SuccessfulRunChangesTheWindowInOrderAndReportsSuccess) {
   const RunReport& report = controller.LastReport();
   EXPECT_EQ(report.outcome, RunOutcome::kSucceeded);
   EXPECT_EQ(report.sequence_result, 7);  // End Flash Write mode: inner answer without data
-  EXPECT_EQ(report.unit_port, 3);
+  EXPECT_EQ(report.unit_port.number, 3);
   EXPECT_EQ(report.unit_region, u"EU");
   EXPECT_EQ(report.blocks_sent, 26);
   EXPECT_EQ(report.blocks_verified, 32);
@@ -275,7 +275,7 @@ TEST_F(ControllerTest, SecondRunAfterAnEarlyEndStartsAfresh) {
             Concat(Concat(kRunningPrologue, kFinishingSteps),
                    {"status:アップデート成功", kBoxInfo + "アップデート成功"}));
   EXPECT_EQ(controller.LastReport().outcome, RunOutcome::kSucceeded);
-  EXPECT_EQ(controller.LastReport().unit_port, 3);
+  EXPECT_EQ(controller.LastReport().unit_port.number, 3);
 }
 
 TEST_F(ControllerTest, ARunAfterAFinishedOneIsNotMistakenForFinished) {

@@ -45,12 +45,8 @@ CommandResult CommandRig::Run(const std::vector<std::string>& args) {
         out,
         err,
         cli::ProgressRenderer::Mode::kPlain,
-        [this](const std::optional<std::string>& path) -> std::unique_ptr<PortLibrary> {
-          port_path_seen = path;
+        [this]() -> std::unique_ptr<PortLibrary> {
           return std::make_unique<BorrowedPorts>(ports, failing_opens, open_count);
-        },
-        [](const std::optional<std::string>& path, std::uint16_t port) -> std::string {
-          return path ? *path : "/dev/ttyACM" + std::to_string(port - 1);
         },
     };
     result.exit_status = cli::RunCommand(parsed.options, env);

@@ -54,26 +54,35 @@ class BorrowedPorts final : public PortLibrary {
  public:
   BorrowedPorts(PortLibrary& ports, const std::set<int>& failing_opens, int& open_count)
       : ports_(ports), failing_opens_(failing_opens), open_count_(open_count) {}
-  std::int32_t VexaUsbSerialEx_CheckPort(std::u16string_view id,
-                                         std::span<std::uint8_t, kPortTableSize> table) override {
+  PortResult VexaUsbSerialEx_CheckPort(std::u16string_view id,
+                                       std::span<std::uint8_t, kPortTableSize> table) override {
     return ports_.VexaUsbSerialEx_CheckPort(id, table);
   }
-  std::int32_t VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx, std::int32_t tx,
-                                        std::int32_t speed, PortHandle& handle) override {
-    if (failing_opens_.count(++open_count_) != 0) return -3;
+  std::string DeviceName(std::int32_t port) const override { return ports_.DeviceName(port); }
+  PortResult VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx, std::int32_t tx,
+                                      std::int32_t speed, PortHandle& handle) override {
+    if (failing_opens_.count(++open_count_) != 0) return PortResult::Failed(PortFailure::kNoPermission, 13);
     return ports_.VexaUsbSerialEx_OpenComm(port, rx, tx, speed, handle);
   }
-  std::int32_t VexaUsbSerialEx_CloseComm(PortHandle handle) override {
+  PortResult OpenDevice(std::string_view device, std::int32_t rx, std::int32_t tx, std::int32_t speed,
+                        PortHandle& handle) override {
+    if (failing_opens_.count(++open_count_) != 0) return PortResult::Failed(PortFailure::kNoPermission, 13);
+    return ports_.OpenDevice(device, rx, tx, speed, handle);
+  }
+  PortResult VexaUsbSerialEx_CloseComm(PortHandle handle) override {
     return ports_.VexaUsbSerialEx_CloseComm(handle);
   }
-  std::int32_t VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) override {
+  PortResult VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) override {
     return ports_.VexaUsbSerialEx_FlushComm(handle, selector);
   }
-  std::int32_t VexaUsbSerialEx_WriteComm(PortHandle handle, std::span<const std::uint8_t> bytes) override {
+  PortResult VexaUsbSerialEx_WriteComm(PortHandle handle, std::span<const std::uint8_t> bytes) override {
     return ports_.VexaUsbSerialEx_WriteComm(handle, bytes);
   }
-  std::int32_t VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) override {
+  PortResult VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) override {
     return ports_.VexaUsbSerialEx_ReadComm(handle, buffer);
+  }
+  PortResult ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer, std::int64_t wait_ms) override {
+    return ports_.ReadCommWithin(handle, buffer, wait_ms);
   }
 
  private:
@@ -108,7 +117,6 @@ class CommandRig {
   MemoryFiles files;
   sim::SimulatedUnit unit;
   sim::SimPortLibrary ports{unit, clock};
-  std::optional<std::string> port_path_seen;  // what --port handed to the port factory
   std::set<int> failing_opens;                // 1: the scan's test-open, 2: identification, 3: worker
   int open_count = 0;
 };

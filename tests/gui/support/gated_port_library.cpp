@@ -1,5 +1,7 @@
 #include "support/gated_port_library.h"
 
+#include <cerrno>
+
 namespace vlx::gui_test {
 
 GatedPortLibrary::GatedPortLibrary(PortLibrary& inner)
@@ -31,32 +33,37 @@ void GatedPortLibrary::Release() {
   released_.notify_all();
 }
 
-std::int32_t GatedPortLibrary::VexaUsbSerialEx_CheckPort(
+PortResult GatedPortLibrary::VexaUsbSerialEx_CheckPort(
     std::u16string_view usb_id, std::span<std::uint8_t, kPortTableSize> table) {
   return inner_.VexaUsbSerialEx_CheckPort(usb_id, table);
 }
 
-std::int32_t GatedPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue,
+PortResult GatedPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue,
                                                         std::int32_t tx_queue,
                                                         std::int32_t line_speed,
                                                         PortHandle& handle) {
   {
     const std::lock_guard lock(mutex_);
     ++opens_;
-    if (fail_opens_from_ > 0 && opens_ >= fail_opens_from_) return -1;
+    if (fail_opens_from_ > 0 && opens_ >= fail_opens_from_) return PortResult::Failed(PortFailure::kBusy, EBUSY);
   }
   return inner_.VexaUsbSerialEx_OpenComm(port, rx_queue, tx_queue, line_speed, handle);
 }
 
-std::int32_t GatedPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
+PortResult GatedPortLibrary::OpenDevice(std::string_view device, std::int32_t rx_queue, std::int32_t tx_queue,
+                                        std::int32_t line_speed, PortHandle& handle) {
+  return inner_.OpenDevice(device, rx_queue, tx_queue, line_speed, handle);
+}
+
+PortResult GatedPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
   return inner_.VexaUsbSerialEx_CloseComm(handle);
 }
 
-std::int32_t GatedPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) {
+PortResult GatedPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) {
   return inner_.VexaUsbSerialEx_FlushComm(handle, selector);
 }
 
-std::int32_t GatedPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle,
+PortResult GatedPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle,
                                                          std::span<const std::uint8_t> bytes) {
   if (std::this_thread::get_id() != owner_thread_) {
     std::unique_lock lock(mutex_);
@@ -68,9 +75,14 @@ std::int32_t GatedPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle,
   return inner_.VexaUsbSerialEx_WriteComm(handle, bytes);
 }
 
-std::int32_t GatedPortLibrary::VexaUsbSerialEx_ReadComm(PortHandle handle,
+PortResult GatedPortLibrary::VexaUsbSerialEx_ReadComm(PortHandle handle,
                                                         std::span<std::uint8_t> buffer) {
   return inner_.VexaUsbSerialEx_ReadComm(handle, buffer);
+}
+
+PortResult GatedPortLibrary::ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer,
+                                            std::int64_t wait_ms) {
+  return inner_.ReadCommWithin(handle, buffer, wait_ms);
 }
 
 }  // namespace vlx::gui_test

@@ -18,22 +18,24 @@ class GatedPortLibrary final : public PortLibrary {
 
   // Holds the `nth` worker write from now on (1: the next one) until Release.
   void Arm(int nth = 1);
-  // Every open from the `nth` one on (counted from 1 over all threads) fails with -1.
+  // Every open from the `nth` one on (counted from 1 over all threads) fails.
   void FailOpensFrom(int nth);
   // True while a worker write is being held.
   bool Holding() const;
   void Release();
 
-  std::int32_t VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
-                                         std::span<std::uint8_t, kPortTableSize> table) override;
-  std::int32_t VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue,
-                                        std::int32_t tx_queue, std::int32_t line_speed,
-                                        PortHandle& handle) override;
-  std::int32_t VexaUsbSerialEx_CloseComm(PortHandle handle) override;
-  std::int32_t VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) override;
-  std::int32_t VexaUsbSerialEx_WriteComm(PortHandle handle,
-                                         std::span<const std::uint8_t> bytes) override;
-  std::int32_t VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) override;
+  PortResult VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
+                                       std::span<std::uint8_t, kPortTableSize> table) override;
+  std::string DeviceName(std::int32_t port) const override { return inner_.DeviceName(port); }
+  PortResult VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue, std::int32_t tx_queue,
+                                      std::int32_t line_speed, PortHandle& handle) override;
+  PortResult OpenDevice(std::string_view device, std::int32_t rx_queue, std::int32_t tx_queue,
+                        std::int32_t line_speed, PortHandle& handle) override;
+  PortResult VexaUsbSerialEx_CloseComm(PortHandle handle) override;
+  PortResult VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) override;
+  PortResult VexaUsbSerialEx_WriteComm(PortHandle handle, std::span<const std::uint8_t> bytes) override;
+  PortResult VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) override;
+  PortResult ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer, std::int64_t wait_ms) override;
 
  private:
   PortLibrary& inner_;

@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/desktop/ostrevin_app.h"
+#include "desktop/ostrevin_app.h"
 #include "platform/qt/dialog_base.h"
 #include "update/controller_host.h"
-#include "update/operator_messages.h"
+#include "update/message_box_types.h"
 
 namespace {
 

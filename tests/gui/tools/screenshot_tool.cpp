@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "app/app_messages.h"
-#include "app/desktop/about_dialog.h"
+#include "desktop/about_dialog.h"
 #include "app/resource_reader.h"
 #include "link/clock.h"
 #include "platform/qt/link_label.h"

@@ -45,9 +45,8 @@ std::vector<std::string> ServedUnit::Paths() const {
   return paths_;
 }
 
-PtyClient::PtyClient(const std::string& path) : ports(path) {
-  open_ = ports.VexaUsbSerialEx_OpenComm(ExplicitPortLibrary::kPort, kQueueSize, kQueueSize, kLineSpeed,
-                                         handle) == 0;
+PtyClient::PtyClient(const std::string& device) : path(device) {
+  open_ = ports.OpenDevice(path, kQueueSize, kQueueSize, kLineSpeed, handle).ok();
   if (open_) {
     ports.VexaUsbSerialEx_FlushComm(handle, kFlushReceive);
     ports.VexaUsbSerialEx_FlushComm(handle, kFlushTransmit);

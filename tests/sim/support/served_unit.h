@@ -10,7 +10,7 @@
 
 #include "link/clock.h"
 #include "link/exchange.h"
-#include "platform/posix/explicit_port_library.h"
+#include "platform/posix/posix_port_library.h"
 #include "sim/simulated_unit.h"
 #include "sim/tool/pty_device_line.h"
 #include "sim/unit_server.h"
@@ -61,7 +61,8 @@ class PtyClient {
   void Close();
   LinkIo io() { return LinkIo{ports, clock, handle}; }
 
-  ExplicitPortLibrary ports;
+  PosixPortLibrary ports;
+  std::string path;
   RealClock clock;
   PortHandle handle = 0;
 

@@ -56,7 +56,7 @@ Bytes Le32(std::uint32_t value) {
 }
 
 void SimRig::Open() {
-  ASSERT_EQ(ports.VexaUsbSerialEx_OpenComm(ports.unit_port(), kQueueSize, kQueueSize, kLineSpeed, handle), 0);
+  ASSERT_TRUE(ports.VexaUsbSerialEx_OpenComm(ports.unit_port(), kQueueSize, kQueueSize, kLineSpeed, handle).ok());
   ports.VexaUsbSerialEx_FlushComm(handle, kFlushReceive);
   ports.VexaUsbSerialEx_FlushComm(handle, kFlushTransmit);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -201,15 +202,19 @@ class FakeUnitPorts final : public PortLibrary {
   std::vector<std::uint8_t> block_subs;   // sub bytes of the block requests, in order
   std::vector<std::uint8_t> verify_subs;  // sub bytes of the verify requests, in order
 
-  std::int32_t VexaUsbSerialEx_CheckPort(std::u16string_view,
-                                         std::span<std::uint8_t, kPortTableSize> table) override {
+  PortResult VexaUsbSerialEx_CheckPort(std::u16string_view,
+                                       std::span<std::uint8_t, kPortTableSize> table) override {
     std::lock_guard lock(mutex_);
     ++check_calls;
     for (const int port : marked_ports) table[static_cast<std::size_t>(port - 1)] = 1;
-    return check_result;
+    return check_result == 0 ? PortResult::Ok() : PortResult::Failed(PortFailure::kScanFailed, EIO);
   }
-  std::int32_t VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t, std::int32_t, std::int32_t,
-                                        PortHandle& handle) override {
+  std::string DeviceName(std::int32_t port) const override { return "fake:" + std::to_string(port); }
+  PortResult OpenDevice(std::string_view, std::int32_t, std::int32_t, std::int32_t, PortHandle&) override {
+    return PortResult::Failed(PortFailure::kNotFound, ENOENT);
+  }
+  PortResult VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t, std::int32_t, std::int32_t,
+                                      PortHandle& handle) override {
     std::lock_guard lock(mutex_);
     ++opens;
     opened_ports.push_back(port);
@@ -225,29 +230,32 @@ class FakeUnitPorts final : public PortLibrary {
       handle = static_cast<PortHandle>(100 + port);
       pending_.clear();
     }
-    return result;
+    return result < 0 ? PortResult::Failed(PortFailure::kOther, EIO) : PortResult::Ok(result);
   }
-  std::int32_t VexaUsbSerialEx_CloseComm(PortHandle) override {
+  PortResult VexaUsbSerialEx_CloseComm(PortHandle) override {
     std::lock_guard lock(mutex_);
     if (open_now > 0) --open_now;
-    return 0;
+    return PortResult::Ok();
   }
-  std::int32_t VexaUsbSerialEx_FlushComm(PortHandle, std::int32_t selector) override {
+  PortResult VexaUsbSerialEx_FlushComm(PortHandle, std::int32_t selector) override {
     std::lock_guard lock(mutex_);
     if (selector == kFlushReceive) pending_.clear();
-    return 1;
+    return PortResult::Ok();
   }
-  std::int32_t VexaUsbSerialEx_WriteComm(PortHandle, std::span<const std::uint8_t> bytes) override {
+  PortResult VexaUsbSerialEx_WriteComm(PortHandle, std::span<const std::uint8_t> bytes) override {
     std::lock_guard lock(mutex_);
     Handle(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    return static_cast<std::int32_t>(bytes.size());
+    return PortResult::Ok(static_cast<std::int32_t>(bytes.size()));
   }
-  std::int32_t VexaUsbSerialEx_ReadComm(PortHandle, std::span<std::uint8_t> buffer) override {
+  PortResult VexaUsbSerialEx_ReadComm(PortHandle, std::span<std::uint8_t> buffer) override {
     std::lock_guard lock(mutex_);
     const std::size_t n = std::min(buffer.size(), pending_.size());
     std::copy_n(pending_.begin(), n, buffer.begin());
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
-    return static_cast<std::int32_t>(n);
+    return PortResult::Ok(static_cast<std::int32_t>(n));
+  }
+  PortResult ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer, std::int64_t) override {
+    return VexaUsbSerialEx_ReadComm(handle, buffer);
   }
 
   static std::vector<std::uint8_t> Frame(std::uint8_t command, std::uint8_t status,

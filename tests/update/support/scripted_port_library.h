@@ -44,7 +44,7 @@ class ScriptedPortLibrary final : public PortLibrary {
   std::set<int> marked_ports;                // port numbers (1..256) CheckPort marks
   std::map<int, std::int32_t> open_results;  // per port; others get default_open_result
   std::int32_t default_open_result = 0;
-  std::int32_t flush_result = 1;
+  std::int32_t flush_result = 1;            // 0: the flush fails
   std::optional<std::int32_t> write_result;  // set: WriteComm returns it and nothing is sent
 
   // With a clock, the time of every write is recorded in write_times_ms.
@@ -71,16 +71,21 @@ class ScriptedPortLibrary final : public PortLibrary {
   std::multiset<PortHandle> open_now;
 
   // --- PortLibrary --------------------------------------------------------------------------
-  std::int32_t VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
-                                         std::span<std::uint8_t, kPortTableSize> table) override;
-  std::int32_t VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue,
-                                        std::int32_t tx_queue, std::int32_t line_speed,
-                                        PortHandle& handle) override;
-  std::int32_t VexaUsbSerialEx_CloseComm(PortHandle handle) override;
-  std::int32_t VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) override;
-  std::int32_t VexaUsbSerialEx_WriteComm(PortHandle handle,
-                                         std::span<const std::uint8_t> bytes) override;
-  std::int32_t VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) override;
+  PortResult VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
+                                       std::span<std::uint8_t, kPortTableSize> table) override;
+  std::string DeviceName(std::int32_t port) const override { return "scripted:" + std::to_string(port); }
+  PortResult VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue, std::int32_t tx_queue,
+                                      std::int32_t line_speed, PortHandle& handle) override;
+  PortResult OpenDevice(std::string_view device, std::int32_t rx_queue, std::int32_t tx_queue,
+                        std::int32_t line_speed, PortHandle& handle) override;
+  PortResult VexaUsbSerialEx_CloseComm(PortHandle handle) override;
+  PortResult VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) override;
+  PortResult VexaUsbSerialEx_WriteComm(PortHandle handle, std::span<const std::uint8_t> bytes) override;
+  PortResult VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) override;
+  PortResult ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer, std::int64_t wait_ms) override;
+
+  // A signed result of the scripted kind as the library's result: negative is a failure.
+  static PortResult AsResult(std::int32_t value);
 
  private:
   std::deque<std::vector<std::uint8_t>> queued_;

@@ -1,4 +1,4 @@
-#include "app/desktop/ostrevin_app.h"
+#include "desktop/ostrevin_app.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop/about_dialog.h"
-#include "app/desktop/desktop_options.h"
 #include "app/dialog_template_parser.h"
 #include "app/resource_reader.h"
+#include "desktop/about_dialog.h"
+#include "desktop/desktop_options.h"
 #include "link/clock.h"
-#include "platform/posix/explicit_port_library.h"
 #include "platform/posix/posix_port_library.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/posix/utf.h"
@@ -28,19 +27,6 @@ namespace {
 
 // How often the start-up looks whether a stop signal arrived.
 constexpr int kStopWatchPeriodMs = 200;
-
-std::unique_ptr<ResourceModule> ReadResourceLibrary(ProgramFiles& files) {
-  const std::u16string path = ProgramFilePath(files.GetProgramFolder(), kResourceLibraryFileName);
-  const FileContents contents =
-      files.ReadFileStart(path, static_cast<std::size_t>(kMaxResourceLibrarySize), kMaxResourceLibrarySize);
-  if (contents.status == FileReadStatus::kTooLarge) {
-    std::cerr << "VLX880GW_Ostrevin: " << posix::Utf16ToUtf8(path) << ": " << contents.file_size
-              << " bytes is too large for a resource library (at most " << kMaxResourceLibrarySize
-              << "); the built-in resources are used\n";
-  }
-  if (contents.status != FileReadStatus::kOk) return nullptr;
-  return ParseResourceLibrary(contents.bytes);
-}
 
 // What keeps the main dialog of `module` from being built, for standard error.
 std::string MainDialogProblem(const ResourceModule& module, const std::string& window_problem) {
@@ -57,9 +43,8 @@ std::string MainDialogProblem(const ResourceModule& module, const std::string& w
 
 CVLX880GWOstrevinApp::CVLX880GWOstrevinApp(int& argc, char** argv, MessageBoxSink* sink)
     : DialogApplication(argc, argv),
-      built_in_(LoadBuiltInResources()),
-      library_(ReadResourceLibrary(files_)),
-      messages_(*built_in_, sink != nullptr ? *sink : QtSink()) {}
+      resources_(ChooseResourceModule(files_)),
+      messages_(*resources_.module, sink != nullptr ? *sink : QtSink()) {}
 
 CVLX880GWOstrevinApp::~CVLX880GWOstrevinApp() = default;
 
@@ -84,7 +69,13 @@ bool CVLX880GWOstrevinApp::InitInstance() {
   QCoreApplication::setApplicationVersion(QStringLiteral(VLX_VERSION));
   // Ties the window to the installed desktop entry (its name and icon in docks and task lists).
   QGuiApplication::setDesktopFileName(QStringLiteral("vlx880gw-ostrevin"));
-  if (library_) messages_.UseResourceModule(*library_);
+  // A library too large to be one was refused unread; nothing else would show why its texts
+  // are not used.
+  for (const OversizedLibrary& library : resources_.oversized) {
+    std::cerr << "VLX880GW_Ostrevin: " << posix::Utf16ToUtf8(library.path) << ": " << library.file_size
+              << " bytes is too large for a resource library (at most " << kMaxResourceLibrarySize
+              << "); the built-in resources are used\n";
+  }
   const ResourceModule& resources = messages_.ResourceModuleInUse();
   // Message boxes and the desktop's task list show the program's icon, and their Japanese
   // text one font.
@@ -93,14 +84,10 @@ bool CVLX880GWOstrevinApp::InitInstance() {
     CoverJapaneseInApplicationFont(FontForTemplate(*main_template));
   }
 
-  std::unique_ptr<PortLibrary> ports;
-  if (options.port) {
-    ports = std::make_unique<ExplicitPortLibrary>(*options.port);
-  } else {
-    ports = std::make_unique<PosixPortLibrary>();
-  }
+  PosixPortLibrary ports;
   RealClock clock;
-  UpdateServices services{*ports, clock, messages_, files_};
+  UpdateServices services{ports, clock, messages_, files_};
+  if (options.port) services.named_ports.push_back(*options.port);
 
   CVLX880GWOstrevinDlg* dialog_pointer = nullptr;
   CVLX880GWOstrevinDlg dialog(resources, services, [&resources, &dialog_pointer] {
@@ -146,12 +133,11 @@ bool CVLX880GWOstrevinApp::InitInstance() {
   QtSink().SetOwner(&dialog);
   const int result = dialog.DoModal();
   QtSink().SetOwner(nullptr);
-  if (result == kDialogCreateFailed && library_) {
+  if (result == kDialogCreateFailed && resources_.source != ResourceSource::kBuiltIn) {
     // The end stays as it is; what was wrong is said where a person starting the program
     // from a terminal or reading the session's log finds it.
-    std::cerr << "VLX880GW_Ostrevin: the resource library "
-              << posix::Utf16ToUtf8(ProgramFilePath(files_.GetProgramFolder(), kResourceLibraryFileName))
-              << " cannot be used: " << MainDialogProblem(*library_, dialog.CreateFailure())
+    std::cerr << "VLX880GW_Ostrevin: the resource library " << posix::Utf16ToUtf8(resources_.path)
+              << " cannot be used: " << MainDialogProblem(*resources_.module, dialog.CreateFailure())
               << ". Replace it with a sound one, or remove it to use the built-in resources.\n";
   }
   SetExitStatus(dialog.RequestedExitStatus().value_or(0));

@@ -1,4 +1,4 @@
-#include "app/desktop/desktop_options.h"
+#include "desktop/desktop_options.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

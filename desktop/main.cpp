@@ -1,5 +1,5 @@
 // VLX880GW_Ostrevin: the operator's desktop program that rewrites the RF module's firmware.
-#include "app/desktop/ostrevin_app.h"
+#include "desktop/ostrevin_app.h"
 
 int main(int argc, char** argv) {
   vlx::CVLX880GWOstrevinApp app(argc, argv);

@@ -1,0 +1,33 @@
+#include "cli/port_fault_text.h"
+
+#include "platform/posix/system_error_text.h"
+
+namespace vlx::cli {
+
+std::string PortResultText(const PortResult& result) {
+  std::string text(PortFailureText(result.failure()));
+  if (result.system_error() != 0) {
+    text += " (errno " + std::to_string(result.system_error()) + ": " +
+            posix::SystemErrorText(result.system_error()) + ")";
+  }
+  return text;
+}
+
+std::string PortFaultText(const PortFault& fault) {
+  std::string text;
+  if (!fault.device.empty()) text = fault.device + ": ";
+  text += std::string(PortOperationText(fault.operation)) + " failed: " + PortResultText(fault.result);
+  return text;
+}
+
+nlohmann::json PortFaultJson(const PortFault& fault) {
+  using nlohmann::json;
+  const int error = fault.result.system_error();
+  return {{"operation", PortOperationText(fault.operation)},
+          {"device", fault.device.empty() ? json() : json(fault.device)},
+          {"reason", PortFailureText(fault.result.failure())},
+          {"errno", error != 0 ? json(error) : json()},
+          {"system_message", error != 0 ? json(posix::SystemErrorText(error)) : json()}};
+}
+
+}  // namespace vlx::cli

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The layer check against tiny trees of its own: a tree that keeps the order passes, and each
+# kind of include that runs back up fails, naming the file, the line and the include.
+# Usage: check_layers_test.sh PATH/TO/check-layers.sh
+set -uo pipefail
+checker=${1:?usage: check_layers_test.sh CHECKER}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# A tree in which every layer includes the one below it, as the real one does.
+make_good_tree() {
+  local t=$1
+  mkdir -p "$t"/{link,update,app,platform/posix,platform/qt,ui,desktop/tools,cli,sim/tool,tests/ui,build/gen,cmake}
+  printf '#include <cstdint>\n' >"$t/link/frame.h"
+  printf '#include "link/frame.h"\n#include "build_settings.h"\n#include <string_view>\n' >"$t/update/sequence.h"
+  printf '#include "update/sequence.h"\n#include "resource.h"\n' >"$t/app/reader.h"
+  printf '#define IDS_X 1\n' >"$t/app/resource.h"
+  printf '#include "resource.h"\n' >"$t/app/script.rc"
+  printf '#include "app/reader.h"\n#include "link/frame.h"\n' >"$t/platform/posix/ports.h"
+  printf '#include "app/reader.h"\n#include <QWidget>\n' >"$t/platform/qt/dialog.h"
+  printf '#include "platform/qt/dialog.h"\n#include "dialog.h"\n' >"$t/ui/main.cpp"
+  printf '#pragma once\n' >"$t/ui/dialog.h"
+  printf '#include "ui/dialog.h"\n#include "platform/posix/ports.h"\n' >"$t/desktop/app.cpp"
+  printf '#include "../app.cpp"\n' >"$t/desktop/tools/icon.cpp"
+  printf '#include "platform/posix/ports.h"\n#include "update/sequence.h"\n' >"$t/cli/main.cpp"
+  printf '#include "link/frame.h"\n' >"$t/sim/unit.h"
+  printf '#include "sim/unit.h"\n#include "platform/posix/ports.h"\n' >"$t/sim/tool/main.cpp"
+  # Not read: tests, build trees, and what is no source.
+  printf '#include "desktop/app.cpp"\n' >"$t/tests/ui/x_test.cpp"
+  touch "$t/build/CMakeCache.txt"
+  printf '#include "desktop/app.cpp"\n' >"$t/build/gen/moc.cpp"
+  printf '#include "ui/dialog.h"\n' >"$t/cmake/settings.h.in"
+}
+
+# name | file to write | its text | what the report must hold
+cases=(
+  "engine includes the app layer|update/bad.cpp|#include \"update/sequence.h\"\n#include \"app/reader.h\"\n|update/bad.cpp:2: update/ includes app/ (\"app/reader.h\"): update/ may include only link/, update/"
+  "link includes the engine|link/x.h|#include \"update/sequence.h\"\n|link/x.h:1: link/ includes update/"
+  "window layer includes the port library|platform/qt/x.cpp|#include \"platform/posix/ports.h\"\n|platform/qt/x.cpp:1: platform/qt/ includes platform/posix/"
+  "port library includes the dialog|platform/posix/x.cpp|#include \"ui/dialog.h\"\n|platform/posix/x.cpp:1: platform/posix/ includes ui/"
+  "desktop includes the command line|desktop/x.cpp|#include \"cli/main.cpp\"\n|desktop/x.cpp:1: desktop/ includes cli/"
+  "command line includes the dialog|cli/x.cpp|#include \"ui/dialog.h\"\n|cli/x.cpp:1: cli/ includes ui/"
+  "simulator includes the engine|sim/x.cpp|#include \"update/sequence.h\"\n|sim/x.cpp:1: sim/ includes update/"
+  "simulator includes the port library|sim/x.cpp|#include \"platform/posix/ports.h\"\n|sim/x.cpp:1: sim/ includes platform/posix/"
+  "relative path up and over|app/x.cpp|// fine\n#include \"../ui/dialog.h\"\n|app/x.cpp:2: app/ includes ui/ (\"../ui/dialog.h\")"
+  "angle brackets|update/x.cpp|#include <ui/dialog.h>\n|update/x.cpp:1: update/ includes ui/ (<ui/dialog.h>)"
+  "spaces after the hash|link/y.cpp|  #  include \"sim/unit.h\"\n|link/y.cpp:1: link/ includes sim/"
+  "header that does not exist yet|update/z.h|#include \"ui/not_written.h\"\n|update/z.h:1: update/ includes ui/"
+  "engine includes a system header|update/x.cpp|#include <cstdint>\n#include <unistd.h>\n|update/x.cpp:2: update/ includes <unistd.h>: update/ may use only the C++ standard library"
+  "application includes the toolkit|app/x.cpp|#include <QString>\n|app/x.cpp:1: app/ includes <QString>"
+  "protocol includes a library|link/x.cpp|#include <nlohmann/json.hpp>\n|link/x.cpp:1: link/ includes <nlohmann/json.hpp>"
+  "folder in no layer|engine/x.cpp|#include \"link/frame.h\"\n|engine/x.cpp: the folder engine/ is in no layer"
+)
+
+good="$work/good"
+make_good_tree "$good"
+if out=$("$checker" "$good" 2>&1); then
+  echo "ok: a tree in layer order passes ($out)"
+else
+  echo "FAIL: a tree in layer order was refused:"; echo "$out"; failures=$((failures + 1))
+fi
+
+n=0
+for c in "${cases[@]}"; do
+  IFS='|' read -r name file text expected <<<"$c"
+  n=$((n + 1))
+  t="$work/case$n"
+  make_good_tree "$t"
+  mkdir -p "$t/$(dirname "$file")"
+  printf "$text" >"$t/$file"
+  out=$("$checker" "$t" 2>&1)
+  status=$?
+  if [[ $status -ne 1 ]]; then
+    echo "FAIL: $name: exit status $status, expected 1"; echo "$out"; failures=$((failures + 1))
+  elif ! grep -qF -- "$expected" <<<"$out"; then
+    echo "FAIL: $name: the report lacks: $expected"; echo "$out"; failures=$((failures + 1))
+  elif [[ $(grep -c ': .* includes \|in no layer' <<<"$out") -ne 1 ]]; then
+    echo "FAIL: $name: more than the one fault reported:"; echo "$out"; failures=$((failures + 1))
+  else
+    echo "ok: $name"
+  fi
+done
+
+if "$checker" "$work/missing" >/dev/null 2>&1; then
+  echo "FAIL: a folder that does not exist passed"; failures=$((failures + 1))
+fi
+
+[[ $failures -eq 0 ]]
