@@ -18,6 +18,7 @@
 #include "platform/posix/utf.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
+#include "update/sequence_rules.h"
 #include "update/string_ids.h"
 #include "update/text_format.h"
 #include "update/update_controller.h"
@@ -185,7 +186,7 @@ class Command {
     FreeFirmwareImage(*state_);
     const BlockPlan plan = MakeBlockPlan(state_->descriptor, state_->block_sums);
     std::vector<RunFinding> findings;
-    if (BlockRangeIsEmpty(state_->descriptor)) {
+    if (RangeIsEmpty(state_->descriptor.first_block, state_->descriptor.end_block)) {
       findings.push_back({FindingKind::kEmptyRange, {}, -1, 0});
     }
     WriteWarnings(findings, false);

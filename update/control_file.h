@@ -33,10 +33,4 @@ void ParseUpdateControlFile(std::span<const std::uint8_t> bytes, std::u16string_
 enum class BlockRangeProblem { kOk, kNegativeBlock, kEndBeyondSums };
 BlockRangeProblem CheckBlockRange(const UpdateDescriptor& descriptor);
 
-// True when the range holds no block at all (end block at or below the first): a run sends
-// and verifies nothing, and still switches the boot bank.
-inline bool BlockRangeIsEmpty(const UpdateDescriptor& descriptor) {
-  return descriptor.end_block <= descriptor.first_block;
-}
-
 }  // namespace vlx

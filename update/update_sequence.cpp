@@ -232,7 +232,7 @@ std::int32_t RunUpdateSequence(UpdateServices& services, SharedUpdateState& stat
   ports.VexaUsbSerialEx_FlushComm(state.port_handle, kFlushReceive);
   ports.VexaUsbSerialEx_FlushComm(state.port_handle, kFlushTransmit);
 
-  if (BlockRangeIsEmpty(state.descriptor)) {
+  if (RangeIsEmpty(state.descriptor.first_block, state.descriptor.end_block)) {
     state.findings.push_back({FindingKind::kEmptyRange, {}, -1, 0});
   }
   Sequence sequence(services, state);

@@ -167,7 +167,7 @@ TEST(PtyServe, AThirdPartyOpeningAndClosingTheDeviceDoesNotEndTheSession) {
   served.unit.base_unit().SetRegionCode(3);
   ASSERT_TRUE(served.Start());
 
-  ExplicitPortLibrary ports(served.Path());
+  PosixPortLibrary ports;
   RealClock clock;
   SilentMessages messages;
   NoFiles files;
@@ -181,7 +181,8 @@ TEST(PtyServe, AThirdPartyOpeningAndClosingTheDeviceDoesNotEndTheSession) {
   state.image_loaded = true;
   const auto sums = BlockSums(image);
   std::copy(sums.begin(), sums.end(), state.block_sums.begin());
-  const FindResult found = FindUnitPort(ports);
+  const std::vector<std::string> named{served.Path()};
+  const FindResult found = FindUnitPort(ports, named);
   ASSERT_EQ(found.outcome, FindOutcome::kOneFound);
   ASSERT_EQ(IdentifyUnit(ports, clock, state, found.port).outcome, IdentifyOutcome::kIdentified);
 
