@@ -107,21 +107,63 @@ bool ReadClassic(ByteReader& reader, DialogTemplate& dialog) {
   return reader.ok();
 }
 
-}  // namespace
+bool WithinExtent(std::int16_t value) { return value >= 0 && value <= kMaxDialogExtent; }
+bool WithinPosition(std::int16_t value) { return value >= -kMaxDialogExtent && value <= kMaxDialogExtent; }
 
-std::optional<DialogTemplate> ParseDialogTemplate(std::span<const std::uint8_t> bytes) {
+// The template read, or why not.
+struct Parsed {
+  std::optional<DialogTemplate> dialog;
+  std::string problem;
+};
+
+Parsed Parse(std::span<const std::uint8_t> bytes) {
   ByteReader probe(bytes);
   const std::uint16_t version = probe.U16();
   const std::uint16_t signature = probe.U16();
-  if (!probe.ok()) return std::nullopt;
+  if (bytes.empty()) return {std::nullopt, "it is empty"};
+  if (!probe.ok()) return {std::nullopt, "it ends within its header"};
+  // The count follows the version, signature, help id and both styles (16 bytes) in the
+  // extended form, and both styles (8 bytes) in the classic one.
+  const bool extended = version == kExtendedVersion && signature == kExtendedSignature;
+  ByteReader count_reader(bytes);
+  count_reader.Skip(extended ? 16 : 8);
+  const std::uint16_t count = count_reader.U16();
+  if (!count_reader.ok()) return {std::nullopt, "it ends within its header"};
+  if (count > kMaxDialogControls) {
+    return {std::nullopt, "it lists " + std::to_string(count) + " controls; at most " +
+                              std::to_string(kMaxDialogControls) + " are accepted"};
+  }
 
   ByteReader reader(bytes);
   DialogTemplate dialog;
-  const bool read = (version == kExtendedVersion && signature == kExtendedSignature)
-                        ? ReadExtended(reader, dialog)
-                        : ReadClassic(reader, dialog);
-  if (!read) return std::nullopt;
-  return dialog;
+  const bool read = extended ? ReadExtended(reader, dialog) : ReadClassic(reader, dialog);
+  if (!read) {
+    return {std::nullopt, "it is cut short: it lists " + std::to_string(count) + " controls and holds " +
+                              std::to_string(dialog.controls.size())};
+  }
+  const std::string screen = " dialog units lie beyond what a screen shows (at most " +
+                             std::to_string(kMaxDialogExtent) + ")";
+  if (!WithinExtent(dialog.cx) || !WithinExtent(dialog.cy)) {
+    return {std::nullopt, "its size " + std::to_string(dialog.cx) + " x " + std::to_string(dialog.cy) + screen};
+  }
+  for (std::size_t i = 0; i < dialog.controls.size(); ++i) {
+    const DialogControl& c = dialog.controls[i];
+    // A control's own negative size only hides it; its magnitude is what is bounded.
+    if (!WithinPosition(c.x) || !WithinPosition(c.y) || !WithinPosition(c.cx) || !WithinPosition(c.cy)) {
+      return {std::nullopt, "its control " + std::to_string(i + 1) + " at " + std::to_string(c.x) + ", " +
+                                std::to_string(c.y) + " sized " + std::to_string(c.cx) + " x " +
+                                std::to_string(c.cy) + screen};
+    }
+  }
+  return {std::move(dialog), {}};
 }
+
+}  // namespace
+
+std::optional<DialogTemplate> ParseDialogTemplate(std::span<const std::uint8_t> bytes) {
+  return Parse(bytes).dialog;
+}
+
+std::string DialogTemplateProblem(std::span<const std::uint8_t> bytes) { return Parse(bytes).problem; }
 
 }  // namespace vlx

@@ -22,6 +22,10 @@ struct IconImage {
   std::vector<std::uint8_t> data;
 };
 
+// The images of one icon group together: a group larger than this is no icon of a program
+// and is refused before any of its images is copied.
+inline constexpr std::uint64_t kMaxIconGroupBytes = 4u * 1024u * 1024u;
+
 struct IconGroup {
   std::vector<IconImage> images;
   // The group written out as a complete .ico file, for toolkits that read that form.

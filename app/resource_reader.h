@@ -20,6 +20,9 @@ namespace vlx {
 
 // File name of the resource library in the program folder.
 inline constexpr std::u16string_view kResourceLibraryFileName = u"VLX880GW_Ostrevin.dll";
+// A resource library larger than this is refused before it is read: texts, two dialogs and an
+// icon come nowhere near it.
+inline constexpr std::uint64_t kMaxResourceLibrarySize = 16u * 1024u * 1024u;
 
 // The program's own resources, from the .res built into it. Never nullptr.
 std::unique_ptr<ResourceModule> LoadBuiltInResources();

@@ -53,6 +53,13 @@ std::optional<IconGroup> TableResourceModule::FindIcon(std::uint32_t id) const {
   if (!data) return std::nullopt;
   const auto entries = ParseIconGroup(*data);
   if (!entries) return std::nullopt;
+  // What the entries add up to is judged before anything is copied: entries may all name the
+  // same large image.
+  std::uint64_t total = 0;
+  for (const IconGroupEntry& entry : *entries) {
+    if (const auto image_data = Data(kResourceTypeIcon, entry.icon_id)) total += image_data->size();
+  }
+  if (total > kMaxIconGroupBytes) return std::nullopt;
   IconGroup group;
   for (const IconGroupEntry& entry : *entries) {
     // An image that the group names but the module lacks is left out, as a loader that

@@ -7,12 +7,16 @@ namespace vlx::cli {
 void CliHost::SetProgressPos(int position) {
   position_ = std::clamp(position, 0, 100);  // what a progress bar does with its position
   if (!bar_open_) return;
-  console_.Progress(position_);
   if (!timer_running_) {
-    // The run's last setting, after its timer stopped: the bar is complete.
+    // The run's last setting, after its timer stopped: the bar is complete, or shows where a
+    // failed run stopped.
+    const std::optional<int> stopped = stopped_at_ ? stopped_at_() : std::nullopt;
+    console_.Progress(stopped ? std::clamp(*stopped, 0, 100) : position_, true);
     console_.EndProgress();
     bar_open_ = false;
+    return;
   }
+  console_.Progress(position_);
 }
 
 void CliHost::SetStatusText(std::u16string_view text) { console_.SetStatus(text); }

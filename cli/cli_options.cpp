@@ -50,6 +50,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     parsed.exit_status = code == 0 ? ToInt(ExitStatus::kSuccess) : ToInt(ExitStatus::kUsage);
     return parsed;
   }
+  if (options.dir && options.dir->empty()) {
+    // An empty folder would otherwise name the root's files ("/UpDateMng.txt").
+    parsed.err = "--dir: the folder name is empty\n";
+    parsed.exit_status = ToInt(ExitStatus::kUsage);
+    return parsed;
+  }
   if (options.trace && options.trace->empty()) {
     parsed.err = "--trace: the file name is empty\n";
     parsed.exit_status = ToInt(ExitStatus::kUsage);

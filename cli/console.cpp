@@ -7,7 +7,13 @@ namespace {
 
 constexpr char16_t kReplacement = u'\uFFFD';
 
-bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+// The bidirectional controls reorder what follows them on the terminal, so that a line can
+// show something other than what it says: they are treated as control characters too.
+bool IsBidiControl(char16_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || IsBidiControl(c); }
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -73,9 +79,9 @@ void Console::ShowBox(std::u16string_view caption, std::u16string_view text, std
   WriteLines(prefix, text);
 }
 
-void Console::Progress(int percent) {
+void Console::Progress(int percent, bool final) {
   std::lock_guard lock(mutex_);
-  err_ << progress_.Update(percent);
+  err_ << progress_.Update(percent, final);
   err_.flush();
 }
 

@@ -38,14 +38,15 @@ class Console {
   // repeats the status line just printed (the final report) is not printed twice.
   void ShowBox(std::u16string_view caption, std::u16string_view text, std::uint32_t type);
 
-  void Progress(int percent);
+  void Progress(int percent, bool final = false);
   void EndProgress();
 
   std::u16string Status() const;
   std::vector<ShownBox> Boxes() const;
 
   // UTF-8 for a terminal: control characters (which could move the cursor or change the
-  // terminal's settings) become U+FFFD; line feeds are kept.
+  // terminal's settings) and the bidirectional controls (which could reorder what is shown)
+  // become U+FFFD; line feeds are kept.
   static std::string TerminalText(std::u16string_view text);
 
  private:

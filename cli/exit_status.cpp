@@ -15,7 +15,7 @@ struct StatusText {
 constexpr std::array<StatusText, 11> kMeanings{{
     {ExitStatus::kSuccess, "update succeeded (or --check found the files usable)"},
     {ExitStatus::kUpdateFailed, "update failed: the unit refused or did not answer (code in the report)"},
-    {ExitStatus::kUsage, "usage error, or the trace file cannot be written"},
+    {ExitStatus::kUsage, "usage error, or the report or the trace could not be written"},
     {ExitStatus::kBadControlFile, "control file UpDateMng.txt cannot be read"},
     {ExitStatus::kBadBlockRange, "block range of the control file lies outside blocks 0 to 32"},
     {ExitStatus::kNoUnit, "no base unit found"},

@@ -12,7 +12,7 @@ namespace vlx::cli {
 enum class ExitStatus : int {
   kSuccess = 0,
   kUpdateFailed = 1,      // the sequence ran and ended with a negative code
-  kUsage = 2,             // bad arguments, or the trace file cannot be written
+  kUsage = 2,             // bad arguments, or the report or the trace could not be written
   kBadControlFile = 3,    // UpDateMng.txt missing or unreadable
   kBadBlockRange = 4,     // the control file's range lies outside blocks 0..32
   kNoUnit = 5,

@@ -28,8 +28,14 @@ struct JsonReportInput {
 // its serial number was read), expected_region, blocks_sent, blocks_verified, steps,
 // step_total, duration_ms, messages (each box: type "information" / "warning" / ..., text),
 // port_error (null, or what failed on which device and why, with the system's errno and
-// message), candidates (each port tried: device, opened, and the reason when it did not).
+// message), candidates (each port tried: device, opened, and the reason when it did not),
+// warnings (WarningsJson of the run's findings; empty when no run was made).
 nlohmann::json MakeJsonReport(const JsonReportInput& input);
+
+// What a run saw that its result does not say: one object per finding (kind, request, block,
+// status, text; block and status null where they do not apply), and, when the run reported
+// success in spite of them, a last one of kind "may_run_old_firmware".
+nlohmann::json WarningsJson(const std::vector<RunFinding>& findings, bool succeeded);
 
 // One line of JSON. Text that is not valid UTF-8 is replaced, never thrown over.
 std::string JsonLine(const nlohmann::json& report);

@@ -17,7 +17,7 @@ std::string ProgressRenderer::Bar(int percent) {
   return text;
 }
 
-std::string ProgressRenderer::Update(int percent) {
+std::string ProgressRenderer::Update(int percent, bool final) {
   const int p = std::clamp(percent, 0, 100);
   const bool starting = !active_;
   active_ = true;
@@ -27,8 +27,9 @@ std::string ProgressRenderer::Update(int percent) {
     return "\r" + Bar(p);
   }
   const int tenth = p / 10;
-  if (!starting && tenth <= shown_) return {};
-  shown_ = tenth;
+  if (!starting && tenth <= shown_ && !(final && p != written_)) return {};
+  shown_ = std::max(shown_, tenth);
+  written_ = p;
   return Bar(p) + "\n";
 }
 
@@ -36,6 +37,7 @@ std::string ProgressRenderer::Finish() {
   const bool was_active = active_;
   active_ = false;
   shown_ = -1;
+  written_ = -1;
   return was_active && mode_ == Mode::kTerminal ? "\n" : std::string();
 }
 

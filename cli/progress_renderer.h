@@ -15,8 +15,10 @@ class ProgressRenderer {
 
   explicit ProgressRenderer(Mode mode) : mode_(mode) {}
 
-  // Text that shows `percent` (clamped into 0..100); empty when nothing needs writing.
-  std::string Update(int percent);
+  // Text that shows `percent` (clamped into 0..100); empty when nothing needs writing. A
+  // `final` position is written in plain mode too whenever it differs from the last one
+  // written, so that a log shows where a run ended.
+  std::string Update(int percent, bool final = false);
   // Text that ends the bar (the line feed after a terminal bar); the next Update starts anew.
   std::string Finish();
   // Text that takes the bar off the terminal line so that another line can be written there,
@@ -33,6 +35,7 @@ class ProgressRenderer {
   Mode mode_;
   bool active_ = false;
   int shown_ = -1;  // last percentage drawn (terminal) or the tenth last written (plain)
+  int written_ = -1;  // plain: the last percentage written
 };
 
 }  // namespace vlx::cli

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/app_messages.h"
+#include "app/resource_reader.h"
 #include "cli/block_plan.h"
 #include "cli/cli_host.h"
 #include "cli/console.h"
@@ -17,6 +18,7 @@
 #include "platform/posix/utf.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
+#include "update/sequence_rules.h"
 #include "update/string_ids.h"
 #include "update/text_format.h"
 #include "update/update_controller.h"
@@ -27,6 +29,23 @@ namespace vlx::cli {
 namespace {
 
 constexpr std::string_view kBadControlFileOutcome = "bad_control_file";
+
+// Why a file of the program could not be used, for standard error; empty when the system's
+// own message says enough.
+std::string FileProblem(std::u16string_view folder, std::u16string_view name, FileReadStatus status,
+                        std::uint64_t file_size, std::uint64_t size_limit) {
+  const std::string path = posix::Utf16ToUtf8(ProgramFilePath(folder, name));
+  switch (status) {
+    case FileReadStatus::kPathTooLong: return "vlx880gw-update: " + path + ": path too long\n";
+    case FileReadStatus::kTooLarge:
+      return "vlx880gw-update: " + path + ": " + std::to_string(file_size) + " bytes is too large (at most " +
+             std::to_string(size_limit) + ")\n";
+    case FileReadStatus::kOk:
+    case FileReadStatus::kCannotOpen:
+    case FileReadStatus::kReadError: break;
+  }
+  return {};
+}
 
 // The last text the operator saw: the status line when a run set one, else the last box.
 std::u16string LastMessage(const Console& console) {
@@ -48,18 +67,53 @@ class Command {
         state_(std::make_unique<SharedUpdateState>()),
         folder_(options.dir ? posix::Utf8ToUtf16(*options.dir) : env.files.GetProgramFolder()) {}
 
+  // Output that could not be written is no success: the exit status says that the report or
+  // the trace was lost, and standard error what. A run that started has finished by then.
   int Run() {
+    const int status = RunAndReport();
+    bool lost = false;
+    if (trace_.is_open()) {
+      trace_.close();  // the last buffered bytes are written here
+      if (trace_.fail()) {
+        env_.err << "vlx880gw-update: the trace file " << *options_.trace
+                 << " could not be written completely (disk full?)\n";
+        lost = true;
+      }
+    }
+    env_.out.flush();
+    if (env_.out.fail()) {
+      env_.err << "vlx880gw-update: the report could not be written to standard output\n";
+      lost = true;
+    }
+    env_.err.flush();
+    return lost ? ToInt(ExitStatus::kUsage) : status;
+  }
+
+ private:
+  int RunAndReport() {
+    // A library too large to be one is named, as nothing else would show why its texts are
+    // not used.
+    for (const OversizedLibrary& library : resources_.oversized) {
+      env_.err << "vlx880gw-update: " << posix::Utf16ToUtf8(library.path) << ": " << library.file_size
+               << " bytes is too large for a resource library (at most " << kMaxResourceLibrarySize
+               << "); the built-in texts are used\n";
+    }
     // A trace that was asked for and cannot be written is found out before anything happens.
-    std::ofstream trace;
+    std::ofstream& trace = trace_;
     if (options_.trace && !options_.check) {
       trace.open(*options_.trace, std::ios::out | std::ios::trunc | std::ios::binary);
       if (!trace) {
+        trace.clear();  // reported here, not again at the end
         env_.err << "vlx880gw-update: cannot write the trace file " << *options_.trace << '\n';
         return ToInt(ExitStatus::kUsage);
       }
     }
 
-    if (ReadUpdateControlFile(env_.files, folder_, messages_, state_->descriptor) < 0) {
+    const std::int32_t read = ReadUpdateControlFile(env_.files, folder_, messages_, state_->descriptor);
+    if (read == kControlFilePathTooLong) {
+      env_.err << FileProblem(folder_, kControlFileName, FileReadStatus::kPathTooLong, 0, 0);
+    }
+    if (read < 0) {
       // As the desktop program does before it ends: the message, with the information icon.
       messages_.MessageBox(messages_.LoadResString(kStrBadControlFile), MB_ICONINFORMATION);
       return Finish(kBadControlFileOutcome, ExitStatus::kBadControlFile, nullptr);
@@ -80,15 +134,29 @@ class Command {
     CliHost host(console_, env_.clock);
     UpdateController controller(host, services, *state_, folder_);
     host.SetTimerHandler([&controller](std::uint32_t id) { controller.OnTimer(id); });
+    host.SetStoppedAt([this]() -> std::optional<int> {
+      if (state_->update_status.load(std::memory_order_acquire) >= 0) return std::nullopt;
+      return ProgressPosition(state_->step_counter.load(std::memory_order_relaxed), state_->step_total);
+    });
     controller.StartUpdate();
     console_.EndProgress();
 
     const RunReport& report = controller.LastReport();
+    WriteWarnings(report.findings, report.outcome == RunOutcome::kSucceeded);
     if (!options_.json) ReportPortCauses(report);
     return Finish(OutcomeName(report.outcome), ExitStatusFor(report.outcome), &report);
   }
 
- private:
+  // Each finding of a run, and the closing warning when the run reported success anyway, on
+  // standard error: the report on standard output stays as the system gives it.
+  void WriteWarnings(const std::vector<RunFinding>& findings, bool succeeded) {
+    for (const RunFinding& finding : findings) {
+      env_.err << "vlx880gw-update: warning: " << FindingText(finding) << '\n';
+    }
+    if (succeeded && !findings.empty()) env_.err << "vlx880gw-update: warning: " << kMayRunOldFirmware << '\n';
+    env_.err.flush();
+  }
+
   // The system's reasons behind the outcome go to standard error, after the program's own
   // texts: which candidate could not be opened and why, or what failed on the unit's port.
   void ReportPortCauses(const RunReport& report) {
@@ -108,18 +176,27 @@ class Command {
       messages_.MessageBox(messages_.LoadResString(kStrBadControlFile), MB_OK);
       return Finish(OutcomeName(RunOutcome::kBadBlockRange), ExitStatus::kBadBlockRange, nullptr);
     }
-    if (!LoadFirmwareImage(env_.files, folder_, messages_, *state_)) {
+    ImageFileRead image_read;
+    if (!LoadFirmwareImage(env_.files, folder_, messages_, *state_, &image_read)) {
+      env_.err << FileProblem(folder_, kFirmwareFileName, image_read.status, image_read.file_size,
+                              kMaxImageFileSize);
       return Finish(OutcomeName(RunOutcome::kImageNotLoaded), ExitStatus::kImageNotLoaded, nullptr);
     }
-    const std::size_t image_size = state_->firmware_image.size();
+    const std::uint64_t image_size = image_read.file_size;
     FreeFirmwareImage(*state_);
     const BlockPlan plan = MakeBlockPlan(state_->descriptor, state_->block_sums);
+    std::vector<RunFinding> findings;
+    if (RangeIsEmpty(state_->descriptor.first_block, state_->descriptor.end_block)) {
+      findings.push_back({FindingKind::kEmptyRange, {}, -1, 0});
+    }
+    WriteWarnings(findings, false);
     if (options_.json) {
       nlohmann::json report = {{"outcome", "checked"},
                                {"exit_status", ToInt(ExitStatus::kSuccess)},
                                {"expected_region", posix::Utf16ToUtf8(state_->descriptor.region)},
                                {"image_size", image_size},
-                               {"plan", BlockPlanJson(plan)}};
+                               {"plan", BlockPlanJson(plan)},
+                               {"warnings", WarningsJson(findings, false)}};
       env_.out << JsonLine(report) << '\n';
     } else {
       env_.out << "Image: " << image_size << " bytes, " << image_size / kBlockSize
@@ -155,6 +232,7 @@ class Command {
   AppMessages messages_;
   std::unique_ptr<SharedUpdateState> state_;
   std::u16string folder_;
+  std::ofstream trace_;
 };
 
 }  // namespace

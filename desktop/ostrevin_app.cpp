@@ -1,13 +1,20 @@
 #include "desktop/ostrevin_app.h"
 
 #include <QApplication>
+#include <QSessionManager>
+#include <QTimer>
 
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "app/dialog_template_parser.h"
+#include "app/resource_reader.h"
 #include "desktop/about_dialog.h"
 #include "desktop/desktop_options.h"
 #include "link/clock.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/posix/user_language.h"
 #include "platform/posix/utf.h"
 #include "platform/qt/resource_icon.h"
@@ -16,6 +23,24 @@
 #include "update/update_services.h"
 
 namespace vlx {
+namespace {
+
+// How often the start-up looks whether a stop signal arrived.
+constexpr int kStopWatchPeriodMs = 200;
+
+// What keeps the main dialog of `module` from being built, for standard error.
+std::string MainDialogProblem(const ResourceModule& module, const std::string& window_problem) {
+  const std::optional<std::vector<std::uint8_t>> bytes =
+      module.FindRawResource(kResourceTypeDialog, static_cast<std::uint16_t>(kMainDialogTemplate));
+  if (!bytes) return "it has no main dialog (dialog template " + std::to_string(kMainDialogTemplate) + ")";
+  std::string problem = DialogTemplateProblem(*bytes);
+  if (problem.empty()) problem = window_problem.empty() ? "the window could not be made from it" : window_problem;
+  return "its main dialog (dialog template " + std::to_string(kMainDialogTemplate) + ") cannot be used: " +
+         problem;
+}
+
+}  // namespace
+
 CVLX880GWOstrevinApp::CVLX880GWOstrevinApp(int& argc, char** argv, MessageBoxSink* sink)
     : DialogApplication(argc, argv),
       resources_(ChooseResourceModule(files_, posix::UserLanguage())),
@@ -44,6 +69,13 @@ bool CVLX880GWOstrevinApp::InitInstance() {
   QCoreApplication::setApplicationVersion(QStringLiteral(VLX_VERSION));
   // Ties the window to the installed desktop entry (its name and icon in docks and task lists).
   QGuiApplication::setDesktopFileName(QStringLiteral("vlx880gw-ostrevin"));
+  // A library too large to be one was refused unread; nothing else would show why its texts
+  // are not used.
+  for (const OversizedLibrary& library : resources_.oversized) {
+    std::cerr << "VLX880GW_Ostrevin: " << posix::Utf16ToUtf8(library.path) << ": " << library.file_size
+              << " bytes is too large for a resource library (at most " << kMaxResourceLibrarySize
+              << "); the built-in resources are used\n";
+  }
   const ResourceModule& resources = messages_.ResourceModuleInUse();
   // Message boxes and the desktop's task list show the program's icon, and their Japanese
   // text one font.
@@ -66,9 +98,51 @@ bool CVLX880GWOstrevinApp::InitInstance() {
       },
       nullptr, options.dir ? posix::Utf8ToUtf16(*options.dir) : std::u16string());
   dialog_pointer = &dialog;
+  // The boxes stay as the system shows them; what a run saw beside its result is written
+  // where the session's log keeps it.
+  dialog.SetRunReported([](const RunReport& report) {
+    for (const RunFinding& finding : report.findings) {
+      std::cerr << "VLX880GW_Ostrevin: warning: " << FindingText(finding) << '\n';
+    }
+    if (report.outcome == RunOutcome::kSucceeded && !report.findings.empty()) {
+      std::cerr << "VLX880GW_Ostrevin: warning: " << kMayRunOldFirmware << '\n';
+    }
+    std::cerr.flush();
+  });
+  // A stop signal (logout, shutdown, a closed terminal, kill) is a close request: during a run
+  // it is kept until the run has finished and reported, as the close box's is; the RF module
+  // is never left in flash-write mode. The handlers only raise a flag, looked at here.
+  posix::InstallStopSignals(
+      "VLX880GW_Ostrevin: asked to stop; a running update is never cut short: the program closes "
+      "once it has finished and reported.\n");
+  QTimer stop_watch;
+  bool stop_seen = false;
+  QObject::connect(&stop_watch, &QTimer::timeout, &dialog, [&dialog, &stop_seen] {
+    if (stop_seen || !posix::StopRequested()) return;
+    stop_seen = true;
+    dialog.close();
+  });
+  stop_watch.start(kStopWatchPeriodMs);
+  // The desktop session asks before it ends: while a run is under way it is asked to wait.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, &dialog, [&dialog](QSessionManager& manager) {
+    if (!dialog.Controller().IsRunning()) return;
+    std::cerr << "VLX880GW_Ostrevin: the session is asked to wait: the RF module's firmware is being "
+                 "rewritten, and ending now could leave the module unable to start.\n";
+    if (manager.allowsInteraction()) {
+      manager.cancel();
+      manager.release();
+    }
+  });
   QtSink().SetOwner(&dialog);
-  dialog.DoModal();
+  const int result = dialog.DoModal();
   QtSink().SetOwner(nullptr);
+  if (result == kDialogCreateFailed && resources_.source != ResourceSource::kBuiltIn) {
+    // The end stays as it is; what was wrong is said where a person starting the program
+    // from a terminal or reading the session's log finds it.
+    std::cerr << "VLX880GW_Ostrevin: the resource library " << posix::Utf16ToUtf8(resources_.path)
+              << " cannot be used: " << MainDialogProblem(*resources_.module, dialog.CreateFailure())
+              << ". Replace it with a sound one, or remove it to use the built-in resources.\n";
+  }
   SetExitStatus(dialog.RequestedExitStatus().value_or(0));
   return false;
 }

@@ -2,9 +2,11 @@
 // in use as the command-line updater does (platform/posix/program_setup.h: the resource
 // library VLX880GW_Ostrevin.dll from the program's folder when it can be read, as data only,
 // else the installed English library when the user's language is not Japanese, else the
-// built-in resources); InitInstance runs the main dialog from template 102 and
-// returns when the dialog has closed. A resource library without template 102, or a control
-// file that cannot be read, ends the program without a window, with exit status 0.
+// built-in resources); InitInstance runs the main dialog from template 102 and returns when
+// the dialog has closed. A resource library without a usable template 102 (standard error
+// then says what is wrong with it), or a control file that cannot be read, ends the program
+// without a window, with exit status 0. A stop signal is a close request (a run under way
+// finishes and reports first); the desktop session is asked to wait while a run is under way.
 #pragma once
 
 #include "app/app_messages.h"

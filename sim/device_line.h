@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <vector>
 
 namespace vlx::sim {
@@ -31,6 +32,10 @@ class DeviceLine {
   enum class PeerEvent { kOpened, kClosed };
   [[nodiscard]] virtual bool TracksPeer() const { return false; }
   virtual std::vector<PeerEvent> TakePeerEvents() { return {}; }
+  // Whether any process holds the peer's end open right now, for a line that can tell;
+  // nothing otherwise. Events alone can mislead: the system merges identical consecutive
+  // ones, so a third party's open next to the updater's may arrive as a single open.
+  [[nodiscard]] virtual std::optional<bool> PeerPresent() const { return std::nullopt; }
 };
 
 }  // namespace vlx::sim

@@ -107,14 +107,34 @@ UnitServer::Boundaries UnitServer::TakeBoundaries() {
   Boundaries b;
   if (!line_.TracksPeer()) return b;
   bool closed = false;  // the last open end was closed, and no open followed yet
-  for (const DeviceLine::PeerEvent event : line_.TakePeerEvents()) {
-    if (event == DeviceLine::PeerEvent::kOpened) {
-      if (closed) b.before = true;
-      closed = false;
-      ++peer_opens_;
-    } else if (peer_opens_ > 0 && --peer_opens_ == 0) {
-      closed = true;
+  const auto count = [&](const std::vector<DeviceLine::PeerEvent>& events) {
+    for (const DeviceLine::PeerEvent event : events) {
+      if (event == DeviceLine::PeerEvent::kOpened) {
+        if (closed) b.before = true;
+        closed = false;
+        ++peer_opens_;
+      } else if (peer_opens_ > 0 && --peer_opens_ == 0) {
+        closed = true;
+      }
     }
+  };
+  count(line_.TakePeerEvents());
+  // The count is checked against who holds the port now: merged events make it wrong.
+  const std::optional<bool> present = line_.PeerPresent();
+  if (present && !*present && peer_opens_ > 0) {
+    // Closes were merged: nobody holds the port although opens are still counted.
+    peer_opens_ = 0;
+    closed = true;
+  } else if (present && *present && closed) {
+    // Somebody holds the port although the count says the last open end was closed: it was
+    // either opened again just now (that open is queued by now) or an open was merged with
+    // another (a third party's beside the updater's), and the close was the third party's.
+    const std::vector<DeviceLine::PeerEvent> more = line_.TakePeerEvents();
+    if (more.empty() || more.front() != DeviceLine::PeerEvent::kOpened) {
+      closed = false;
+      peer_opens_ = 1;
+    }
+    count(more);
   }
   b.after = closed;
   return b;

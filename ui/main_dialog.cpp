@@ -86,7 +86,10 @@ void CVLX880GWOstrevinDlg::OnTimer(std::uint32_t timer_id) {
   DialogBase::OnTimer(timer_id);
 }
 
-void CVLX880GWOstrevinDlg::StartUpdate() { controller_.StartUpdate(); }
+void CVLX880GWOstrevinDlg::StartUpdate() {
+  controller_.StartUpdate();
+  if (run_reported_) run_reported_(controller_.LastReport());
+}
 
 void CVLX880GWOstrevinDlg::OnVersionLinkClick(const NotifyHeader&, std::intptr_t* result) {
   std::u16string text = TitleText();

@@ -51,6 +51,9 @@ class CVLX880GWOstrevinDlg : public DialogBase, public ControllerHost {
 
   // The update button's handler: one whole update run (see UpdateController).
   void StartUpdate();
+  // Called with each run's report once the run has reported its result (after its last box);
+  // the start-up writes what the run saw beside its result to standard error.
+  void SetRunReported(std::function<void(const RunReport&)> reported) { run_reported_ = std::move(reported); }
   // The version link's handler: the version message; sets the result to 0.
   void OnVersionLinkClick(const NotifyHeader& header, std::intptr_t* result);
 
@@ -80,6 +83,7 @@ class CVLX880GWOstrevinDlg : public DialogBase, public ControllerHost {
   UpdateServices& services_;
   std::function<void()> about_box_;
   std::u16string folder_;
+  std::function<void(const RunReport&)> run_reported_;
   SharedUpdateState state_;
   UpdateController controller_;
   QIcon icon_;

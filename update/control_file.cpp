@@ -90,13 +90,11 @@ void ParseUpdateControlFile(std::span<const std::uint8_t> bytes, std::u16string_
 std::int32_t ReadUpdateControlFile(ProgramFiles& files, std::u16string_view folder,
                                    const OperatorMessages& messages, UpdateDescriptor& descriptor) {
   const std::u16string path = ProgramFilePath(folder, kControlFileName);
-  // Every ProgramFiles refuses such a path; refusing it here as well keeps the rule the same
-  // whatever implementation is plugged in.
-  if (path.size() >= kMaxPathUnits) return -1;
-
   const FileContents contents = files.ReadFileExclusive(path);
   switch (contents.status) {
-    case FileReadStatus::kCannotOpen: return -1;
+    case FileReadStatus::kCannotOpen:
+    case FileReadStatus::kTooLarge: return -1;
+    case FileReadStatus::kPathTooLong: return kControlFilePathTooLong;
     case FileReadStatus::kReadError: return kControlFileReadError;  // a torn read is no success
     case FileReadStatus::kOk: break;
   }

@@ -16,10 +16,12 @@ namespace vlx {
 inline constexpr char16_t kControlFileName[] = u"UpDateMng.txt";
 
 // Reads UpDateMng.txt from `folder` into `descriptor`. Returns 0 when the file was opened
-// and read to its end (whatever it held); -1 when it could not be opened, a path of
-// kMaxPathUnits or more included (the descriptor is then untouched); kControlFileReadError when reading failed after the open (the descriptor
-// is then untouched as well). The title suffix is string 500 of `messages`.
+// and read to its end (whatever it held); -1 when it could not be opened;
+// kControlFileReadError when reading failed after the open; kControlFilePathTooLong when its
+// path is beyond the platform's limit. On every failure the descriptor is untouched. The
+// title suffix is string 500 of `messages`.
 inline constexpr std::int32_t kControlFileReadError = -2;
+inline constexpr std::int32_t kControlFilePathTooLong = -3;
 std::int32_t ReadUpdateControlFile(ProgramFiles& files, std::u16string_view folder,
                                    const OperatorMessages& messages, UpdateDescriptor& descriptor);
 

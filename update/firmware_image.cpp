@@ -28,7 +28,7 @@ bool ImageServesRange(std::size_t image_size, const UpdateDescriptor& descriptor
 }
 
 bool LoadFirmwareImage(ProgramFiles& files, std::u16string_view folder, OperatorMessages& messages,
-                       SharedUpdateState& state) {
+                       SharedUpdateState& state, ImageFileRead* read) {
   const auto refuse = [&] {
     FreeFirmwareImage(state);
     messages.MessageBox(messages.LoadResString(kStrImageNotLoaded), MB_OK);
@@ -36,11 +36,11 @@ bool LoadFirmwareImage(ProgramFiles& files, std::u16string_view folder, Operator
   };
 
   const std::u16string path = ProgramFilePath(folder, kFirmwareFileName);
-  if (path.size() >= kMaxPathUnits) return refuse();
-
-  FileContents contents = files.ReadFileExclusive(path);
+  FileContents contents = files.ReadFileStart(path, kImageReadSize, kMaxImageFileSize);
+  if (read != nullptr) *read = {contents.status, contents.file_size};
   if (contents.status != FileReadStatus::kOk) return refuse();
-  if (!ImageServesRange(contents.bytes.size(), state.descriptor)) return refuse();
+  const std::uint64_t size = std::max<std::uint64_t>(contents.file_size, contents.bytes.size());
+  if (!ImageServesRange(static_cast<std::size_t>(size), state.descriptor)) return refuse();
 
   state.block_sums = ComputeBlockSums(contents.bytes);
   state.firmware_image = std::move(contents.bytes);

@@ -14,6 +14,10 @@ namespace vlx {
 
 inline constexpr char16_t kFirmwareFileName[] = u"VLX880GW_RF_Firm.bin";
 inline constexpr std::size_t kMinimumImageSize = kBlockSize * kBlockSumCount;  // 32768
+// No accepted block range reaches past the 32 summed blocks, so no more of the image is read.
+inline constexpr std::size_t kImageReadSize = kMinimumImageSize;
+// An image file larger than this is refused unread: no firmware of the RF module comes near.
+inline constexpr std::uint64_t kMaxImageFileSize = 16u * 1024u * 1024u;
 
 // Sum of each of the first 32 blocks; `image` must hold at least kMinimumImageSize bytes
 // (bytes that a shorter image lacks count as 0, nothing past its end is read).
@@ -25,12 +29,18 @@ std::array<std::uint32_t, kBlockSumCount> ComputeBlockSums(std::span<const std::
 // controller and the sequence refuse it themselves.
 bool ImageServesRange(std::size_t image_size, const UpdateDescriptor& descriptor);
 
-// Loads the image from `folder` into state.firmware_image and sets all 32 block sums. On a
-// file that cannot be opened or read, or one too short for the sums or the range, shows
-// string 1005 (MB_OK) and returns false with no image held and the sums unchanged. A path of
-// kMaxPathUnits or more counts as a file that cannot be opened.
+// Loads the start of the image from `folder` (its first kImageReadSize bytes, all that any
+// accepted range sends) into state.firmware_image and sets all 32 block sums. On a file that
+// cannot be opened or read, one whose path is too long, one larger than kMaxImageFileSize, or
+// one too short for the sums or the range, shows string 1005 (MB_OK) and returns false with
+// no image held and the sums unchanged. When `read` is given it receives how the file read
+// went: its status and the file's whole size.
+struct ImageFileRead {
+  FileReadStatus status = FileReadStatus::kCannotOpen;
+  std::uint64_t file_size = 0;
+};
 bool LoadFirmwareImage(ProgramFiles& files, std::u16string_view folder, OperatorMessages& messages,
-                       SharedUpdateState& state);
+                       SharedUpdateState& state, ImageFileRead* read = nullptr);
 
 // Frees the image at the end of a run.
 void FreeFirmwareImage(SharedUpdateState& state);

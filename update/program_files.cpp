@@ -9,4 +9,18 @@ std::u16string ProgramFilePath(std::u16string_view folder, std::u16string_view n
   return path;
 }
 
+FileContents ProgramFiles::ReadFileStart(const std::u16string& path, std::size_t read_limit,
+                                         std::uint64_t size_limit) {
+  FileContents contents = ReadFileExclusive(path);
+  if (contents.status != FileReadStatus::kOk) return contents;
+  if (contents.file_size < contents.bytes.size()) contents.file_size = contents.bytes.size();
+  if (contents.file_size > size_limit) {
+    contents.status = FileReadStatus::kTooLarge;
+    contents.bytes = {};
+    return contents;
+  }
+  if (contents.bytes.size() > read_limit) contents.bytes.resize(read_limit);
+  return contents;
+}
+
 }  // namespace vlx

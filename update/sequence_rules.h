@@ -21,6 +21,10 @@ constexpr bool IsSkippedBlock(std::int32_t block) {
   return (block >= kBankSize && block <= kLastBootBlock) || block == 29 || block == 30;
 }
 
+// True when the range first..end holds no block at all: a run then sends and verifies
+// nothing, and still switches the boot bank.
+constexpr bool RangeIsEmpty(std::int32_t first_block, std::int32_t end_block) { return end_block <= first_block; }
+
 // The flash block that receives image block `block`: with the boot flag set, image blocks
 // 0..3 go into the other boot bank (4..7). The data always comes from the image block itself.
 constexpr std::int32_t FlashBlockFor(std::int32_t block, std::int32_t boot_flag) {

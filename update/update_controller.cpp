@@ -129,6 +129,7 @@ void UpdateController::StartUpdate() {
   report_.blocks_verified = state_.blocks_verified;
   report_.port_fault = state_.port_fault;
   report_.steps = state_.step_counter.load(std::memory_order_relaxed);
+  report_.findings = state_.findings;
   report_.duration_ms = services_.clock.Milliseconds() - started_ms;
 
   if (status < 0) {

@@ -43,6 +43,7 @@ struct RunReport {
   std::int32_t blocks_verified = 0;
   std::int32_t steps = 0;
   std::int64_t duration_ms = 0;      // from the button press to the report
+  std::vector<RunFinding> findings;  // what the run saw that its result does not say
 };
 
 class UpdateController {

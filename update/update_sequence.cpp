@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "build_settings.h"
 #include "link/exchange.h"
 #include "link/frame.h"
 #include "link/result_codes.h"
+#include "update/answer_tap.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
 #include "update/sequence_rules.h"
@@ -29,6 +32,20 @@ constexpr std::uint8_t kCommandGetBootFlag = 0xD7;
 constexpr std::uint8_t kCommandSendBlock = 0xDA;
 constexpr std::uint8_t kCommandVerifyBlock = 0xDC;
 constexpr std::uint8_t kCommandBootSwap = 0xE1;
+
+// The requests by the names the reports give them.
+const char* RequestName(std::uint8_t command) {
+  switch (command) {
+    case kCommandTestMode: return "TestMode ON";
+    case kCommandFlashWriteMode: return "FLASH Write mode";
+    case kCommandEndFlashWriteMode: return "End Flash Write mode";
+    case kCommandGetBootFlag: return "Get Boot Flg";
+    case kCommandSendBlock: return "Send Firmware";
+    case kCommandVerifyBlock: return "Verify";
+    case kCommandBootSwap: return "BootSwap";
+    default: return "an RF request";
+  }
+}
 
 constexpr std::array<std::uint8_t, 4> kTestModeOnData{0x00, 0x06, 0x00, 0x00};
 constexpr std::array<std::uint8_t, 4> kFlashWriteData{0x00, 0x04, 0x03, 0x09};
@@ -58,7 +75,8 @@ class Sequence {
   Sequence(UpdateServices& services, SharedUpdateState& state)
       : services_(services),
         state_(state),
-        io_{services.ports, services.clock, state.port_handle, &state.port_fault},
+        tap_(services.ports),
+        io_{tap_, services.clock, state.port_handle, &state.port_fault},
         unjudged_io_{services.ports, services.clock, state.port_handle},
         receive_(kReceiveArea) {}
 
@@ -125,8 +143,10 @@ class Sequence {
       if (IsSkippedBlock(block)) continue;
       const std::int32_t flash_block = FlashBlockFor(block, state_.boot_flag);
       const auto offset = static_cast<std::size_t>(block) * kBlockSize;
+      block_ = block;
       result = Rf(kCommandSendBlock, static_cast<std::uint8_t>(flash_block & 0xFF),
                   image.subspan(offset, kBlockSize));
+      if (result == 0) Record({FindingKind::kSendingEndedEarly, RequestName(kCommandSendBlock), block, 0});
       if (result <= 0) break;
       ++state_.blocks_sent;
       Step();
@@ -143,7 +163,9 @@ class Sequence {
       const std::array<std::uint8_t, 4> data{
           static_cast<std::uint8_t>(sum & 0xFFu), static_cast<std::uint8_t>((sum >> 8) & 0xFFu),
           static_cast<std::uint8_t>((sum >> 16) & 0xFFu), static_cast<std::uint8_t>(sum >> 24)};
+      block_ = block;
       result = Rf(kCommandVerifyBlock, static_cast<std::uint8_t>(block & 0xFF), data);
+      if (result == 0) Record({FindingKind::kVerifyEndedEarly, RequestName(kCommandVerifyBlock), block, 0});
       if (result <= 0) break;
       ++state_.blocks_verified;
       Step();
@@ -155,8 +177,20 @@ class Sequence {
                   std::size_t* inner_data_length = nullptr) {
     // A fresh area each time, so that no byte of an earlier answer can pass for this one's.
     std::fill(receive_.begin(), receive_.end(), std::uint8_t{0});
-    return ExchangeRfFrame(io_, BuildRequest(command, sub, data), receive_, inner_data_length);
+    const std::int32_t result = ExchangeRfFrame(io_, BuildRequest(command, sub, data), receive_, inner_data_length);
+    // Accepted on the outside, the answer may still carry the RF module's refusal inside.
+    // What a module answers about a block that is never sent is not known, so the
+    // verification of a skipped block is left out.
+    const bool never_sent = command == kCommandVerifyBlock && IsSkippedBlock(block_);
+    if (const std::optional<std::uint8_t> inner = tap_.InnerStatus();
+        result > 0 && inner && *inner != kStatusAccepted && !never_sent) {
+      const bool block_request = command == kCommandSendBlock || command == kCommandVerifyBlock;
+      Record({FindingKind::kInnerRefusal, RequestName(command), block_request ? block_ : -1, *inner});
+    }
+    return result;
   }
+
+  void Record(RunFinding finding) { state_.findings.push_back(std::move(finding)); }
 
   void Step() { state_.step_counter.fetch_add(1, std::memory_order_relaxed); }
   void Pause() { services_.clock.PauseMs(kPauseAfterRfStepMs); }
@@ -167,10 +201,12 @@ class Sequence {
 
   UpdateServices& services_;
   SharedUpdateState& state_;
+  AnswerTap tap_;
   // The RF requests decide the result, so their port failures are the report's cause; the
   // two base unit requests whose results are ignored leave no cause behind.
   LinkIo io_;
   LinkIo unjudged_io_;
+  std::int32_t block_ = -1;  // the image block of the block request under way
   std::vector<std::uint8_t> receive_;
 };
 
@@ -179,6 +215,7 @@ class Sequence {
 std::int32_t RunUpdateSequence(UpdateServices& services, SharedUpdateState& state) {
   state.blocks_sent = 0;
   state.blocks_verified = 0;
+  state.findings.clear();
   state.port_fault.reset();
   // Never read outside the image or the sums, whoever called.
   if (CheckBlockRange(state.descriptor) != BlockRangeProblem::kOk ||
@@ -195,6 +232,9 @@ std::int32_t RunUpdateSequence(UpdateServices& services, SharedUpdateState& stat
   ports.VexaUsbSerialEx_FlushComm(state.port_handle, kFlushReceive);
   ports.VexaUsbSerialEx_FlushComm(state.port_handle, kFlushTransmit);
 
+  if (RangeIsEmpty(state.descriptor.first_block, state.descriptor.end_block)) {
+    state.findings.push_back({FindingKind::kEmptyRange, {}, -1, 0});
+  }
   Sequence sequence(services, state);
   sequence.UpdateMode();
   const std::int32_t result = sequence.RfRequests();

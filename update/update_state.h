@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "link/port_library.h"
+#include "update/run_findings.h"
 #include "update/update_descriptor.h"
 
 namespace vlx {
@@ -48,6 +49,8 @@ struct SharedUpdateState {
   // What the last run sent and had verified (written by the worker before its final store).
   std::int32_t blocks_sent = 0;
   std::int32_t blocks_verified = 0;
+  // What the last run saw that its result does not say (written by the worker only).
+  std::vector<RunFinding> findings;
   // The port's own cause when the last run's port failed (written by the worker as above).
   std::optional<PortFault> port_fault;
   std::atomic<std::int32_t> update_status{0};

@@ -22,12 +22,18 @@ class PosixProgramFiles final : public ProgramFiles {
   // The folder of the running program; empty if /proc/self/exe cannot be read.
   std::u16string GetProgramFolder() const override;
 
-  // kCannotOpen: a path of kMaxPathUnits UTF-16 units or more or holding U+0000 (refused
-  // before any system call), a missing file, no permission, a file locked by another open,
-  // or anything that is not a regular file (a directory, a FIFO, a device: opened without
-  // waiting, then refused). kReadError: opened and locked, but a read failed; no bytes are
-  // returned then. The lock ends when the file is closed, before this returns.
+  // kPathTooLong: a path whose UTF-8 form does not fit PATH_MAX (refused before any system
+  // call), or one with a name the file system finds too long. kCannotOpen: an empty path or
+  // one holding U+0000 (refused before any system call), a missing file, no permission, a
+  // file locked by another open, or anything that is not a regular file (a directory, a
+  // FIFO, a device: opened without waiting, then refused). kReadError: opened and locked,
+  // but a read failed; no bytes are returned then. The lock ends when the file is closed,
+  // before this returns.
   FileContents ReadFileExclusive(const std::u16string& path) override;
+
+  // The size that fstat reports is judged before the lock and the first read.
+  FileContents ReadFileStart(const std::u16string& path, std::size_t read_limit,
+                             std::uint64_t size_limit) override;
 };
 
 namespace posix {

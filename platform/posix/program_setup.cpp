@@ -18,14 +18,17 @@ std::vector<ResourceCandidate> ResourceLibraryCandidates(const ProgramFiles& fil
 }
 
 ResourceChoice ChooseResourceModule(ProgramFiles& files, std::string_view user_language) {
+  std::vector<OversizedLibrary> oversized;
   for (ResourceCandidate& candidate : ResourceLibraryCandidates(files, user_language)) {
-    const FileContents contents = files.ReadFileExclusive(candidate.path);
+    const FileContents contents = files.ReadFileStart(
+        candidate.path, static_cast<std::size_t>(kMaxResourceLibrarySize), kMaxResourceLibrarySize);
+    if (contents.status == FileReadStatus::kTooLarge) oversized.push_back({candidate.path, contents.file_size});
     if (contents.status != FileReadStatus::kOk) continue;
     if (std::unique_ptr<ResourceModule> library = ParseResourceLibrary(contents.bytes)) {
-      return {std::move(library), candidate.source, std::move(candidate.path)};
+      return {std::move(library), candidate.source, std::move(candidate.path), std::move(oversized)};
     }
   }
-  return {LoadBuiltInResources(), ResourceSource::kBuiltIn, {}};
+  return {LoadBuiltInResources(), ResourceSource::kBuiltIn, {}, std::move(oversized)};
 }
 
 std::unique_ptr<PortLibrary> MakePortLibrary() { return std::make_unique<PosixPortLibrary>(); }

@@ -9,6 +9,7 @@
 // ResourceSource, and every caller follows it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,10 +33,19 @@ struct ResourceCandidate {
   std::u16string path;
 };
 
+// A candidate passed over because it is larger than any resource library
+// (kMaxResourceLibrarySize): refused before it was read, and worth a word to the operator,
+// who would otherwise not learn why its texts are not used.
+struct OversizedLibrary {
+  std::u16string path;
+  std::uint64_t file_size = 0;
+};
+
 struct ResourceChoice {
   std::unique_ptr<ResourceModule> module;  // never null
   ResourceSource source = ResourceSource::kBuiltIn;
   std::u16string path;                     // the file it was read from; empty when built in
+  std::vector<OversizedLibrary> oversized;
 };
 
 // The resource libraries worth trying, most wanted first: the library beside the program,

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include <unistd.h>
 
@@ -22,13 +23,26 @@ extern "C" void OnStopSignal(int signal_number) {
 
 }  // namespace
 
+std::vector<int> StopSignalNumbers() {
+  // Every signal whose default action ends the process and that can be caught, except those
+  // that report a fault of the process itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP,
+  // SIGSYS, SIGABRT): going on after one of them is not safe. SIGPIPE is left to
+  // IgnoreBrokenPipes.
+  std::vector<int> numbers{SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM,
+                           SIGPOLL, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,  SIGVTALRM, SIGSTKFLT};
+  for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) numbers.push_back(n);
+  return numbers;
+}
+
 bool InstallStopSignals(const char* notice) {
   g_notice = notice;
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a wait in progress ends early
-  return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+  bool all = true;
+  for (const int number : StopSignalNumbers()) all = sigaction(number, &action, nullptr) == 0 && all;
+  return all;
 }
 
 bool StopRequested() { return g_stop_signal != 0; }

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <string>
 #include <QTimerEvent>
 
 #include "platform/qt/link_label.h"
@@ -44,7 +45,19 @@ DialogBase::~DialogBase() {
 bool DialogBase::Create() {
   if (created_) return !ended_;
   const std::optional<DialogTemplate> dialog = resources_.FindDialog(template_id_);
-  if (!dialog) return false;
+  if (!dialog) {
+    create_failure_ = "the template is missing or cannot be used";
+    return false;
+  }
+  // Dialog units scale with the template's font: a window beyond what a screen shows would
+  // take gigabytes before anything is drawn.
+  const QSize window = MapDialogSize(BaseUnitsOf(FontForTemplate(*dialog)), dialog->cx, dialog->cy);
+  if (window.width() > kMaxWindowPixels || window.height() > kMaxWindowPixels) {
+    create_failure_ = "its window would be " + std::to_string(window.width()) + " x " +
+                      std::to_string(window.height()) + " pixels, more than a screen shows (at most " +
+                      std::to_string(kMaxWindowPixels) + ")";
+    return false;
+  }
   Build(*dialog);
   created_ = true;
   bool focus_first = true;
@@ -354,6 +367,18 @@ bool DialogBase::IsDialogKey(const QKeyEvent& event) {
   }
 }
 
+bool DialogBase::IsRepeatedPress(const QKeyEvent& event) {
+  if (!event.isAutoRepeat()) return false;
+  switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool DialogBase::MoveFocusInGroup(const QWidget* from, bool forward) {
   const qsizetype count = static_cast<qsizetype>(controls_.size());
   qsizetype index = -1;
@@ -389,6 +414,9 @@ bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (!keyboard_enabled_) return IsDialogKey(*key) || (key->modifiers() & Qt::AltModifier) != 0;
+    // A key held down must not press a button over and over: after a run, the repeated
+    // Enter that closed its result box would start the next run.
+    if (IsRepeatedPress(*key)) return true;
     if (event->type() == QEvent::KeyPress) {
       if (key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier) != 0) {
         ShowSystemContextMenu(widget->mapToGlobal(widget->rect().center()));
@@ -408,7 +436,7 @@ bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DialogBase::keyPressEvent(QKeyEvent* event) {
-  if (!keyboard_enabled_ && IsDialogKey(*event)) {
+  if ((!keyboard_enabled_ && IsDialogKey(*event)) || IsRepeatedPress(*event)) {
     event->accept();
     return;
   }

@@ -38,6 +38,8 @@ namespace vlx {
 
 // The result of a dialog that could not be created (its template is missing).
 inline constexpr int kDialogCreateFailed = -1;
+// The largest window, in pixels each way, that a template may give: beyond any screen.
+inline constexpr int kMaxWindowPixels = 8192;
 // Window style bits of a top-level window that share their values with control styles.
 inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000u;
 
@@ -56,6 +58,9 @@ class DialogBase : public QDialog {
   // what EndDialog was given); kDialogCreateFailed when the template is missing. A dialog
   // ended during its initialisation returns its result without ever being shown.
   int DoModal();
+
+  // Why Create() made no window, in a few English words; empty when it made one.
+  const std::string& CreateFailure() const { return create_failure_; }
 
   // The process exit status that ExitProgram asked for, if it did.
   std::optional<int> RequestedExitStatus() const { return exit_status_; }
@@ -166,12 +171,15 @@ class DialogBase : public QDialog {
   const Control* FindControl(int id) const;
   // True for the keys that the dialog's keyboard handling owns.
   static bool IsDialogKey(const QKeyEvent& event);
+  // An auto-repeated press of a key that presses buttons (Enter, Space): never acted on.
+  static bool IsRepeatedPress(const QKeyEvent& event);
   bool MoveFocusInGroup(const QWidget* from, bool forward);
   void ShowSystemContextMenu(const QPoint& global_pos);
 
   const ResourceModule& resources_;
   std::uint32_t template_id_;
   bool created_ = false;
+  std::string create_failure_;
   std::uint32_t template_style_ = 0;
   DialogBaseUnits units_;
   std::vector<Control> controls_;

@@ -2,7 +2,9 @@
 // command line and unit_server.h for how connections are served).
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <iostream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -111,9 +113,22 @@ int main(int argc, char** argv) {
 
   vlx::RealClock clock;
   UnitServer server(unit, line, clock);
-  if (options.verbose) {
-    server.SetObserver([](const TranscriptEntry& entry) { std::cerr << Describe(entry) << '\n'; });
-  }
+  server.SetObserver([&options, &unit](const TranscriptEntry& entry) {
+    // The state first: whoever waits for the logged end of a session finds it in place.
+    if (!options.state.empty() && entry.kind == TranscriptEntry::Kind::kSessionEnd) {
+      // Written whole under another name and then renamed, so that a reader never sees half.
+      const std::string partial = options.state + ".partial";
+      std::ofstream out(partial, std::ios::trunc);
+      out << FinalStateJson(unit.base_unit(), unit.rf_module()).dump(2) << '\n';
+      out.close();
+      std::error_code error;
+      if (out) std::filesystem::rename(partial, options.state, error);
+      if (!out || error) {
+        Complain("cannot write the state to " + options.state);
+      }
+    }
+    if (options.verbose) std::cerr << Describe(entry) << '\n';
+  });
   const UnitServer::Outcome outcome =
       server.Serve([] { return vlx::posix::StopRequested(); }, options.sessions);
   int status = 0;

@@ -30,6 +30,7 @@ class PtyDeviceLine final : public DeviceLine {
   bool Replace() override;
   [[nodiscard]] bool TracksPeer() const override { return watch_.active(); }
   std::vector<PeerEvent> TakePeerEvents() override;
+  [[nodiscard]] std::optional<bool> PeerPresent() const override { return pty_.PeerOpen(); }
 
  private:
   PseudoTerminal pty_;

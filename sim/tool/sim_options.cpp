@@ -98,6 +98,10 @@ void AddOptions(CLI::App& app, SimOptions& options) {
   app.add_option("--transcript", options.transcript,
                  "On exit, write the transcript and the final state to FILE as JSON")
       ->type_name("FILE");
+  app.add_option("--state", options.state,
+                 "Write the unit's state (as the transcript's final_state) to FILE at the end of\n"
+                 "every session: what the module keeps when an updater is cut off")
+      ->type_name("FILE");
   app.add_option("--link", options.link,
                  "Keep a symbolic link at PATH to the current device (never replaces anything "
                  "but a symbolic link; removed on exit)")

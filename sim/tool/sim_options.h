@@ -31,6 +31,7 @@ struct SimOptions {
   std::vector<std::string> faults;
   std::uint32_t sessions = 0;
   std::string transcript;
+  std::string state;           // rewritten with the unit's state at the end of every session
   std::string link;
   bool verbose = false;
 };

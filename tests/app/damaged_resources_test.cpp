@@ -324,5 +324,38 @@ TEST(DamagedResources, BrokenIconGroupsAndStringBlocks) {
   EXPECT_FALSE(module->FindString(15).has_value());
 }
 
+// Entries that all name one large image: the work is bounded by what they add up to, before
+// any image is copied.
+TEST(DamagedResources, IconGroupAddingUpToMoreThanAnIconIsRefused) {
+  const Bytes image(100 * 1024, 0x5A);
+  const auto group = [](std::uint16_t count) {
+    Bytes out;
+    test::PutU16(out, 0);
+    test::PutU16(out, 1);
+    test::PutU16(out, count);
+    for (std::uint16_t i = 0; i < count; ++i) {
+      out.insert(out.end(), {32, 32, 0, 0});
+      test::PutU16(out, 1);
+      test::PutU16(out, 32);
+      test::PutU32(out, 100 * 1024);
+      test::PutU16(out, 1);
+    }
+    return out;
+  };
+  const auto within = static_cast<std::uint16_t>(kMaxIconGroupBytes / image.size());  // 40: 4,096,000 bytes
+  test::ResFileBuilder builder;
+  builder.Add(kResourceTypeIcon, 1, image)
+      .Add(kResourceTypeGroupIcon, 10, group(within))
+      .Add(kResourceTypeGroupIcon, 11, group(within + 1))
+      .Add(kResourceTypeGroupIcon, 12, group(1000));
+  const auto module = ParseResFile(builder.bytes());
+  ASSERT_NE(module, nullptr);
+  const auto accepted = module->FindIcon(10);
+  ASSERT_TRUE(accepted.has_value());
+  EXPECT_EQ(accepted->images.size(), within);
+  EXPECT_FALSE(module->FindIcon(11).has_value());
+  EXPECT_FALSE(module->FindIcon(12).has_value());
+}
+
 }  // namespace
 }  // namespace vlx

@@ -167,5 +167,42 @@ TEST(DialogTemplateParser, TemplatesEndingTooEarlyAreRefused) {
   EXPECT_FALSE(ParseDialogTemplate(creation).has_value());
 }
 
+// Templates a hostile resource library could hold: too many controls, a dialog or a control
+// beyond what a screen shows. Each is refused, with a reason a person can act on.
+TEST(DialogTemplateParser, TemplatesBeyondWhatAScreenShowsAreRefusedWithTheReason) {
+  EXPECT_TRUE(ParseDialogTemplate(ExtendedTemplate(WS_POPUP, kMaxDialogControls)).has_value());
+  const Bytes too_many = ExtendedTemplate(WS_POPUP, kMaxDialogControls + 1);
+  EXPECT_FALSE(ParseDialogTemplate(too_many).has_value());
+  EXPECT_EQ(DialogTemplateProblem(too_many), "it lists 1025 controls; at most 1024 are accepted");
+  // 32000 announced, one present: refused by the count before anything is read.
+  Bytes announced = ExtendedTemplate(WS_POPUP, 1);
+  test::SetU16(announced, 16, 32000);
+  EXPECT_EQ(DialogTemplateProblem(announced), "it lists 32000 controls; at most 1024 are accepted");
+  Bytes short_of_items = ExtendedTemplate(WS_POPUP, 1);
+  test::SetU16(short_of_items, 16, 3);
+  EXPECT_EQ(DialogTemplateProblem(short_of_items), "it is cut short: it lists 3 controls and holds 1");
+  EXPECT_EQ(DialogTemplateProblem({}), "it is empty");
+
+  struct Case {
+    std::size_t offset;  // in the extended template: 22 cx, 24 cy of the dialog; 48.. the first control
+    std::int16_t value;
+    bool accepted;
+  };
+  // The first control's box: x at 48, y 50, cx 52, cy 54 (after the 34 header bytes, the
+  // alignment, its help id and both styles).
+  const Bytes base = ExtendedTemplate(WS_POPUP, 1);
+  ASSERT_EQ(test::GetU16(base, 22), 50);
+  ASSERT_EQ(test::GetU16(base, 48), 1);
+  ASSERT_EQ(test::GetU16(base, 54), 4);
+  for (const Case& c : {Case{22, 2048, true}, Case{22, 2049, false}, Case{24, 32767, false}, Case{22, -1, false},
+                        Case{24, -200, false}, Case{24, 0, true}, Case{48, -2048, true}, Case{48, 32767, false},
+                        Case{50, -2049, false}, Case{52, 2049, false}, Case{54, -1, true}}) {
+    Bytes bytes = base;
+    test::SetU16(bytes, c.offset, static_cast<std::uint16_t>(c.value));
+    EXPECT_EQ(ParseDialogTemplate(bytes).has_value(), c.accepted) << c.offset << " = " << c.value;
+    EXPECT_EQ(DialogTemplateProblem(bytes).empty(), c.accepted) << DialogTemplateProblem(bytes);
+  }
+}
+
 }  // namespace
 }  // namespace vlx

@@ -65,6 +65,7 @@ TEST(CliOptionsTest, VersionIsTheProductVersion) {
 TEST(CliOptionsTest, MistakesAreUsageErrorsWithAMessage) {
   const std::vector<std::vector<std::string>> mistakes = {
       {"--bogus"}, {"--dir"}, {"--port"}, {"stray"}, {"--trace", ""}, {"-x"}, {"--check", "--check=maybe"},
+      {"--dir", ""},
   };
   for (const auto& args : mistakes) {
     const ParsedCommandLine p = Parse(args);

@@ -63,6 +63,17 @@ TEST_F(ConsoleFixture, ControlCharactersNeverReachTheTerminal) {
   EXPECT_EQ(Console::TerminalText(u"\U0001F600"), "\U0001F600") << "a surrogate pair is a character";
 }
 
+TEST(ConsoleTextTest, BidirectionalControlsNeverReachTheTerminal) {
+  // An override would show "exe.txt" as "txt.exe"; every such control is replaced.
+  for (const char16_t c : {u'\u061C', u'\u200E', u'\u200F', u'\u202A', u'\u202B', u'\u202C', u'\u202D',
+                           u'\u202E', u'\u2066', u'\u2067', u'\u2068', u'\u2069'}) {
+    const std::u16string text = std::u16string(u"a") + c + u"b";
+    EXPECT_EQ(Console::TerminalText(text), "a\uFFFDb") << static_cast<int>(c);
+  }
+  // Their neighbours are ordinary characters.
+  EXPECT_EQ(Console::TerminalText(u"\u2010\u2065\u206A"), "\u2010\u2065\u206A");
+}
+
 TEST(ConsoleJsonTest, WithoutHumanLinesNothingIsPrintedButAllIsRecorded) {
   std::ostringstream out;
   std::ostringstream err;
@@ -133,6 +144,28 @@ TEST_F(CliHostFixture, BarRunsFromTheTimersStartToTheFinalPosition) {
   host.SetProgressPos(0);  // the next run's first step: no bar until its timer starts
   EXPECT_EQ(host.position(), 0);
   EXPECT_EQ(err.str().size(), (ProgressRenderer::Bar(0).size() + 1) * 3);
+}
+
+TEST_F(CliHostFixture, AFailedRunsBarEndsWhereTheRunStopped) {
+  std::optional<int> stopped_at = 15;  // within the tenth already written: still shown
+  host.SetStoppedAt([&stopped_at] { return stopped_at; });
+  host.StartTimer(kProgressTimerId, kProgressTimerPeriodMs);
+  clock.PauseMs(1000);
+  host.DispatchPendingMessages();  // tick: 10 %
+  host.StopTimer(kProgressTimerId);
+  host.SetProgressPos(100);  // the final position, which the window shows as it is
+  EXPECT_EQ(host.position(), 100);
+  EXPECT_EQ(err.str(), ProgressRenderer::Bar(0) + "\n" + ProgressRenderer::Bar(10) + "\n" +
+                           ProgressRenderer::Bar(15) + "\n");
+
+  // A run that did not fail ends at the final position.
+  stopped_at.reset();
+  err.str("");
+  host.SetProgressPos(0);  // the next run's first step
+  host.StartTimer(kProgressTimerId, kProgressTimerPeriodMs);
+  host.StopTimer(kProgressTimerId);
+  host.SetProgressPos(100);
+  EXPECT_EQ(err.str(), ProgressRenderer::Bar(0) + "\n" + ProgressRenderer::Bar(100) + "\n");
 }
 
 TEST_F(CliHostFixture, StatusTextGoesToStandardOutput) {

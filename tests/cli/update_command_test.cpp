@@ -161,6 +161,53 @@ TEST(UpdateCommandTest, JsonReplacesTheTextLinesWithOneObject) {
   EXPECT_EQ(j["steps"], 62);
   EXPECT_EQ(j["step_total"], 68);
   EXPECT_GE(j["duration_ms"].get<std::int64_t>(), 66 * 300);
+  EXPECT_EQ(j["warnings"], nlohmann::json::array());
+}
+
+// The result stays as the protocol gives it; what the run saw beside it is not hidden.
+TEST(UpdateCommandTest, ASuccessWithInnerRefusalsWarnsForEachAndThatTheOldFirmwareMayRun) {
+  CommandRig rig;
+  AddFault(rig, "verify:block=8:inner-status=0x15");
+  AddFault(rig, "boot-swap:inner-status=0x09");
+  const CommandResult text = rig.Run({"--dir", CommandRig::kDir});
+  EXPECT_EQ(text.exit_status, 0);
+  EXPECT_EQ(text.out_lines.back(), "アップデート成功");
+  EXPECT_NE(text.err.find("vlx880gw-update: warning: the RF module refused Verify of block 8 (status 0x15) inside "
+                          "an accepted answer\n"
+                          "vlx880gw-update: warning: the RF module refused BootSwap (status 0x09) inside an "
+                          "accepted answer\n"
+                          "vlx880gw-update: warning: the update reported success, but the unit may still run its "
+                          "old firmware: check its version\n"),
+            std::string::npos)
+      << text.err;
+
+  CommandRig json_rig;
+  AddFault(json_rig, "verify:block=8:inner-status=0x15");
+  const CommandResult json = json_rig.Run({"--dir", CommandRig::kDir, "--json"});
+  ASSERT_EQ(json.out_lines.size(), 1u) << json.out;
+  const nlohmann::json j = nlohmann::json::parse(json.out_lines[0]);
+  EXPECT_EQ(j["outcome"], "succeeded");
+  // The module then also refuses the swap (a block of the range never passed): the unit keeps
+  // running its old firmware, while the result says success.
+  ASSERT_EQ(j["warnings"].size(), 3u) << j.dump();
+  EXPECT_EQ(j["warnings"][0]["kind"], "inner_refusal");
+  EXPECT_EQ(j["warnings"][0]["request"], "Verify");
+  EXPECT_EQ(j["warnings"][0]["block"], 8);
+  EXPECT_EQ(j["warnings"][0]["status"], 0x15);
+  EXPECT_EQ(j["warnings"][1]["request"], "BootSwap");
+  EXPECT_TRUE(j["warnings"][1]["block"].is_null());
+  EXPECT_EQ(j["warnings"][2]["kind"], "may_run_old_firmware");
+  EXPECT_EQ(json_rig.unit.rf_module().swaps(), 0u);
+}
+
+TEST(UpdateCommandTest, CheckWarnsAboutAnEmptyRange) {
+  CommandRig rig;
+  rig.files.Put(InDir(kControlFileName), ControlText("EU", 9, 9));
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check"});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, "vlx880gw-update: warning: the block range is empty: no block is sent or verified\n");
+  const CommandResult j = rig.Run({"--dir", CommandRig::kDir, "--check", "--json"});
+  EXPECT_EQ(nlohmann::json::parse(j.out_lines.at(0))["warnings"][0]["kind"], "empty_range");
 }
 
 // A port that fails keeps the system's reason: the text names the device and the cause on
@@ -292,6 +339,39 @@ TEST(UpdateCommandTest, TraceFileThatCannotBeWrittenStopsBeforeAnything) {
   EXPECT_NE(r.err.find("trace"), std::string::npos);
   EXPECT_EQ(rig.open_count, 0);
   EXPECT_TRUE(r.out.empty());
+}
+
+// A file the platform refuses for its path or its size is named, with the reason, on
+// standard error; the system's own message stays as it is.
+TEST(UpdateCommandTest, FilesRefusedForTheirPathOrSizeAreNamedWithTheReason) {
+  {
+    CommandRig rig;
+    rig.files.Fail(InDir(kControlFileName), FileReadStatus::kPathTooLong);
+    const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check"});
+    EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kBadControlFile));
+    EXPECT_EQ(r.err, "vlx880gw-update: /srv/update/UpDateMng.txt: path too long\n");
+  }
+  {
+    CommandRig rig;
+    rig.files.Fail(InDir(kFirmwareFileName), FileReadStatus::kTooLarge, 4294967296u);
+    const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check"});
+    EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kImageNotLoaded));
+    EXPECT_EQ(r.err,
+              "vlx880gw-update: /srv/update/VLX880GW_RF_Firm.bin: 4294967296 bytes is too large (at most "
+              "16777216)\n");
+  }
+  {
+    CommandRig rig;
+    rig.files.Fail(ProgramFilePath(kProgramFolder, u"VLX880GW_Ostrevin.dll"), FileReadStatus::kTooLarge,
+                   2000000000u);
+    rig.ports.SetMarkedPorts({});
+    const CommandResult r = rig.Run({"--dir", CommandRig::kDir});
+    EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kNoUnit));
+    EXPECT_EQ(r.out_lines.back(), "  VLX880GWをUSB接続して下さい。");
+    EXPECT_NE(r.err.find("VLX880GW_Ostrevin.dll: 2000000000 bytes is too large for a resource library"),
+              std::string::npos)
+        << r.err;
+  }
 }
 
 TEST(UpdateCommandTest, DamagedResourceLibraryLeavesTheBuiltInTexts) {

@@ -1,7 +1,7 @@
 // Program files held in memory for the engine's and the windows' tests: a file by its full path, with the
 // status a read gives (ok, cannot open, read error), and a record of every path asked for.
 // A path not in the map cannot be opened. Unlike the platform's implementation it applies
-// no path-length rule of its own, so tests see the engine's own check.
+// no path-length rule: a test that wants one says so with Fail(kPathTooLong).
 #pragma once
 
 #include <map>

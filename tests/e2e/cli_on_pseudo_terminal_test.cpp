@@ -8,12 +8,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "platform/posix/posix_port_library.h"
 #include "tests/common/child_process.h"
@@ -178,8 +181,12 @@ TEST_F(CliOnPseudoTerminal, StopSignalsDuringARunLetItFinish) {
     ASSERT_TRUE(update.running());
     std::this_thread::sleep_for(20ms);
   }
-  update.Signal(SIGINT);
-  update.Signal(SIGTERM);
+  // The terminal closing, a quit key, a user signal, a timer: each would end the process by
+  // default; none may cut the run.
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGRTMIN}) {
+    update.Signal(signal_number);
+    std::this_thread::sleep_for(20ms);
+  }
 
   const std::optional<int> status = update.Wait(60s);
   ASSERT_TRUE(status) << "vlx880gw-update did not end";
@@ -193,6 +200,36 @@ TEST_F(CliOnPseudoTerminal, StopSignalsDuringARunLetItFinish) {
       nlohmann::json::parse(ReadWholeFile(dir / "transcript.json"), nullptr, false);
   ASSERT_TRUE(transcript.is_object());
   EXPECT_EQ(transcript["final_state"]["closings"], 1);
+}
+
+// A trace that fills the disk mid-run: the run still finishes with the unit, and only the
+// exit status and standard error say that the trace was lost.
+TEST_F(CliOnPseudoTerminal, ATraceThatCannotBeWrittenCompletelyIsNoSuccess) {
+  const RunResult r = Run({}, {"--trace", "/dev/full"});
+  EXPECT_EQ(r.update_status, 2) << r.err;
+  ASSERT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out.back(), "アップデート成功");
+  EXPECT_NE(r.err.find("the trace file /dev/full could not be written completely"), std::string::npos) << r.err;
+  ASSERT_TRUE(r.transcript.is_object());
+  EXPECT_EQ(r.transcript["final_state"]["closings"], 1) << "the run went on to its closing command";
+}
+
+// --check's report, as text or JSON, to a full disk or a closed standard output.
+TEST(CliWithoutUnit, ACheckWhoseReportCannotBeWrittenIsNoSuccess) {
+  TempFolder folder;
+  WriteSample(folder.path());
+  const fs::path err = folder.path() / "err";
+  for (const std::string& format : {std::string(), std::string(" --json")}) {
+    for (const std::string& out : {std::string(">/dev/full"), std::string(">&-")}) {
+      const std::string command = std::string(kUpdate) + " --dir '" + folder.path().string() + "' --check" + format +
+                                  " " + out + " 2>'" + err.string() + "'";
+      const int status = std::system(command.c_str());
+      ASSERT_TRUE(WIFEXITED(status)) << command;
+      EXPECT_EQ(WEXITSTATUS(status), 2) << command;
+      EXPECT_NE(ReadWholeFile(err).find("the report could not be written to standard output"), std::string::npos)
+          << command << ": " << ReadWholeFile(err);
+    }
+  }
 }
 
 // A device that fails says which device and why, in the words of the system as well, on

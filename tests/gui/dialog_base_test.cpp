@@ -174,6 +174,26 @@ TEST_F(DialogBaseTest, BoundHandlersRunAndTheDefaultButtonsEndTheDialog) {
   }
 }
 
+// Holding Enter after a run: the key's repeats must not press the focused button again.
+TEST_F(DialogBaseTest, AutoRepeatedEnterOrSpaceNeverPressesAButton) {
+  ProbeDialog& dialog = Make();
+  ASSERT_TRUE(dialog.Create());
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  dialog.GetDlgItem(kRun)->setFocus();
+  for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(FocusTarget(dialog), &press);
+    QCoreApplication::sendEvent(FocusTarget(dialog), &release);
+  }
+  EXPECT_EQ(dialog.log, (std::vector<std::string>{"init with controls"}));
+  EXPECT_FALSE(dialog.HasEnded());
+  // A fresh press still works.
+  QTest::keyClick(FocusTarget(dialog), Qt::Key_Return);
+  EXPECT_EQ(dialog.log, (std::vector<std::string>{"init with controls", "run", "run done"}));
+}
+
 TEST_F(DialogBaseTest, KeyboardHandlingIsOffWhileARunningHandlerDispatchesEvents) {
   ProbeDialog& dialog = Make();
   ASSERT_TRUE(dialog.Create());

@@ -221,3 +221,29 @@ TEST(LinkLabelTest, ReportsTheIndexOfTheActivatedLink) {
 
 }  // namespace
 }  // namespace vlx
+
+namespace vlx {
+namespace {
+
+// Dialog units grow with the template's font: within the parser's bounds, a huge font still
+// asks for a window of gigabytes. Such a window is never made, and the reason is given.
+TEST(DialogWindowBoundTest, AWindowBeyondAScreenIsNotMade) {
+  HandMadeResources resources;
+  DialogTemplate huge_font = MakeDialog(2000, 2000, WS_POPUP | WS_CAPTION | DS_SETFONT);
+  huge_font.point_size = 9000;
+  resources.dialogs[kTemplate] = huge_font;
+  DialogBase refused(resources, kTemplate);
+  EXPECT_FALSE(refused.Create());
+  EXPECT_EQ(refused.DoModal(), kDialogCreateFailed);
+  EXPECT_NE(refused.CreateFailure().find("more than a screen shows (at most 8192)"), std::string::npos)
+      << refused.CreateFailure();
+
+  resources.dialogs[kTemplate + 1] = MakeDialog(2000, 2000, WS_POPUP | WS_CAPTION | DS_SETFONT);
+  DialogBase accepted(resources, kTemplate + 1);
+  EXPECT_TRUE(accepted.Create());
+  EXPECT_TRUE(accepted.CreateFailure().empty());
+  EXPECT_LE(accepted.width(), kMaxWindowPixels);
+}
+
+}  // namespace
+}  // namespace vlx

@@ -10,8 +10,16 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/resource_module.h"
 
 #include "support/qt_environment.h"
 #include "support/test_paths.h"
@@ -69,6 +77,7 @@ class ProgramFolder {
   Outcome Start(const QStringList& arguments = {}, bool press_update = false) {
     return RunProgram(program_, arguments, press_update);
   }
+  const QString& program() const { return program_; }
 
  private:
   QTemporaryDir folder_;
@@ -122,13 +131,15 @@ TEST(ProgramStartTest, AResourceLibraryBesideTheProgramReplacesTheTexts) {
     const char* name;
     QString library;
     QString window;  // empty: no window at all
+    const char* error = nullptr;  // on standard error
   };
   const Case cases[] = {
       {"other texts", QStringLiteral(VLX_APP_TEST_DATA_DIR "/other_texts64.dll"),
        QStringLiteral("WINDOW\tModel A Test library caption(2.10 EU)")},
       {"32-bit image", QStringLiteral(VLX_APP_TEST_DATA_DIR "/other_texts32.dll"),
        QStringLiteral("WINDOW\tModel A Test library caption(2.10 EU)")},
-      {"no template 102", QString::fromStdString(gui_test::GuiTestDataPath("no_main_dialog.dll")), QString()},
+      {"no template 102", QString::fromStdString(gui_test::GuiTestDataPath("no_main_dialog.dll")), QString(),
+       "VLX880GW_Ostrevin.dll cannot be used: it has no main dialog (dialog template 102)"},
       // Not a library at all: the program keeps its own resources.
       {"not a library", QStringLiteral(VLX_GUI_TEST_DATA_DIR "/system_menu.o"),
        QStringLiteral("WINDOW\tModel A RFモジュール ファームウェアアップデート(2.10 EU)")},
@@ -142,6 +153,48 @@ TEST(ProgramStartTest, AResourceLibraryBesideTheProgramReplacesTheTexts) {
     const QStringList expected = c.window.isEmpty() ? QStringList() : QStringList{c.window};
     EXPECT_EQ(outcome.Starting(QStringLiteral("WINDOW")), expected) << c.name;
     EXPECT_TRUE(outcome.Starting(QStringLiteral("BOX")).isEmpty()) << c.name;
+    if (c.error != nullptr) {
+      EXPECT_TRUE(outcome.errors.contains(QString::fromUtf8(c.error))) << c.name << ": " << outcome.errors.toStdString();
+    } else {
+      EXPECT_FALSE(outcome.errors.contains(QStringLiteral("cannot be used"))) << c.name;
+    }
+  }
+}
+
+// A library whose main dialog would take the program down or a screen's worth of memory
+// ends the start-up as a library without one does, and says why on standard error.
+TEST(ProgramStartTest, AHostileMainDialogIsRefusedAndNamedOnStandardError) {
+  const std::string source = gui_test::GuiTestDataPath("system_menu.dll");
+  const std::optional<std::vector<std::uint8_t>> raw =
+      gui_test::LoadLibraryFile(source)->FindRawResource(kResourceTypeDialog, 102);
+  ASSERT_TRUE(raw.has_value());
+  QFile file(QString::fromStdString(source));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray library = file.readAll();
+  const qsizetype at = library.indexOf(QByteArray(reinterpret_cast<const char*>(raw->data()),
+                                                  static_cast<qsizetype>(raw->size())));
+  ASSERT_GE(at, 0);
+  ASSERT_EQ(static_cast<unsigned char>(library[at + 2]), 0xFF) << "the extended form";
+  struct Case {
+    qsizetype offset;  // of a 16-bit field in the template: 16 the control count, 22 and 24 the size
+    std::uint16_t value;
+    const char* error;
+  };
+  for (const Case& c : {Case{16, 32000, "it lists 32000 controls; at most 1024 are accepted"},
+                        Case{22, 32767, "its size 32767 x "}, Case{24, 0xFFF0, " x -16 dialog units"}}) {
+    QByteArray hostile = library;
+    hostile[at + c.offset] = static_cast<char>(c.value & 0xFF);
+    hostile[at + c.offset + 1] = static_cast<char>(c.value >> 8);
+    ProgramFolder folder;
+    folder.PutText(QStringLiteral("UpDateMng.txt"), kControlFile);
+    folder.PutText(QStringLiteral("VLX880GW_Ostrevin.dll"), hostile);
+    const Outcome outcome = folder.Start();
+    EXPECT_EQ(outcome.exit_status, 0) << c.error;
+    EXPECT_TRUE(outcome.Starting(QStringLiteral("WINDOW")).isEmpty()) << c.error;
+    EXPECT_TRUE(outcome.errors.contains(QStringLiteral("VLX880GW_Ostrevin.dll cannot be used: its main dialog "
+                                                       "(dialog template 102) cannot be used: ")))
+        << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.contains(QString::fromUtf8(c.error))) << outcome.errors.toStdString();
   }
 }
 
@@ -154,12 +207,64 @@ TEST(ProgramStartTest, TheLibrarysCaptionIsUsedForTheBoxesOfTheStartUp) {
             QStringList{QStringLiteral("BOX\t0x40\tTest library caption\tBad control file.")});
 }
 
+// One run of the program, its update button pressed, on the simulated unit at full speed
+// with `faults` (the simulator's --fault texts).
+Outcome RunOnSimulatedUnit(const QStringList& faults) {
+  QProcess simulator;
+  QStringList arguments{QStringLiteral("--line-speed"), QStringLiteral("off"), QStringLiteral("--flash-write-ms"),
+                        QStringLiteral("0")};
+  for (const QString& fault : faults) arguments << QStringLiteral("--fault") << fault;
+  simulator.start(QStringLiteral(VLX_SIMULATOR_PROGRAM), arguments);
+  EXPECT_TRUE(simulator.waitForStarted());
+  while (!simulator.canReadLine() && simulator.waitForReadyRead(10000)) {
+  }
+  const QString device = QString::fromUtf8(simulator.readLine()).trimmed();
+  EXPECT_FALSE(device.isEmpty());
+
+  ProgramFolder folder;
+  folder.PutText(QStringLiteral("UpDateMng.txt"), kControlFile);
+  QTemporaryDir image_folder;
+  QFile image(image_folder.filePath(QStringLiteral("image.bin")));
+  EXPECT_TRUE(image.open(QIODevice::WriteOnly));
+  image.write(QByteArray(32 * 1024, '\x5A'));
+  image.close();
+  folder.PutFile(QStringLiteral("VLX880GW_RF_Firm.bin"), image.fileName());
+  const Outcome outcome = folder.Start({QStringLiteral("--port"), device}, true);
+  simulator.terminate();
+  simulator.waitForFinished();
+  return outcome;
+}
+
 TEST(ProgramStartTest, UpdatesTheSimulatedUnitOnThePortGivenWithPort) {
-  // The simulated unit on a pseudo-terminal, at full speed.
+  const Outcome outcome = RunOnSimulatedUnit({});
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.Starting(QStringLiteral("BOX")),
+            QStringList{QStringLiteral("BOX\t0x40\tRFモジュール ファームウェアアップデート\tアップデート成功")})
+      << outcome.lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(outcome.errors.contains(QStringLiteral("warning"))) << outcome.errors.toStdString();
+}
+
+// The boxes stay as the system shows them; what the run saw beside its result goes to
+// standard error.
+TEST(ProgramStartTest, ARefusalInsideAnAcceptedAnswerIsWrittenToStandardError) {
+  const Outcome outcome = RunOnSimulatedUnit({QStringLiteral("boot-swap:inner-status=0x15")});
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.Starting(QStringLiteral("BOX")),
+            QStringList{QStringLiteral("BOX\t0x40\tRFモジュール ファームウェアアップデート\tアップデート成功")});
+  EXPECT_TRUE(outcome.errors.contains(QStringLiteral(
+      "VLX880GW_Ostrevin: warning: the RF module refused BootSwap (status 0x15) inside an accepted answer\n"
+      "VLX880GW_Ostrevin: warning: the update reported success, but the unit may still run its old firmware")))
+      << outcome.errors.toStdString();
+}
+
+// Logout, shutdown or a closed terminal in the middle of a run: the run finishes, reports and
+// the program then closes; the RF module is never left in flash-write mode.
+TEST(ProgramStartTest, StopSignalsDuringARunLetItFinishReportAndClose) {
+  QTemporaryDir work;
+  const QString transcript = work.filePath(QStringLiteral("transcript.json"));
   QProcess simulator;
   simulator.start(QStringLiteral(VLX_SIMULATOR_PROGRAM),
-                  {QStringLiteral("--line-speed"), QStringLiteral("off"),
-                   QStringLiteral("--flash-write-ms"), QStringLiteral("0")});
+                  {QStringLiteral("--line-speed"), QStringLiteral("on"), QStringLiteral("--transcript"), transcript});
   ASSERT_TRUE(simulator.waitForStarted());
   while (!simulator.canReadLine() && simulator.waitForReadyRead(10000)) {
   }
@@ -167,21 +272,43 @@ TEST(ProgramStartTest, UpdatesTheSimulatedUnitOnThePortGivenWithPort) {
   ASSERT_FALSE(device.isEmpty());
 
   ProgramFolder folder;
-  folder.PutText(QStringLiteral("UpDateMng.txt"), kControlFile);
-  QTemporaryDir image_folder;
-  QFile image(image_folder.filePath(QStringLiteral("image.bin")));
+  folder.PutText(QStringLiteral("UpDateMng.txt"), "#T# Model A\n#V# 2.10\n#D# EU\n#S# 8\n#E# 12\n");
+  QFile image(work.filePath(QStringLiteral("image.bin")));
   ASSERT_TRUE(image.open(QIODevice::WriteOnly));
   image.write(QByteArray(32 * 1024, '\x5A'));
   image.close();
   folder.PutFile(QStringLiteral("VLX880GW_RF_Firm.bin"), image.fileName());
-  const Outcome outcome = folder.Start({QStringLiteral("--port"), device}, true);
-  simulator.terminate();
-  simulator.waitForFinished();
 
-  EXPECT_EQ(outcome.exit_status, 0);
-  EXPECT_EQ(outcome.Starting(QStringLiteral("BOX")),
-            QStringList{QStringLiteral("BOX\t0x40\tRFモジュール ファームウェアアップデート\tアップデート成功")})
-      << outcome.lines.join(QLatin1Char('\n')).toStdString();
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("VLX_PRESS_UPDATE"), QStringLiteral("1"));
+  program.setProcessEnvironment(environment);
+  program.start(folder.program(), {QStringLiteral("--port"), device});
+  ASSERT_TRUE(program.waitForStarted());
+  // The window shows and the run starts; a few exchanges later the signals come.
+  while (!program.readAllStandardOutput().contains("WINDOW") && program.waitForReadyRead(10000)) {
+  }
+  QThread::msleep(3000);
+  ASSERT_EQ(program.state(), QProcess::Running);
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGUSR1}) {
+    ::kill(static_cast<pid_t>(program.processId()), signal_number);
+    QThread::msleep(50);
+  }
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  const QString out = QString::fromUtf8(program.readAllStandardOutput());
+  EXPECT_TRUE(out.contains(QStringLiteral("BOX\t0x40\tRFモジュール ファームウェアアップデート\tアップデート成功")))
+      << out.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError()).contains(QStringLiteral("never cut short")));
+  simulator.terminate();
+  ASSERT_TRUE(simulator.waitForFinished(10000));
+  QFile transcript_file(transcript);
+  ASSERT_TRUE(transcript_file.open(QIODevice::ReadOnly));
+  const QByteArray final_state = transcript_file.readAll();
+  EXPECT_TRUE(final_state.contains("\"closings\":1") || final_state.contains("\"closings\": 1"))
+      << final_state.right(400).toStdString();
 }
 
 TEST(ProgramCommandLineTest, HelpVersionAndWrongArguments) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -84,32 +85,54 @@ TEST_F(ProgramFilesTest, AFileLockedByAnotherOpenCannotBeOpened) {
   close(holder);
 }
 
-// The limit counts UTF-16 units: not bytes of the file system's name, not characters.
-TEST_F(ProgramFilesTest, PathsOf260UnitsOrMoreCannotBeOpened) {
-  const std::string folder = dir_.Join(std::string(200, 'd'));
-  std::filesystem::create_directory(folder);
-  const std::size_t folder_units = Wide(folder).size() + 1;  // with the separator
-  ASSERT_LT(folder_units, 250u);
-
-  struct Case {
-    std::string unit;    // one name character, in UTF-8
-    std::size_t units;   // its UTF-16 units
-    std::string suffix;  // appended once, UTF-8
-    std::size_t suffix_units;
-  };
-  for (const Case& c : {Case{"a", 1, "", 0}, Case{"\xe3\x81\x82", 1, "", 0},  // あ: 3 bytes, 1 unit
-                        Case{"b", 1, "\xf0\x9d\x84\x9e", 2}}) {                  // 𝄞: a surrogate pair
-    for (const std::size_t total : {std::size_t{259}, std::size_t{260}}) {
-      std::string name;
-      for (std::size_t i = folder_units + c.suffix_units; i < total; ++i) name += c.unit;
-      name += c.suffix;
-      const std::string path = folder + "/" + name;
-      ASSERT_EQ(Wide(path).size(), total);
-      test::WriteFile(path, "x");
-      EXPECT_EQ(Read(path).status, total < kMaxPathUnits ? FileReadStatus::kOk : FileReadStatus::kCannotOpen)
-          << total << " units of " << c.unit;
-    }
+// The limit is the platform's own: PATH_MAX bytes of the native name with its terminating NUL,
+// and a single name the file system finds too long.
+TEST_F(ProgramFilesTest, PathsAreLimitedByThePlatformNotByAForeignLimit) {
+  // Long paths made of nested folders whose names each stay within the file system's limit.
+  std::string folder = dir_.path().string();
+  while (folder.size() + 1 + 200 + 1 + 20 < PATH_MAX) {
+    folder += "/" + std::string(200, 'd');
+    std::filesystem::create_directory(folder);
   }
+  const auto file_of_length = [&](std::size_t bytes) {
+    return folder + "/" + std::string(bytes - folder.size() - 1, 'f');
+  };
+  // 241 to 260 units: beyond the foreign limit, well within this one.
+  const std::string short_one = dir_.Join(std::string(259 - dir_.path().string().size() - 1, 's'));
+  test::WriteFile(short_one, "x");
+  EXPECT_EQ(Read(short_one).status, FileReadStatus::kOk);
+
+  const std::string longest = file_of_length(PATH_MAX - 1);
+  test::WriteFile(longest, "x");
+  EXPECT_EQ(Read(longest).status, FileReadStatus::kOk);
+  EXPECT_EQ(Read(file_of_length(PATH_MAX)).status, FileReadStatus::kPathTooLong);
+  EXPECT_EQ(Read(dir_.Join(std::string(300, 'n'))).status, FileReadStatus::kPathTooLong);
+  // Multi-byte names count their bytes: 2000 あ are 6000 bytes.
+  std::string wide_name;
+  for (int i = 0; i < 2000; ++i) wide_name += "\xe3\x81\x82";
+  EXPECT_EQ(Read("/" + wide_name).status, FileReadStatus::kPathTooLong);
+}
+
+// A huge file (sparse, so that the test costs nothing) is refused by its size before it is
+// read, and a reader that needs only the start of a file gets only that.
+TEST_F(ProgramFilesTest, ReadsOnlyTheStartAndRefusesAFileAboveTheLimitUnread) {
+  const std::string huge = dir_.Join("huge.bin");
+  test::WriteFile(huge, "");
+  ASSERT_EQ(truncate(huge.c_str(), off_t{4} * 1024 * 1024 * 1024), 0);
+  const FileContents refused = files_.ReadFileStart(Wide(huge), 32768, 16u * 1024 * 1024);
+  EXPECT_EQ(refused.status, FileReadStatus::kTooLarge);
+  EXPECT_EQ(refused.file_size, std::uint64_t{4} * 1024 * 1024 * 1024);
+  EXPECT_TRUE(refused.bytes.empty());
+
+  std::string content(100000, 'a');
+  content[32767] = 'z';
+  test::WriteFile(dir_.Join("image"), content);
+  const FileContents start = files_.ReadFileStart(Wide(dir_.Join("image")), 32768, 16u * 1024 * 1024);
+  EXPECT_EQ(start.status, FileReadStatus::kOk);
+  EXPECT_EQ(start.file_size, 100000u);
+  ASSERT_EQ(start.bytes.size(), 32768u);
+  EXPECT_EQ(start.bytes.back(), 'z');
+  EXPECT_EQ(files_.ReadFileStart(Wide(dir_.Join("image")), 32768, 99999).status, FileReadStatus::kTooLarge);
 }
 
 TEST_F(ProgramFilesTest, AReadThatFailsAfterTheOpenIsAReadError) {

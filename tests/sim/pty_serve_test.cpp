@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "link/frame.h"
 #include "link/result_codes.h"
@@ -151,6 +156,55 @@ TEST(PtyServe, EndsAfterTheSessionsAskedForAndCountsOnlyConnectionsWithRequests)
   }
   EXPECT_TRUE(served.WaitForEnd(3000));
   EXPECT_EQ(served.Stop(), sim::UnitServer::Outcome::kSessionsDone);
+  EXPECT_EQ(served.unit.sessions(), 2u);
+}
+
+// Another process opens and closes the device during a run: its opens may merge with the
+// updater's (the system merges identical consecutive events), so counting them would take its
+// close for the updater's and end the session mid-run.
+TEST(PtyServe, AThirdPartyOpeningAndClosingTheDeviceDoesNotEndTheSession) {
+  ServedUnit served;
+  served.unit.base_unit().SetRegionCode(3);
+  ASSERT_TRUE(served.Start());
+
+  PosixPortLibrary ports;
+  RealClock clock;
+  SilentMessages messages;
+  NoFiles files;
+  UpdateServices services{ports, clock, messages, files};
+  SharedUpdateState state;
+  state.descriptor.region = u"US";
+  state.descriptor.first_block = 0;
+  state.descriptor.end_block = 10;
+  const Bytes image = TestImage(3);
+  state.firmware_image = image;
+  state.image_loaded = true;
+  const auto sums = BlockSums(image);
+  std::copy(sums.begin(), sums.end(), state.block_sums.begin());
+  const std::vector<std::string> named{served.Path()};
+  const FindResult found = FindUnitPort(ports, named);
+  ASSERT_EQ(found.outcome, FindOutcome::kOneFound);
+  ASSERT_EQ(IdentifyUnit(ports, clock, state, found.port).outcome, IdentifyOutcome::kIdentified);
+
+  std::int32_t result = 0;
+  std::thread run([&] { result = RunUpdateSequence(services, state); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the run is under way
+  // Two opens back to back (one event), then a close at a time, each seen on its own.
+  const int first = ::open(served.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  const int second = ::open(served.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  if (first >= 0) ::close(first);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  if (second >= 0) ::close(second);
+  run.join();
+  served.Stop();
+  ASSERT_GE(first, 0) << "the device could not be opened beside the updater";
+  ASSERT_GE(second, 0);
+
+  EXPECT_EQ(result, 7);
+  EXPECT_TRUE(state.findings.empty()) << FindingText(state.findings.front());
+  EXPECT_EQ(served.unit.rf_module().swaps(), 1u);
+  // The identification and the update: the third party's opens started no session.
   EXPECT_EQ(served.unit.sessions(), 2u);
 }
 

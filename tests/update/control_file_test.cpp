@@ -201,27 +201,19 @@ TEST_F(ReadControlFile, ReadErrorIsReportedAndNothingOfThePartialReadIsKept) {
   EXPECT_EQ(descriptor, kUntouched);
 }
 
-TEST_F(ReadControlFile, PathOf260UnitsCannotBeOpenedWhateverTheFilesLayerDoes) {
-  // folder + separator + "UpDateMng.txt" (13 units)
-  const std::u16string folder_259 = u"/" + std::u16string(259 - 1 - 1 - 13, u'a');
-  const std::u16string folder_260 = folder_259 + u"b";
-  for (const auto& folder : {folder_259, folder_260}) {
-    MemoryProgramFiles long_files{folder};
-    long_files.Put(kControlFileName, "#D# EU\n");
-    UpdateDescriptor d = kUntouched;
-    const std::int32_t result = ReadUpdateControlFile(long_files, folder, messages, d);
-    const std::size_t path_units = ProgramFilePath(folder, kControlFileName).size();
-    if (path_units >= kMaxPathUnits) {
-      EXPECT_EQ(path_units, 260u);
-      EXPECT_EQ(result, -1);
-      EXPECT_EQ(d, kUntouched);
-      EXPECT_TRUE(long_files.requested.empty());
-    } else {
-      EXPECT_EQ(path_units, 259u);
-      EXPECT_EQ(result, 0);
-      EXPECT_EQ(d.region, u"EU");
-    }
-  }
+// The path-length rule belongs to the files layer alone; the engine passes on what it says.
+TEST_F(ReadControlFile, APathTooLongIsToldApartAndLeavesTheDescriptorUntouched) {
+  const std::u16string folder = u"/" + std::u16string(300, u'a');
+  MemoryProgramFiles long_files{folder};
+  long_files.Put(kControlFileName, "#D# EU\n");
+  UpdateDescriptor d = kUntouched;
+  EXPECT_EQ(ReadUpdateControlFile(long_files, folder, messages, d), 0);
+  EXPECT_EQ(d.region, u"EU");
+
+  long_files.Fail(kControlFileName, FileReadStatus::kPathTooLong);
+  d = kUntouched;
+  EXPECT_EQ(ReadUpdateControlFile(long_files, folder, messages, d), kControlFilePathTooLong);
+  EXPECT_EQ(d, kUntouched);
 }
 
 // --- Block range --------------------------------------------------------------------------------

@@ -118,13 +118,32 @@ TEST_F(LoadImage, ExactlyThirtyTwoBlocks) {
   EXPECT_TRUE(messages.Boxes().empty());
 }
 
-TEST_F(LoadImage, LongerFileIsHeldWholeAndOnlyFirstBlocksSummed) {
+TEST_F(LoadImage, LongerFileIsHeldOnlyAsFarAsAnyRangeReachesAndOnlyFirstBlocksSummed) {
   std::vector<std::uint8_t> image = NumberedImage(kMinimumImageSize);
   image.resize(kMinimumImageSize + 5000, 0xFF);
   files.Put(kFirmwareFileName, image);
-  ASSERT_TRUE(Load());
-  EXPECT_EQ(state.firmware_image, image);
+  ImageFileRead read;
+  ASSERT_TRUE(LoadFirmwareImage(files, files.GetProgramFolder(), messages, state, &read));
+  EXPECT_EQ(state.firmware_image, NumberedImage(kMinimumImageSize));
   EXPECT_EQ(state.block_sums[31], 32u * 1024);
+  EXPECT_EQ(read.file_size, kMinimumImageSize + 5000);
+}
+
+TEST_F(LoadImage, FileAboveTheSaneSize) {
+  // Through the files layer's default: the size is judged on what it read.
+  std::vector<std::uint8_t> image = NumberedImage(kMinimumImageSize);
+  image.resize(kMaxImageFileSize + 1, 0);
+  files.Put(kFirmwareFileName, image);
+  ImageFileRead read;
+  EXPECT_FALSE(LoadFirmwareImage(files, files.GetProgramFolder(), messages, state, &read));
+  EXPECT_EQ(read.status, FileReadStatus::kTooLarge);
+  EXPECT_EQ(read.file_size, kMaxImageFileSize + 1);
+  EXPECT_TRUE(state.firmware_image.empty());
+}
+
+TEST_F(LoadImage, PathTooLong) {
+  files.Fail(kFirmwareFileName, FileReadStatus::kPathTooLong);
+  ExpectRefused();
 }
 
 TEST_F(LoadImage, MissingFile) { ExpectRefused(); }
@@ -147,16 +166,6 @@ TEST_F(LoadImage, TooShortForTheSums) {
 TEST_F(LoadImage, EmptyFile) {
   files.Put(kFirmwareFileName, std::vector<std::uint8_t>{});
   ExpectRefused();
-}
-
-TEST_F(LoadImage, PathOf260UnitsCannotBeOpened) {
-  // folder + separator + "VLX880GW_RF_Firm.bin" (20 units) = 260
-  const std::u16string folder = u"/" + std::u16string(260 - 1 - 1 - 20, u'a');
-  files = MemoryProgramFiles{folder};
-  files.Put(kFirmwareFileName, NumberedImage(kMinimumImageSize));
-  ASSERT_EQ(ProgramFilePath(folder, kFirmwareFileName).size(), 260u);
-  ExpectRefused();
-  EXPECT_TRUE(files.requested.empty());
 }
 
 TEST_F(LoadImage, FailedLoadDropsAnImageLeftFromBefore) {

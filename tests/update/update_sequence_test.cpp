@@ -340,6 +340,7 @@ TEST_F(Sequence, BlockAnswerWithoutDataStopsSendingAndVerifyStartsAtFirstBlock) 
   EXPECT_EQ(state.blocks_sent, 2);
   EXPECT_EQ(Steps(), 4 + 2 + 32);
   ExpectClosedProperly();
+  EXPECT_EQ(state.findings, (std::vector<RunFinding>{{FindingKind::kSendingEndedEarly, "Send Firmware", 2, 0}}));
 }
 
 TEST_F(Sequence, VerifyAnswerWithoutDataStopsVerifyAndBootSwapFollows) {
@@ -350,6 +351,7 @@ TEST_F(Sequence, VerifyAnswerWithoutDataStopsVerifyAndBootSwapFollows) {
   EXPECT_EQ(SubBytes(kBootSwap).size(), 1u);
   EXPECT_EQ(state.blocks_verified, 5);
   EXPECT_EQ(Steps(), 4 + 26 + 5);
+  EXPECT_EQ(state.findings, (std::vector<RunFinding>{{FindingKind::kVerifyEndedEarly, "Verify", 5, 0}}));
 }
 
 TEST_F(Sequence, RangeOfSkippedBlocksOnly) {
@@ -382,6 +384,7 @@ TEST_F(Sequence, EmptyRangeGoesFromBootFlagToBootSwapAfterThreePauses) {
   EXPECT_EQ(ports.write_times_ms[1] - ports.write_times_ms[0], 300 + 300);
   EXPECT_EQ(ports.write_times_ms[4] - ports.write_times_ms[3], 300 + 3 * 50);
   EXPECT_EQ(Steps(), 4);
+  EXPECT_EQ(state.findings, (std::vector<RunFinding>{{FindingKind::kEmptyRange, "", -1, 0}}));
 }
 
 TEST_F(Sequence, EndBelowFirstIsAnEmptyRange) {
@@ -390,6 +393,7 @@ TEST_F(Sequence, EndBelowFirstIsAnEmptyRange) {
   EXPECT_EQ(Commands(), (std::vector<std::uint8_t>{kUpdateMode, kTestMode, kFlashWrite, kGetBootFlag,
                                                    kBootSwap, kEndFlashWrite, kClosing}));
   EXPECT_EQ(Steps(), 4);
+  EXPECT_EQ(state.findings, (std::vector<RunFinding>{{FindingKind::kEmptyRange, "", -1, 0}}));
 }
 
 TEST_F(Sequence, NoPauseBetweenBlocks) {
@@ -455,10 +459,36 @@ TEST_F(Sequence, EndFlashWriteAnswerWithoutDataIsTheResultZero) {
 }
 
 TEST_F(Sequence, InnerRefusalStatusIsNotJudged) {
-  AnswerOnce([](const WrittenRequest& r) { return r.frame.command == kVerify && r.frame.sub == 3; },
-             MakeRfAnswer(kVerify, {}, 0x15));
+  unit.override_answer = [](std::size_t, const WrittenRequest& r) -> std::optional<Bytes> {
+    if (r.frame.command == kVerify && r.frame.sub == 3) return MakeRfAnswer(kVerify, {}, 0x15);
+    if (r.frame.command == kBootSwap) return MakeRfAnswer(kBootSwap, {}, 0x09);
+    return std::nullopt;
+  };
   EXPECT_EQ(Run(), 7);
   EXPECT_EQ(state.blocks_verified, 32);
+  // Not judged, but recorded, with the request and the image block.
+  EXPECT_EQ(state.findings, (std::vector<RunFinding>{{FindingKind::kInnerRefusal, "Verify", 3, 0x15},
+                                                     {FindingKind::kInnerRefusal, "BootSwap", -1, 0x09}}));
+}
+
+TEST_F(Sequence, AFullRunWithEveryInnerAnswerAcceptedRecordsNothingAndTheNextRunStartsClean) {
+  state.findings.push_back({FindingKind::kEmptyRange, "", -1, 0});  // left by an earlier run
+  EXPECT_EQ(Run(), 7);
+  EXPECT_TRUE(state.findings.empty());
+}
+
+// Blocks that are never sent (4 to 7, 29, 30) are still verified; what a module answers
+// about them is not known, so a refusal there is no finding. The same refusal for a block
+// that was sent is one.
+TEST_F(Sequence, RefusedVerificationsOfNeverSentBlocksAreNoFinding) {
+  unit.override_answer = [](std::size_t, const WrittenRequest& r) -> std::optional<Bytes> {
+    if (r.frame.command == kVerify && (r.frame.sub == 5 || r.frame.sub == 29 || r.frame.sub == 9)) {
+      return MakeRfAnswer(kVerify, {}, 0x15);
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(Run(), 7);
+  EXPECT_EQ(state.findings, (std::vector<RunFinding>{{FindingKind::kInnerRefusal, "Verify", 9, 0x15}}));
 }
 
 TEST_F(Sequence, ClosingCommandFailureIsIgnored) {

@@ -30,9 +30,14 @@ class MemoryFiles final : public ProgramFiles {
     files_[path] = std::vector<std::uint8_t>(text.begin(), text.end());
   }
   void Remove(const std::u16string& path) { files_.erase(path); }
+  // Reading `path` then ends with `status`, for a file of `size` bytes.
+  void Fail(const std::u16string& path, FileReadStatus status, std::uint64_t size = 0) {
+    failures_[path] = {status, {}, size};
+  }
 
   std::u16string GetProgramFolder() const override { return kProgramFolder; }
   FileContents ReadFileExclusive(const std::u16string& path) override {
+    if (const auto failure = failures_.find(path); failure != failures_.end()) return failure->second;
     const auto it = files_.find(path);
     if (it == files_.end()) return {};
     return {FileReadStatus::kOk, it->second};
@@ -40,6 +45,7 @@ class MemoryFiles final : public ProgramFiles {
 
  private:
   std::map<std::u16string, std::vector<std::uint8_t>> files_;
+  std::map<std::u16string, FileContents> failures_;
 };
 
 // Hands a port library that the rig owns to the command, which wants to own its own.

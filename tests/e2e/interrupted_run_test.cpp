@@ -1,0 +1,188 @@
+// A run cut off at every exchange in turn: vlx880gw-update killed (SIGKILL, nothing of it
+// runs on) right after the unit answered exchange N of a full run. The simulated module must
+// still hold a boot bank that starts (the old boot blocks or the new ones, never a half
+// written active bank), and the next run on the same unit must complete and leave the new
+// image active. Each case prints one row of the table: cut point, bank state, next run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/common/child_process.h"
+#include "tests/common/temp_folder.h"
+
+namespace vlx::e2e {
+namespace {
+
+using test::ChildProcess;
+using test::FirstLine;
+using test::Lines;
+using test::ReadWholeFile;
+using test::TempFolder;
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr char kUpdate[] = VLX_UPDATE_PROGRAM;
+constexpr char kSim[] = VLX_SIM_PROGRAM;
+
+// Blocks 0 to 9: the boot bank's four blocks, the skipped 4 to 7, and 8 and 9.
+// Exchanges of the whole run: the serial number (1), UpdateMode (2), TestMode ON (3), FLASH
+// Write mode (4), Get Boot Flg (5), six block writes (6-11), ten verifications (12-21),
+// BootSwap (22), End Flash Write mode (23), the closing command (24).
+constexpr int kExchangesOfARun = 24;
+
+// A 32-block image of its own for each generation: every block's sum differs between them.
+std::string Image(unsigned generation) {
+  std::mt19937 random(generation);
+  std::string image(32 * 1024, '\0');
+  for (char& c : image) c = static_cast<char>(random() & 0xFFu);
+  return image;
+}
+
+std::uint32_t BlockSum(const std::string& image, std::size_t block) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = block * 1024; i < (block + 1) * 1024; ++i) sum += static_cast<unsigned char>(image[i]);
+  return sum;
+}
+
+// The block sums of a boot bank holding blocks 0 to 3 of `image`.
+std::vector<std::uint32_t> BootSums(const std::string& image) {
+  return {BlockSum(image, 0), BlockSum(image, 1), BlockSum(image, 2), BlockSum(image, 3)};
+}
+
+// The old flash: both boot banks hold the old image's boot blocks, the rest the old image.
+std::string OldFlash() {
+  std::string flash = Image(1);
+  flash.replace(4 * 1024, 4 * 1024, flash.substr(0, 4 * 1024));
+  return flash;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Waits until `file` holds a line matching `pattern`, up to `limit`.
+bool WaitForLine(const fs::path& file, const std::regex& pattern, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    for (const std::string& line : Lines(ReadWholeFile(file))) {
+      if (std::regex_search(line, pattern)) return true;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+int SessionEnds(const fs::path& sim_err) {
+  int ends = 0;
+  for (const std::string& line : Lines(ReadWholeFile(sim_err))) {
+    if (line.rfind("session ", 0) == 0 && line.find(" ended ") != std::string::npos) ++ends;
+  }
+  return ends;
+}
+
+bool WaitForSessionEnds(const fs::path& sim_err, int ends, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (SessionEnds(sim_err) < ends) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// Which boot blocks the active bank holds: "old", "new", or "neither".
+std::string ActiveBank(const nlohmann::json& state, const std::string& old_flash, const std::string& image) {
+  for (const nlohmann::json& bank : state["banks"]) {
+    if (!bank["active"].get<bool>()) continue;
+    const std::vector<std::uint32_t> sums = bank["block_sums"].get<std::vector<std::uint32_t>>();
+    if (sums == BootSums(image)) return "new";
+    if (sums == BootSums(old_flash)) return "old";
+    return "neither";
+  }
+  return "none active";
+}
+
+class InterruptedRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(InterruptedRun, LeavesABootableBankAndTheNextRunCompletes) {
+  const int cut_after = GetParam();
+  TempFolder folder;
+  const fs::path dir = folder.path();
+  ASSERT_FALSE(dir.empty());
+  WriteFile(dir / "UpDateMng.txt", "#T# CUT\r\n#V# 2.0\r\n#D# EU\r\n#S# 0\r\n#E# 10\r\n");
+  const std::string image = Image(2);
+  const std::string old_flash = OldFlash();
+  WriteFile(dir / "VLX880GW_RF_Firm.bin", image);
+  WriteFile(dir / "old.bin", old_flash);
+
+  ChildProcess sim;
+  ASSERT_TRUE(sim.Start({kSim, "--region", "EU", "--line-speed", "off", "--flash-write-ms", "0", "--flash",
+                         (dir / "old.bin").string(), "--state", (dir / "state.json").string(), "-v"},
+                        dir / "sim.out", dir / "sim.err"));
+  const std::optional<std::string> device = FirstLine(dir / "sim.out", sim, 10s);
+  ASSERT_TRUE(device) << ReadWholeFile(dir / "sim.err");
+
+  // The cut: once the unit has taken exchange N, the updater gets the time to read the
+  // answer (its 300 ms wait) and is then killed before it sends the next request.
+  ChildProcess cut;
+  ASSERT_TRUE(cut.Start({kUpdate, "--dir", dir.string(), "--port", *device}, dir / "cut.out", dir / "cut.err"));
+  const std::regex exchange_line("^#" + std::to_string(cut_after) + " s([0-9]+) .*: (.*)$");
+  ASSERT_TRUE(WaitForLine(dir / "sim.err", exchange_line, 60s)) << ReadWholeFile(dir / "sim.err");
+  std::this_thread::sleep_for(320ms);
+  cut.Signal(SIGKILL);
+  const std::optional<int> cut_status = cut.Wait(10s);
+  ASSERT_TRUE(cut_status);
+  std::smatch match;
+  std::string exchange_text;
+  int cut_session = 0;
+  for (const std::string& line : Lines(ReadWholeFile(dir / "sim.err"))) {
+    if (std::regex_search(line, match, exchange_line)) {
+      const std::size_t after_time = line.find(" ms ");
+      exchange_text = after_time == std::string::npos ? line : line.substr(after_time + 4);
+      cut_session = std::stoi(match[1]);
+    }
+  }
+  ASSERT_TRUE(WaitForSessionEnds(dir / "sim.err", cut_session, 10s)) << ReadWholeFile(dir / "sim.err");
+  const nlohmann::json after_cut = nlohmann::json::parse(ReadWholeFile(dir / "state.json"), nullptr, false);
+  ASSERT_TRUE(after_cut.is_object());
+  const std::string bank_after_cut = ActiveBank(after_cut, old_flash, image);
+  EXPECT_TRUE(bank_after_cut == "old" || bank_after_cut == "new") << bank_after_cut;
+
+  // The next run on the same unit, from its start.
+  const int ends_before = SessionEnds(dir / "sim.err");
+  ChildProcess next;
+  ASSERT_TRUE(next.Start({kUpdate, "--dir", dir.string(), "--port", *device}, dir / "next.out", dir / "next.err"));
+  const std::optional<int> next_status = next.Wait(120s);
+  ASSERT_TRUE(next_status);
+  EXPECT_EQ(*next_status, 0) << ReadWholeFile(dir / "next.out") << ReadWholeFile(dir / "next.err");
+  const std::vector<std::string> next_out = Lines(ReadWholeFile(dir / "next.out"));
+  ASSERT_FALSE(next_out.empty());
+  EXPECT_EQ(next_out.back(), "アップデート成功");
+  ASSERT_TRUE(WaitForSessionEnds(dir / "sim.err", ends_before + 2, 10s)) << ReadWholeFile(dir / "sim.err");
+  const nlohmann::json after_next = nlohmann::json::parse(ReadWholeFile(dir / "state.json"), nullptr, false);
+  ASSERT_TRUE(after_next.is_object());
+  EXPECT_EQ(ActiveBank(after_next, old_flash, image), "new");
+  for (const std::size_t block : {8u, 9u}) {
+    EXPECT_EQ(after_next["blocks"][block]["sum"].get<std::uint32_t>(), BlockSum(image, block)) << block;
+  }
+  EXPECT_EQ(sim.Stop(), 0);
+
+  std::cout << "CUT " << cut_after << " | " << exchange_text << " | killed: "
+            << (*cut_status == 128 + SIGKILL ? "yes" : "ended first (" + std::to_string(*cut_status) + ")")
+            << " | active bank after the cut: " << after_cut["active_bank"] << " (" << bank_after_cut
+            << " boot blocks), swaps " << after_cut["swaps"] << " | next run: exit " << *next_status << ", "
+            << next_out.back() << ", active bank " << after_next["active_bank"] << " ("
+            << ActiveBank(after_next, old_flash, image) << ")\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryExchange, InterruptedRun, ::testing::Range(1, kExchangesOfARun + 1));
+
+}  // namespace
+}  // namespace vlx::e2e

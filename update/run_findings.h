@@ -1,0 +1,40 @@
+// What a run saw that its result does not say. The sequence result follows the protocol as it
+// stands: an accepted pass-through answer is a success whatever the RF module said inside it,
+// an accepted answer without data ends the sending or the verification early without a
+// failure, and an empty block range sends nothing. Judging these could fail every run of a
+// real module (its inner statuses for some requests are not known), so the result is kept;
+// what was seen is recorded beside it, for the reports to show.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vlx {
+
+enum class FindingKind {
+  kInnerRefusal,       // the RF module's own answer carried a status other than accepted
+  kSendingEndedEarly,  // an accepted answer without data ended the sending at `block`
+  kVerifyEndedEarly,   // an accepted answer without data ended the verification at `block`
+  kEmptyRange,         // the block range held no block: nothing was sent or verified
+};
+
+struct RunFinding {
+  FindingKind kind = FindingKind::kInnerRefusal;
+  std::string request;       // the RF request's name ("Verify"); empty for kEmptyRange
+  std::int32_t block = -1;   // the image block of a block request; -1 for the others
+  std::uint8_t status = 0;   // kInnerRefusal: the inner status byte
+  friend bool operator==(const RunFinding&, const RunFinding&) = default;
+};
+
+// One line of English for a person: what was seen, at which request and block.
+std::string FindingText(const RunFinding& finding);
+
+// Name of a finding's kind for machine-readable reports ("inner_refusal", ...).
+std::string FindingKindName(FindingKind kind);
+
+// The closing warning when a run that reports success saw any finding.
+inline constexpr char kMayRunOldFirmware[] =
+    "the update reported success, but the unit may still run its old firmware: check its version";
+
+}  // namespace vlx
