@@ -99,8 +99,8 @@ std::int32_t ExchangeFrame(const LinkIo& io, std::span<const std::uint8_t> reque
 }
 
 std::int32_t ExchangeRfFrame(const LinkIo& io, std::span<const std::uint8_t> inner_request,
-                             std::span<std::uint8_t> receive, std::size_t* inner_data_length) {
-  if (inner_data_length != nullptr) *inner_data_length = 0;
+                             std::span<std::uint8_t> receive, InnerAnswer* inner_answer) {
+  if (inner_answer != nullptr) *inner_answer = InnerAnswer{};
   std::vector<std::uint8_t> inner(inner_request.begin(), inner_request.end());
   AppendSum(inner);
   const std::vector<std::uint8_t> outer = BuildRequest(kCommandPassThrough, kSubPassThrough, inner);
@@ -111,12 +111,13 @@ std::int32_t ExchangeRfFrame(const LinkIo& io, std::span<const std::uint8_t> inn
 
   const auto size = static_cast<std::size_t>(result);
   if (size < kHeaderSize) return kErrInnerHeaderShort;
+  if (inner_answer != nullptr) inner_answer->status = area[2];
   const std::size_t inner_length = HeaderDataLength(area);
   if (inner_length > size - kHeaderSize) return kErrInnerLengthOverrun;
   if (inner_length > receive.size()) return kErrAnswerTooLarge;
 
   std::copy_n(area.begin() + kHeaderSize, inner_length, receive.begin());
-  if (inner_data_length != nullptr) *inner_data_length = inner_length;
+  if (inner_answer != nullptr) inner_answer->data_length = inner_length;
   return result;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "link/clock.h"
@@ -48,10 +49,16 @@ std::int32_t ExchangeFrame(const LinkIo& io, std::span<const std::uint8_t> reque
 // unit's answer data length) and copies the inner answer's data into `receive`; a base unit
 // answer with no data gives 0 and copies nothing. Negative codes as ExchangeFrame, plus
 // kErrInnerHeaderShort and kErrInnerLengthOverrun for malformed inner answers. When
-// `inner_data_length` is given, it receives the number of inner data bytes copied (0 on
-// failure): the result alone overstates it when bytes trail the inner frame.
+// `inner_answer` is given, it receives what the caller may want to judge of the inner answer itself (the
+// exchange judges only the base unit's outer answer).
+struct InnerAnswer {
+  // Inner data bytes copied (0 on failure): the result alone overstates it when bytes trail
+  // the inner frame.
+  std::size_t data_length = 0;
+  // The RF module's own status byte, when an inner header came.
+  std::optional<std::uint8_t> status;
+};
 std::int32_t ExchangeRfFrame(const LinkIo& io, std::span<const std::uint8_t> inner_request,
-                             std::span<std::uint8_t> receive,
-                             std::size_t* inner_data_length = nullptr);
+                             std::span<std::uint8_t> receive, InnerAnswer* inner_answer = nullptr);
 
 }  // namespace vlx

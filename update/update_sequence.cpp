@@ -11,7 +11,6 @@
 #include "link/exchange.h"
 #include "link/frame.h"
 #include "link/result_codes.h"
-#include "update/answer_tap.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
 #include "update/sequence_rules.h"
@@ -75,8 +74,7 @@ class Sequence {
   Sequence(UpdateServices& services, SharedUpdateState& state)
       : services_(services),
         state_(state),
-        tap_(services.ports),
-        io_{tap_, services.clock, state.port_handle, &state.port_fault},
+        io_{services.ports, services.clock, state.port_handle, &state.port_fault},
         unjudged_io_{services.ports, services.clock, state.port_handle},
         receive_(kReceiveArea) {}
 
@@ -121,13 +119,13 @@ class Sequence {
   }
 
   std::int32_t GetBootFlag() {
-    std::size_t data_count = 0;
-    const std::int32_t result = Rf(kCommandGetBootFlag, 0x00, kZeroData, &data_count);
+    InnerAnswer inner;
+    const std::int32_t result = Rf(kCommandGetBootFlag, 0x00, kZeroData, &inner);
     if (result < 0) return PauseThen(result);
     // With fewer than four data bytes the flag's source is missing and the flag keeps its
     // value, as it does when data byte 2 is not 0. The count comes from the inner length
     // field, not from the result, which also counts bytes trailing the inner frame.
-    if (result > 0 && data_count >= kBootFlagDataNeeded && receive_[kBootFlagGate] == 0) {
+    if (result > 0 && inner.data_length >= kBootFlagDataNeeded && receive_[kBootFlagGate] == 0) {
       state_.boot_flag = receive_[kBootFlagValue];
     }
     Step();
@@ -174,18 +172,19 @@ class Sequence {
   }
 
   std::int32_t Rf(std::uint8_t command, std::uint8_t sub, std::span<const std::uint8_t> data,
-                  std::size_t* inner_data_length = nullptr) {
+                  InnerAnswer* inner_answer = nullptr) {
+    InnerAnswer seen;
+    InnerAnswer& inner = inner_answer != nullptr ? *inner_answer : seen;
     // A fresh area each time, so that no byte of an earlier answer can pass for this one's.
     std::fill(receive_.begin(), receive_.end(), std::uint8_t{0});
-    const std::int32_t result = ExchangeRfFrame(io_, BuildRequest(command, sub, data), receive_, inner_data_length);
+    const std::int32_t result = ExchangeRfFrame(io_, BuildRequest(command, sub, data), receive_, &inner);
     // Accepted on the outside, the answer may still carry the RF module's refusal inside.
     // What a module answers about a block that is never sent is not known, so the
     // verification of a skipped block is left out.
     const bool never_sent = command == kCommandVerifyBlock && IsSkippedBlock(block_);
-    if (const std::optional<std::uint8_t> inner = tap_.InnerStatus();
-        result > 0 && inner && *inner != kStatusAccepted && !never_sent) {
+    if (result > 0 && inner.status && *inner.status != kStatusAccepted && !never_sent) {
       const bool block_request = command == kCommandSendBlock || command == kCommandVerifyBlock;
-      Record({FindingKind::kInnerRefusal, RequestName(command), block_request ? block_ : -1, *inner});
+      Record({FindingKind::kInnerRefusal, RequestName(command), block_request ? block_ : -1, *inner.status});
     }
     return result;
   }
@@ -201,7 +200,6 @@ class Sequence {
 
   UpdateServices& services_;
   SharedUpdateState& state_;
-  AnswerTap tap_;
   // The RF requests decide the result, so their port failures are the report's cause; the
   // two base unit requests whose results are ignored leave no cause behind.
   LinkIo io_;

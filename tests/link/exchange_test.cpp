@@ -262,6 +262,21 @@ TEST_F(ExchangeTest, BootFlagQueryOnTheLine) {
   EXPECT_EQ(receive[4], kSentinel);
 }
 
+// The exchange judges only the base unit's answer; the RF module's own status inside it is
+// handed to the caller, which may want to report it.
+TEST_F(ExchangeTest, InnerRefusalPassesAndItsStatusIsHandedOn) {
+  port.Deliver(PassThroughAnswer(Answer(0xD7, 0x15, {0x00, 0x00, 0x00, 0x01, 0x02})));
+  InnerAnswer inner;
+  EXPECT_EQ(ExchangeRfFrame(io, kBootFlagInner, receive, &inner), 12);
+  EXPECT_EQ(inner.status, std::optional<std::uint8_t>(0x15));
+  EXPECT_EQ(inner.data_length, 5u);
+
+  port.Deliver(PassThroughAnswer(Answer(0xD7, 0x06, {}), 0x15));  // refused outside: nothing handed on
+  EXPECT_EQ(ExchangeRfFrame(io, kBootFlagInner, receive, &inner), kErrStatusNak);
+  EXPECT_FALSE(inner.status.has_value());
+  EXPECT_EQ(inner.data_length, 0u);
+}
+
 TEST_F(ExchangeTest, TestModeOnOnTheLine) {
   port.Deliver(PassThroughAnswer(Answer(0x70, 0x06, {})));
   const Bytes inner{0x01, 0x70, 0x00, 0x04, 0x00, 0x00, 0x06, 0x00, 0x00};
