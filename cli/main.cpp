@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
 
   PosixProgramFiles files;
   RealClock clock;
+  std::unique_ptr<PortLibrary> ports;
   cli::CommandEnvironment env{
       files,
       clock,
@@ -38,7 +39,10 @@ int main(int argc, char** argv) {
       std::cerr,
       posix::IsTerminal(posix::StandardStream::kError) ? cli::ProgressRenderer::Mode::kTerminal
                                                        : cli::ProgressRenderer::Mode::kPlain,
-      [] { return MakePortLibrary(); },
+      [&ports]() -> PortLibrary& {
+        if (!ports) ports = MakePortLibrary();
+        return *ports;
+      },
   };
   env.user_language = posix::UserLanguage();
   return cli::RunCommand(parsed.options, env);

@@ -124,10 +124,10 @@ class Command {
 
     if (options_.check) return Check();
 
-    std::unique_ptr<PortLibrary> ports = env_.make_ports();
+    PortLibrary& ports = env_.ports();
     std::unique_ptr<TracingPortLibrary> tracing;
-    if (trace.is_open()) tracing = std::make_unique<TracingPortLibrary>(*ports, trace, env_.clock);
-    PortLibrary& used = tracing ? static_cast<PortLibrary&>(*tracing) : *ports;
+    if (trace.is_open()) tracing = std::make_unique<TracingPortLibrary>(ports, trace, env_.clock);
+    PortLibrary& used = tracing ? static_cast<PortLibrary&>(*tracing) : ports;
 
     UpdateServices services{used, env_.clock, messages_, env_.files};
     if (options_.port) services.named_ports.push_back(*options_.port);

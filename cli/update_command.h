@@ -25,8 +25,9 @@ struct CommandEnvironment {
   std::ostream& out;
   std::ostream& err;
   ProgressRenderer::Mode progress_mode = ProgressRenderer::Mode::kPlain;
-  // The port library of the run (a device named with --port opens through it as well).
-  std::function<std::unique_ptr<PortLibrary>()> make_ports;
+  // The port library of the run (a device named with --port opens through it as well), asked
+  // for only when a run needs the ports; whoever supplies it keeps it beyond the command.
+  std::function<PortLibrary&()> ports;
   // The user's language (platform/posix/user_language.h); it chooses between the English and
   // the built-in Japanese texts when no resource library lies beside the program.
   std::string user_language = {};

@@ -14,7 +14,8 @@
 //     times=N        fire on the first N matching exchanges only (default: on every one)
 //   actions (at least one; several combine)
 //     no-answer        nothing comes back; the request is not carried out
-//     status=0xHH      the base unit answers with this status and no data; not carried out
+//     status=0xHH      the base unit answers with this status and no data (with oversize or
+//                      undersize: that many zero bytes); not carried out
 //     inner-status[=0xHH]  (also inner-refusal) the RF module refuses with this status
 //                      (default 0x15) inside a well-formed answer; not carried out
 //     bad-sum          the answer's sum is wrong

@@ -79,7 +79,8 @@ RfAnswer RfModule::Handle(std::uint8_t command, std::uint8_t sub,
       if (!test_mode_) return Refuse("not in test mode");
       return Accept("boot flag " + std::to_string(boot_flag_) +
                         (boot_flag_status_ == 0 ? "" : " (marked invalid)"),
-                    {0x00, 0x00, boot_flag_status_, boot_flag_});
+                    {0x00, 0x00, boot_flag_status_,
+                     boot_flag_status_ != 0 && reported_flag_ ? *reported_flag_ : boot_flag_});
     case kCmdWriteBlock:
       return WriteBlock(sub, data);
     case kCmdVerifyBlock:

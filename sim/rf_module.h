@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,8 +49,13 @@ class RfModule {
   // The boot flag reported as data byte 3 of the 0xD7 answer. 0 means bank 0 (blocks 0-3) is
   // to be written next and bank 1 is active; any other value the reverse.
   void SetBootFlag(std::uint8_t flag);
-  // Data byte 2 of the 0xD7 answer: 0 says the boot flag is valid.
-  void SetBootFlagStatus(std::uint8_t status) { boot_flag_status_ = status; }
+  // Data byte 2 of the 0xD7 answer: 0 says the boot flag is valid. A flag marked invalid
+  // may be reported as `reported_flag` while the module still acts on its real one, as a
+  // damaged flag record would.
+  void SetBootFlagStatus(std::uint8_t status, std::optional<std::uint8_t> reported_flag = std::nullopt) {
+    boot_flag_status_ = status;
+    reported_flag_ = reported_flag;
+  }
   // Copies `content` into the flash from block 0 on (at most 32 blocks); the rest stays.
   void LoadFlash(std::span<const std::uint8_t> content);
 
@@ -79,6 +85,7 @@ class RfModule {
   std::array<FlashBlockState, kFlashBlockCount> blocks_{};
   std::uint8_t boot_flag_ = 0;
   std::uint8_t boot_flag_status_ = 0;
+  std::optional<std::uint8_t> reported_flag_;
   bool test_mode_ = false;
   bool flash_write_mode_ = false;
   std::uint32_t swaps_ = 0;

@@ -16,6 +16,45 @@ constexpr std::string_view kDevicePrefix = "sim:";
 
 SimPortLibrary::SimPortLibrary(SimulatedUnit& unit, Clock& clock) : unit_(unit), clock_(clock) {}
 
+SimPortLibrary::~SimPortLibrary() { ReleaseWrite(); }
+
+void SimPortLibrary::FailOpen(std::uint32_t nth, PortResult result) {
+  std::lock_guard lock(mutex_);
+  failing_opens_[nth] = result;
+}
+
+void SimPortLibrary::FailOpensFrom(std::uint32_t nth, PortResult result) {
+  std::lock_guard lock(mutex_);
+  failing_opens_from_ = std::make_pair(nth, result);
+}
+
+std::optional<PortResult> SimPortLibrary::ChosenOpenFailure() const {
+  const auto it = failing_opens_.find(opens_);
+  if (it != failing_opens_.end()) return it->second;
+  if (failing_opens_from_ && opens_ >= failing_opens_from_->first) return failing_opens_from_->second;
+  return std::nullopt;
+}
+
+void SimPortLibrary::HoldWrite(int nth) {
+  std::lock_guard lock(gate_mutex_);
+  gate_owner_ = std::this_thread::get_id();
+  writes_to_hold_ = nth;
+}
+
+bool SimPortLibrary::HoldingWrite() const {
+  std::lock_guard lock(gate_mutex_);
+  return holding_;
+}
+
+void SimPortLibrary::ReleaseWrite() {
+  {
+    std::lock_guard lock(gate_mutex_);
+    writes_to_hold_ = 0;
+    holding_ = false;
+  }
+  gate_released_.notify_all();
+}
+
 void SimPortLibrary::SetMarkedPorts(std::vector<std::int32_t> ports) {
   std::lock_guard lock(mutex_);
   marked_ports_ = std::move(ports);
@@ -39,6 +78,21 @@ std::vector<std::vector<std::uint8_t>> SimPortLibrary::Replies() const {
 std::uint32_t SimPortLibrary::opens() const {
   std::lock_guard lock(mutex_);
   return opens_;
+}
+
+std::vector<std::int32_t> SimPortLibrary::OpenedPorts() const {
+  std::lock_guard lock(mutex_);
+  return opened_ports_;
+}
+
+std::vector<SimPortLibrary::Call> SimPortLibrary::Calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+std::uint32_t SimPortLibrary::checks() const {
+  std::lock_guard lock(mutex_);
+  return checks_;
 }
 
 std::uint32_t SimPortLibrary::open_ports() const {
@@ -66,6 +120,12 @@ void SimPortLibrary::EndUnitSession(std::int64_t now_us) {
 PortResult SimPortLibrary::VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
                                                      std::span<std::uint8_t, kPortTableSize> table) {
   std::lock_guard lock(mutex_);
+  ++checks_;
+  Call call;
+  call.usb_id = std::u16string(usb_id);
+  call.table_zeroed = std::all_of(table.begin(), table.end(), [](std::uint8_t b) { return b == 0; });
+  call.ok = check_result_.ok();
+  calls_.push_back(std::move(call));
   if (!check_result_.ok()) return check_result_;
   if (expected_usb_id_ && *expected_usb_id_ != usb_id) return PortResult::Ok();
   for (const std::int32_t port : marked_ports_) {
@@ -90,16 +150,42 @@ PortResult SimPortLibrary::OpenDevice(std::string_view device, std::int32_t rx_q
   if (!device.starts_with(kDevicePrefix) || std::from_chars(digits, end, port).ptr != end) {
     std::lock_guard lock(mutex_);
     ++opens_;
+    Call call;
+    call.kind = Call::Kind::kOpen;
+    call.value = line_speed;
+    call.rx_queue = rx_queue;
+    call.tx_queue = tx_queue;
+    call.ok = false;
+    calls_.push_back(std::move(call));
+    if (const std::optional<PortResult> chosen = ChosenOpenFailure()) return *chosen;
     return PortResult::Failed(PortFailure::kNotFound, ENOENT);
   }
   return VexaUsbSerialEx_OpenComm(port, rx_queue, tx_queue, line_speed, handle);
 }
 
-PortResult SimPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t /*rx_queue*/,
-                                                    std::int32_t /*tx_queue*/, std::int32_t line_speed,
+PortResult SimPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue,
+                                                    std::int32_t tx_queue, std::int32_t line_speed,
                                                     PortHandle& handle) {
   std::lock_guard lock(mutex_);
   ++opens_;
+  opened_ports_.push_back(port);
+  PortHandle given = 0;
+  const PortResult result = OpenLocked(port, line_speed, given);
+  if (result.ok()) handle = given;
+  Call call;
+  call.kind = Call::Kind::kOpen;
+  call.port = port;
+  call.handle = result.ok() ? given : 0;
+  call.value = line_speed;
+  call.rx_queue = rx_queue;
+  call.tx_queue = tx_queue;
+  call.ok = result.ok();
+  calls_.push_back(std::move(call));
+  return result;
+}
+
+PortResult SimPortLibrary::OpenLocked(std::int32_t port, std::int32_t line_speed, PortHandle& handle) {
+  if (const std::optional<PortResult> chosen = ChosenOpenFailure()) return *chosen;
   if (line_speed <= 0) return PortResult::Failed(PortFailure::kBadSpeed, EINVAL);
   if (std::find(marked_ports_.begin(), marked_ports_.end(), port) == marked_ports_.end()) {
     return PortResult::Failed(PortFailure::kNotFound, ENOENT);
@@ -127,6 +213,7 @@ PortResult SimPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::int3
 PortResult SimPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
   std::lock_guard lock(mutex_);
   const OpenPort* port = Find(handle);
+  calls_.push_back(Call{Call::Kind::kClose, 0, handle, 0, 0, 0, {}, false, port != nullptr});
   if (port == nullptr) return UnknownHandle();
   if (port->unit && !vanished_at_) EndUnitSession(NowUs());
   open_.erase(handle);
@@ -136,6 +223,7 @@ PortResult SimPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
 PortResult SimPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) {
   std::lock_guard lock(mutex_);
   const OpenPort* port = Find(handle);
+  calls_.push_back(Call{Call::Kind::kFlush, 0, handle, selector, 0, 0, {}, false, port != nullptr});
   if (port == nullptr) return UnknownHandle();
   if (selector == kFlushReceive) {
     const std::int64_t now = NowUs();
@@ -148,10 +236,18 @@ PortResult SimPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int
 
 PortResult SimPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle,
                                                      std::span<const std::uint8_t> bytes) {
+  {
+    std::unique_lock gate(gate_mutex_);
+    if (writes_to_hold_ > 0 && std::this_thread::get_id() != gate_owner_ && --writes_to_hold_ == 0) {
+      holding_ = true;
+      gate_released_.wait(gate, [this] { return !holding_; });
+    }
+  }
   std::lock_guard lock(mutex_);
   const OpenPort* port = Find(handle);
-  if (port == nullptr) return UnknownHandle();
   const auto count = static_cast<std::int32_t>(bytes.size());
+  calls_.push_back(Call{Call::Kind::kWrite, 0, handle, count, 0, 0, {}, false, port != nullptr});
+  if (port == nullptr) return UnknownHandle();
   if (!port->unit) return PortResult::Ok(count);  // a unit that never answers
   if (vanished_at_) return Vanished();
   writes_.emplace_back(bytes.begin(), bytes.end());

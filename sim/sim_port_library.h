@@ -11,14 +11,21 @@
 // open but never answer (another unit that the updater must not talk to). A port whose open
 // result is set to a failure refuses to open. Port N is the device "sim:N", which OpenDevice
 // also takes.
+//
+// For tests of the programs around the engine it can also fail chosen opens (counted over
+// the library's life, whatever the port) and hold a worker thread's write until the test
+// lets it go, so that a test sees the program in the middle of a run.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "link/clock.h"
@@ -51,6 +58,19 @@ class SimPortLibrary final : public PortLibrary {
   void SetExpectedUsbId(std::u16string usb_id) { expected_usb_id_ = std::move(usb_id); }
   // What a flush with selector 1 returns.
   void SetFlushResult(PortResult result) { flush_result_ = result; }
+  // The `nth` open (OpenComm or OpenDevice, counted from 1 over this library's life) fails
+  // with `result` before it reaches any port; FailOpensFrom: that one and every later one.
+  void FailOpen(std::uint32_t nth, PortResult result);
+  void FailOpensFrom(std::uint32_t nth, PortResult result);
+
+  // Holds the `nth` write from now on (1: the next one) that a thread other than the caller
+  // makes, until ReleaseWrite; the held thread waits before its bytes reach the line.
+  // Destroying the library releases a held write.
+  void HoldWrite(int nth = 1);
+  // True while a write is being held.
+  [[nodiscard]] bool HoldingWrite() const;
+  void ReleaseWrite();
+  ~SimPortLibrary() override;
 
   // "sim:N" for port N.
   static std::string DeviceNameOf(std::int32_t port);
@@ -61,6 +81,23 @@ class SimPortLibrary final : public PortLibrary {
   // Every reply the unit put on the line, in order (empty ones included).
   [[nodiscard]] std::vector<std::vector<std::uint8_t>> Replies() const;
   [[nodiscard]] std::uint32_t opens() const;
+  // The port of every OpenComm, in order (refused ones included).
+  [[nodiscard]] std::vector<std::int32_t> OpenedPorts() const;
+  [[nodiscard]] std::uint32_t checks() const;
+
+  // Every call but reads, in order, for tests of the order of opens, flushes and closes.
+  struct Call {
+    enum class Kind { kCheck, kOpen, kClose, kFlush, kWrite };
+    Kind kind = Kind::kCheck;
+    std::int32_t port = 0;     // open: the port asked for
+    PortHandle handle = 0;     // open: the handle given (0 when refused); others: the one used
+    std::int32_t value = 0;    // open: line speed; flush: selector; write: byte count
+    std::int32_t rx_queue = 0, tx_queue = 0;  // open
+    std::u16string usb_id;     // check: the identifier asked for
+    bool table_zeroed = false;  // check: the table arrived all zero
+    bool ok = true;            // what the call returned
+  };
+  [[nodiscard]] std::vector<Call> Calls() const;
   [[nodiscard]] std::uint32_t open_ports() const;
   [[nodiscard]] bool vanished() const;
 
@@ -92,6 +129,7 @@ class SimPortLibrary final : public PortLibrary {
   // A read that waits for its first byte up to `first_wait_us` (negative: the count's default).
   PortResult Read(PortHandle handle, std::span<std::uint8_t> buffer, std::int64_t first_wait_us);
   const OpenPort* Find(PortHandle handle) const;
+  PortResult OpenLocked(std::int32_t port, std::int32_t line_speed, PortHandle& handle);  // lock held
   void EndUnitSession(std::int64_t now_us);  // lock held
 
   SimulatedUnit& unit_;
@@ -105,9 +143,24 @@ class SimPortLibrary final : public PortLibrary {
   std::optional<std::u16string> expected_usb_id_;
   PortResult flush_result_;
 
+  std::map<std::uint32_t, PortResult> failing_opens_;
+  std::optional<std::pair<std::uint32_t, PortResult>> failing_opens_from_;
+  // Open failure set for the open just counted, if any (lock held).
+  std::optional<PortResult> ChosenOpenFailure() const;
+
+  // The write gate has a lock of its own: a held writer waits outside mutex_.
+  mutable std::mutex gate_mutex_;
+  std::condition_variable gate_released_;
+  std::thread::id gate_owner_;
+  int writes_to_hold_ = 0;  // 0: none armed
+  bool holding_ = false;
+
   std::map<PortHandle, OpenPort> open_;
   PortHandle next_handle_ = 0x100;
   std::uint32_t opens_ = 0;
+  std::vector<std::int32_t> opened_ports_;
+  std::vector<Call> calls_;
+  std::uint32_t checks_ = 0;
 
   // The unit's side of its port.
   FrameDecoder decoder_;

@@ -78,7 +78,8 @@ Reply SimulatedUnit::Answer(const DecoderEvent& event, std::int64_t now_us) {
   if (actions.no_answer) {
     entry.result = "no answer (fault)";
   } else if (actions.status) {
-    answer = FrameAnswer(key.command, *actions.status, {});
+    answer = FrameAnswer(key.command, *actions.status,
+                         std::vector<std::uint8_t>(actions.data_size.value_or(0), 0x00));
     entry.result = "refused (fault): status " + HexValue(*actions.status);
   } else if (!sum_ok) {
     answer = FrameAnswer(key.command, kStatusNak, {});

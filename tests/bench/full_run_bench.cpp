@@ -39,6 +39,7 @@
 #include "update/controller_host.h"
 #include "update/firmware_image.h"
 #include "update/operator_messages.h"
+#include "tests/common/memory_program_files.h"
 #include "update/program_files.h"
 #include "update/update_controller.h"
 #include "update/update_services.h"
@@ -80,19 +81,6 @@ class SilentMessages final : public vlx::OperatorMessages {
  public:
   std::u16string LoadResString(std::uint32_t) const override { return {}; }
   std::int32_t MessageBox(std::u16string_view, std::uint32_t) override { return vlx::IDOK; }
-};
-
-class ImageFiles final : public vlx::ProgramFiles {
- public:
-  explicit ImageFiles(std::vector<std::uint8_t> image) : image_(std::move(image)) {}
-  std::u16string GetProgramFolder() const override { return kFolder; }
-  vlx::FileContents ReadFileExclusive(const std::u16string& path) override {
-    if (path != vlx::ProgramFilePath(kFolder, vlx::kFirmwareFileName)) return {};
-    return {vlx::FileReadStatus::kOk, image_};
-  }
-
- private:
-  std::vector<std::uint8_t> image_;
 };
 
 std::int64_t CpuUs() {
@@ -170,7 +158,8 @@ std::vector<std::uint8_t> Image() {
 void RunAndReport(benchmark::State& bench, vlx::PortLibrary& ports, vlx::Clock& clock,
                   const std::vector<std::string>& named_ports, const std::function<const vlx::sim::SimulatedUnit&()>& unit) {
   SilentMessages messages;
-  ImageFiles files(Image());
+  vlx::test::MemoryProgramFiles files(kFolder);
+  files.Put(vlx::kFirmwareFileName, Image());
   vlx::UpdateServices services{ports, clock, messages, files};
   services.named_ports = named_ports;
   vlx::SharedUpdateState state;

@@ -115,7 +115,7 @@ TEST_P(PlanMatchesSequenceTest, BlockAndVerifyRequestsAreThePlans) {
     std::u16string LoadResString(std::uint32_t) const override { return {}; }
     std::int32_t MessageBox(std::u16string_view, std::uint32_t) override { return IDOK; }
   } messages;
-  cli_test::MemoryFiles files;
+  test::MemoryProgramFiles files;
   UpdateServices services{ports, clock, messages, files};
 
   SharedUpdateState state;

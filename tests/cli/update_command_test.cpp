@@ -96,17 +96,17 @@ TEST_P(UpdateCommandOutcomeTest, EndsWithItsMessageAndItsExitStatus) {
 INSTANTIATE_TEST_SUITE_P(
     EveryOutcome, UpdateCommandOutcomeTest,
     ::testing::Values(
-        OutcomeCase{"NoControlFile", [](CommandRig& rig) { rig.files.Remove(InDir(kControlFileName)); },
+        OutcomeCase{"NoControlFile", [](CommandRig& rig) { rig.files.RemoveAt(InDir(kControlFileName)); },
                     ExitStatus::kBadControlFile, {kCaption + "制御ファイルが異常です。"}},
         OutcomeCase{"RangeBeyondTheSums",
-                    [](CommandRig& rig) { rig.files.Put(InDir(kControlFileName), ControlText("EU", 0, 33)); },
+                    [](CommandRig& rig) { rig.files.PutAt(InDir(kControlFileName), ControlText("EU", 0, 33)); },
                     ExitStatus::kBadBlockRange, {kCaption + "制御ファイルが異常です。"}},
         OutcomeCase{"NoUnit", [](CommandRig& rig) { rig.ports.SetMarkedPorts({}); }, ExitStatus::kNoUnit,
                     {kCaption + "VLX880GWが見つかりませんでした。", "  VLX880GWをUSB接続して下さい。"}},
         OutcomeCase{"TwoUnits", [](CommandRig& rig) { rig.ports.SetMarkedPorts({3, 5}); },
                     ExitStatus::kSeveralUnits,
                     {kCaption + "複数のVLX880GWが見つかりました。", "  VLX880GWを１台だけUSB接続して下さい。"}},
-        OutcomeCase{"PortCannotBeOpened", [](CommandRig& rig) { rig.failing_opens = {2}; },
+        OutcomeCase{"PortCannotBeOpened", [](CommandRig& rig) { rig.RefuseOpen(2); },
                     ExitStatus::kOpenFailed, {kCaption + "USBオープンエラー"}},
         OutcomeCase{"SerialNumberUnanswered", [](CommandRig& rig) { AddFault(rig, "serial:no-answer"); },
                     ExitStatus::kNoSerialNumber, {kCaption + "シリアル番号の取得に失敗しました。"}},
@@ -114,14 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitStatus::kWrongRegion,
                     {kCaption +
                      "別の地域向けのVLX880GWが接続されています。正しいアップデータを使ってアップデートしてください。"}},
-        OutcomeCase{"ImageMissing", [](CommandRig& rig) { rig.files.Remove(InDir(kFirmwareFileName)); },
+        OutcomeCase{"ImageMissing", [](CommandRig& rig) { rig.files.RemoveAt(InDir(kFirmwareFileName)); },
                     ExitStatus::kImageNotLoaded, {kCaption + "ファームウェアが読み込めません。"}},
         OutcomeCase{"ImageShort",
-                    [](CommandRig& rig) { rig.files.Put(InDir(kFirmwareFileName), SampleImage(31)); },
+                    [](CommandRig& rig) { rig.files.PutAt(InDir(kFirmwareFileName), SampleImage(31)); },
                     ExitStatus::kImageNotLoaded, {kCaption + "ファームウェアが読み込めません。"}},
         OutcomeCase{"VerifyRefused", [](CommandRig& rig) { AddFault(rig, "verify:block=8:status=0x15"); },
                     ExitStatus::kUpdateFailed, {"アップデート中", "アップデート失敗(code=-24)"}},
-        OutcomeCase{"WorkerCannotOpenThePort", [](CommandRig& rig) { rig.failing_opens = {3}; },
+        OutcomeCase{"WorkerCannotOpenThePort", [](CommandRig& rig) { rig.RefuseOpen(3); },
                     ExitStatus::kUpdateFailed,
                     {"アップデート中", kCaption + "USBオープンエラー", "アップデート失敗(code=-4)"}}),
     [](const ::testing::TestParamInfo<OutcomeCase>& param_info) { return std::string(param_info.param.name); });
@@ -202,7 +202,7 @@ TEST(UpdateCommandTest, ASuccessWithInnerRefusalsWarnsForEachAndThatTheOldFirmwa
 
 TEST(UpdateCommandTest, CheckWarnsAboutAnEmptyRange) {
   CommandRig rig;
-  rig.files.Put(InDir(kControlFileName), ControlText("EU", 9, 9));
+  rig.files.PutAt(InDir(kControlFileName), ControlText("EU", 9, 9));
   const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check"});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.err, "vlx880gw-update: warning: the block range is empty: no block is sent or verified\n");
@@ -229,7 +229,7 @@ TEST(UpdateCommandTest, PortFailuresNameTheDeviceAndTheSystemsReason) {
     SCOPED_TRACE(c.what);
     for (const bool json : {false, true}) {
       CommandRig rig;
-      rig.failing_opens = c.failing_opens;
+      for (const int nth : c.failing_opens) rig.RefuseOpen(static_cast<std::uint32_t>(nth));
       if (c.fault != nullptr) AddFault(rig, c.fault);
       std::vector<std::string> args{"--dir", CommandRig::kDir};
       if (json) args.emplace_back("--json");
@@ -254,7 +254,7 @@ TEST(UpdateCommandTest, PortFailuresNameTheDeviceAndTheSystemsReason) {
 
 TEST(UpdateCommandTest, JsonReportsAControlFileThatCannotBeRead) {
   CommandRig rig;
-  rig.files.Remove(InDir(kControlFileName));
+  rig.files.RemoveAt(InDir(kControlFileName));
   const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--json"});
   EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kBadControlFile));
   ASSERT_EQ(r.out_lines.size(), 1u) << r.out;
@@ -266,11 +266,11 @@ TEST(UpdateCommandTest, JsonReportsAControlFileThatCannotBeRead) {
 
 TEST(UpdateCommandTest, CheckPrintsThePlanAndTouchesNoPort) {
   CommandRig rig;
-  rig.files.Put(InDir(kControlFileName), ControlText("EU", 2, 9));
+  rig.files.PutAt(InDir(kControlFileName), ControlText("EU", 2, 9));
   const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check"});
   EXPECT_EQ(r.exit_status, 0) << r.out;
   EXPECT_EQ(rig.ports.opens(), 0u);
-  EXPECT_EQ(rig.open_count, 0);
+  EXPECT_EQ(rig.ports.opens(), 0u);
   EXPECT_EQ(r.out_lines.at(0), kTitle);
   EXPECT_EQ(r.out_lines.at(1), "Image: 32768 bytes, 32 blocks of 1024 (sums of blocks 0 to 31 taken)");
   EXPECT_NE(r.out.find("Blocks sent: 3 (skipped: 4 5 6 7); blocks verified: 7"), std::string::npos) << r.out;
@@ -278,19 +278,19 @@ TEST(UpdateCommandTest, CheckPrintsThePlanAndTouchesNoPort) {
 
 TEST(UpdateCommandTest, CheckRefusesWhatARunWouldRefuse) {
   CommandRig rig;
-  rig.files.Put(InDir(kControlFileName), ControlText("EU", -1, 9));
+  rig.files.PutAt(InDir(kControlFileName), ControlText("EU", -1, 9));
   EXPECT_EQ(rig.Run({"--dir", CommandRig::kDir, "--check"}).exit_status, ToInt(ExitStatus::kBadBlockRange));
-  rig.files.Put(InDir(kControlFileName), ControlText("EU", 0, 32));
-  rig.files.Put(InDir(kFirmwareFileName), SampleImage(20));
+  rig.files.PutAt(InDir(kControlFileName), ControlText("EU", 0, 32));
+  rig.files.PutAt(InDir(kFirmwareFileName), SampleImage(20));
   const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check", "--json"});
   EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kImageNotLoaded));
   EXPECT_EQ(nlohmann::json::parse(r.out_lines.at(0))["outcome"], "image_not_loaded");
-  EXPECT_EQ(rig.open_count, 0);
+  EXPECT_EQ(rig.ports.opens(), 0u);
 }
 
 TEST(UpdateCommandTest, CheckAsJsonCarriesThePlan) {
   CommandRig rig;
-  rig.files.Put(InDir(kControlFileName), ControlText("EU", 8, 10));
+  rig.files.PutAt(InDir(kControlFileName), ControlText("EU", 8, 10));
   const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check", "--json"});
   ASSERT_EQ(r.out_lines.size(), 1u) << r.out;
   const nlohmann::json j = nlohmann::json::parse(r.out_lines[0]);
@@ -320,7 +320,7 @@ class TempFile {
 
 TEST(UpdateCommandTest, TraceHoldsEveryFrameSentAndReceived) {
   CommandRig rig;
-  rig.files.Put(InDir(kControlFileName), ControlText("EU", 8, 10));
+  rig.files.PutAt(InDir(kControlFileName), ControlText("EU", 8, 10));
   TempFile trace;
   const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--trace", trace.path()});
   EXPECT_EQ(r.exit_status, 0) << r.out;
@@ -337,7 +337,7 @@ TEST(UpdateCommandTest, TraceFileThatCannotBeWrittenStopsBeforeAnything) {
   const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--trace", "/nonexistent-folder/x/trace.txt"});
   EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kUsage));
   EXPECT_NE(r.err.find("trace"), std::string::npos);
-  EXPECT_EQ(rig.open_count, 0);
+  EXPECT_EQ(rig.ports.opens(), 0u);
   EXPECT_TRUE(r.out.empty());
 }
 
@@ -346,14 +346,14 @@ TEST(UpdateCommandTest, TraceFileThatCannotBeWrittenStopsBeforeAnything) {
 TEST(UpdateCommandTest, FilesRefusedForTheirPathOrSizeAreNamedWithTheReason) {
   {
     CommandRig rig;
-    rig.files.Fail(InDir(kControlFileName), FileReadStatus::kPathTooLong);
+    rig.files.FailAt(InDir(kControlFileName), FileReadStatus::kPathTooLong);
     const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check"});
     EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kBadControlFile));
     EXPECT_EQ(r.err, "vlx880gw-update: /srv/update/UpDateMng.txt: path too long\n");
   }
   {
     CommandRig rig;
-    rig.files.Fail(InDir(kFirmwareFileName), FileReadStatus::kTooLarge, 4294967296u);
+    rig.files.FailAt(InDir(kFirmwareFileName), FileReadStatus::kTooLarge, 4294967296u);
     const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check"});
     EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kImageNotLoaded));
     EXPECT_EQ(r.err,
@@ -362,7 +362,7 @@ TEST(UpdateCommandTest, FilesRefusedForTheirPathOrSizeAreNamedWithTheReason) {
   }
   {
     CommandRig rig;
-    rig.files.Fail(ProgramFilePath(kProgramFolder, u"VLX880GW_Ostrevin.dll"), FileReadStatus::kTooLarge,
+    rig.files.FailAt(ProgramFilePath(kProgramFolder, u"VLX880GW_Ostrevin.dll"), FileReadStatus::kTooLarge,
                    2000000000u);
     rig.ports.SetMarkedPorts({});
     const CommandResult r = rig.Run({"--dir", CommandRig::kDir});
@@ -376,7 +376,7 @@ TEST(UpdateCommandTest, FilesRefusedForTheirPathOrSizeAreNamedWithTheReason) {
 
 TEST(UpdateCommandTest, DamagedResourceLibraryLeavesTheBuiltInTexts) {
   CommandRig rig;
-  rig.files.Put(ProgramFilePath(kProgramFolder, u"VLX880GW_Ostrevin.dll"), std::string("MZ not really"));
+  rig.files.Put(u"VLX880GW_Ostrevin.dll", "MZ not really");
   rig.ports.SetMarkedPorts({});
   const CommandResult r = rig.Run({"--dir", CommandRig::kDir});
   EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kNoUnit));

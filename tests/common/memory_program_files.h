@@ -24,6 +24,13 @@ class MemoryProgramFiles final : public ProgramFiles {
   void Fail(std::u16string_view name, FileReadStatus status, std::string_view partial = {});
   // Takes `name` away again: reading it then fails like a missing file.
   void Remove(std::u16string_view name);
+  // The same by full path, for files outside the program folder (an update folder given on
+  // the command line).
+  void PutAt(const std::u16string& path, std::vector<std::uint8_t> bytes);
+  void PutAt(const std::u16string& path, std::string_view text);
+  void RemoveAt(const std::u16string& path);
+  // Reading the file at `path` ends with `status`, for a file of `size` bytes.
+  void FailAt(const std::u16string& path, FileReadStatus status, std::uint64_t size = 0);
 
   std::u16string GetProgramFolder() const override { return folder_; }
   FileContents ReadFileExclusive(const std::u16string& path) override;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/link_label.h"
 #include "platform/qt/qt_text.h"
@@ -31,6 +33,9 @@ using gui_test::BoxAnswerer;
 using gui_test::MainDialogHarness;
 using gui_test::TestMainDialog;
 using gui_test::WhenIdle;
+
+// An open refused as when another program holds the port.
+PortResult PortBusy() { return PortResult::Failed(PortFailure::kBusy, EBUSY); }
 
 constexpr char16_t kCaption[] = u"RFモジュール ファームウェアアップデート";
 constexpr char16_t kModelATitle[] = u"Model A RFモジュール ファームウェアアップデート(2.10 EU)";
@@ -133,17 +138,17 @@ TEST(MainDialogRunTest, SuccessfulRunDisablesTheButtonsShowsProgressAndReports) 
   ASSERT_TRUE(harness.Create());
   TestMainDialog& dialog = harness.dialog();
   // The worker is held at its 20th write, half-way through the blocks.
-  harness.ports.Arm(20);
+  harness.ports.HoldWrite(20);
   Snapshot during;
   std::int32_t steps_at_hold = -1;
   int bar_after_tick = -1;
-  WhenIdle observe([&] { return harness.ports.Holding(); },
+  WhenIdle observe([&] { return harness.ports.HoldingWrite(); },
                    [&] {
                      during = Take(dialog);
                      steps_at_hold = dialog.State().step_counter.load();
                      dialog.OnTimer(kProgressTimerId);  // one tick of the progress timer
                      bar_after_tick = BarValue(dialog);
-                     harness.ports.Release();
+                     harness.ports.ReleaseWrite();
                    });
   Button(dialog, kIdUpdateButton)->click();
   ASSERT_TRUE(observe.Done());
@@ -195,11 +200,11 @@ TEST(MainDialogRunTest, EarlyEndsShowTheirMessageAndLeaveTheWindowReady) {
     bool status_cleared;  // the status line was emptied before the image load
   };
   const Case cases[] = {
-      {"no unit", [](MainDialogHarness& h) { h.sim_ports.SetMarkedPorts({}); }, kStrNoUnit,
+      {"no unit", [](MainDialogHarness& h) { h.ports.SetMarkedPorts({}); }, kStrNoUnit,
        MB_ICONINFORMATION, false},
-      {"several units", [](MainDialogHarness& h) { h.sim_ports.SetMarkedPorts({3, 7}); },
+      {"several units", [](MainDialogHarness& h) { h.ports.SetMarkedPorts({3, 7}); },
        kStrSeveralUnits, MB_ICONINFORMATION, false},
-      {"open failed", [](MainDialogHarness& h) { h.ports.FailOpensFrom(2); }, kStrOpenError,
+      {"open failed", [](MainDialogHarness& h) { h.ports.FailOpensFrom(2, PortBusy()); }, kStrOpenError,
        MB_ICONEXCLAMATION, false},
       {"no serial number", [](MainDialogHarness& h) { AddFault(h, "serial:no-answer"); },
        kStrNoSerialNumber, MB_ICONINFORMATION, false},
@@ -225,7 +230,7 @@ TEST(MainDialogRunTest, EarlyEndsShowTheirMessageAndLeaveTheWindowReady) {
     EXPECT_TRUE(after.update_enabled) << c.name;
     EXPECT_TRUE(after.close_enabled) << c.name;
     EXPECT_FALSE(after.timer) << c.name;
-    EXPECT_EQ(harness.sim_ports.open_ports(), 0u) << c.name;
+    EXPECT_EQ(harness.ports.open_ports(), 0u) << c.name;
   }
 }
 
@@ -250,15 +255,15 @@ TEST(MainDialogRunTest, KeysDoNothingDuringARunAndTheCloseButtonHasTheFocusAgain
   TestMainDialog& dialog = harness.dialog();
   dialog.show();
   QApplication::setActiveWindow(&dialog);
-  harness.ports.Arm(5);
-  WhenIdle press_keys([&] { return harness.ports.Holding(); },
+  harness.ports.HoldWrite(5);
+  WhenIdle press_keys([&] { return harness.ports.HoldingWrite(); },
                       [&] {
                         QWidget* target = dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog;
                         for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Tab}) {
                           QCoreApplication::postEvent(
                               target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
                         }
-                        harness.ports.Release();
+                        harness.ports.ReleaseWrite();
                       });
   Button(dialog, kIdUpdateButton)->click();
   ASSERT_TRUE(press_keys.Done());
@@ -277,15 +282,15 @@ TEST(MainDialogRunTest, CloseRequestDuringARunEndsTheDialogAfterTheReport) {
   MainDialogHarness harness;
   ASSERT_TRUE(harness.Create());
   TestMainDialog& dialog = harness.dialog();
-  harness.ports.Arm(10);
+  harness.ports.HoldWrite(10);
   bool visible_after_request = false;
   std::size_t boxes_when_ended = 99;
   QObject::connect(&dialog, &QDialog::finished, [&] { boxes_when_ended = harness.sink.Count(); });
-  WhenIdle request_close([&] { return harness.ports.Holding(); },
+  WhenIdle request_close([&] { return harness.ports.HoldingWrite(); },
                          [&] {
                            dialog.close();  // what Alt+F4 sends
                            visible_after_request = dialog.isVisible();
-                           harness.ports.Release();
+                           harness.ports.ReleaseWrite();
                          });
   QTimer::singleShot(0, &dialog, [&] { Button(dialog, kIdUpdateButton)->click(); });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
@@ -304,17 +309,17 @@ TEST(MainDialogRunTest, VersionMessageDuringARunHoldsTheReportUntilItIsClosed) {
   TestMainDialog& dialog = harness.dialog();
   dialog.show();
   harness.UseQtMessageBoxes();
-  harness.ports.Arm(8);
+  harness.ports.HoldWrite(8);
   BoxAnswerer answerer(&dialog);
   std::u16string status_while_version_open;
   answerer.BeforeClosing([&](QMessageBox& box) {
     if (!box.text().startsWith(QStringLiteral("Model A"))) return;
     // The worker finishes while the version message is open; the report waits for it.
-    harness.ports.Release();
+    harness.ports.ReleaseWrite();
     while (!dialog.State().finished.load()) QCoreApplication::processEvents();
     status_while_version_open = dialog.GetDlgItemText(kIdStatusLine);
   });
-  WhenIdle click_link([&] { return harness.ports.Holding(); },
+  WhenIdle click_link([&] { return harness.ports.HoldingWrite(); },
                       [&] {
                         emit qobject_cast<LinkLabel*>(dialog.GetDlgItem(kIdVersionLink))
                             ->linkActivated(QStringLiteral("0"));
@@ -337,7 +342,7 @@ TEST(MainDialogRunTest, TheWorkersOwnBoxIsShownOnTheGuiThreadDuringTheWaitLoop) 
   dialog.show();
   harness.UseQtMessageBoxes();
   // Discovery and identification open the port; the worker's own open fails.
-  harness.ports.FailOpensFrom(3);
+  harness.ports.FailOpensFrom(3, PortBusy());
   BoxAnswerer answerer(&dialog);
   Button(dialog, kIdUpdateButton)->click();
   ASSERT_EQ(answerer.Boxes().size(), 2u);

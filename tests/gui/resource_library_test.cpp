@@ -79,10 +79,10 @@ TEST(ResourceLibraryTest, EveryTextOfTheWindowComesFromTheLibrary) {
 
   // Boxes take their caption from the library's string 500.
   emit qobject_cast<LinkLabel*>(dialog.GetDlgItem(kIdVersionLink))->linkActivated(QStringLiteral("0"));
-  harness.sim_ports.SetMarkedPorts({});
+  harness.ports.SetMarkedPorts({});
   Button(dialog, kIdUpdateButton)->click();
   // The library lacks string 1005: the box has an empty text.
-  harness.sim_ports.SetMarkedPorts({3});
+  harness.ports.SetMarkedPorts({3});
   harness.files.Remove(kFirmwareFileName);
   Button(dialog, kIdUpdateButton)->click();
   const std::vector<RecordedMessageBox> boxes = harness.sink.Boxes();

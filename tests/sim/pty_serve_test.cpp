@@ -37,7 +37,7 @@ TEST(PtyServe, IdentificationAndAWholeUpdate) {
   PosixPortLibrary ports;
   RealClock clock;
   SilentMessages messages;
-  NoFiles files;
+  test::MemoryProgramFiles files{u"/nowhere"};
   UpdateServices services{ports, clock, messages, files};
   SharedUpdateState state;
   state.descriptor.region = u"US";

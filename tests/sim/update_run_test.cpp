@@ -107,7 +107,7 @@ class EngineUpdate : public ::testing::Test {
   SimRig rig_;
   Bytes image_ = TestImage(7);
   SilentMessages messages_;
-  NoFiles files_;
+  test::MemoryProgramFiles files_{u"/nowhere"};
   UpdateServices services_;
   SharedUpdateState state_;
 };

@@ -2,21 +2,56 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "build_settings.h"
+#include "link/clock.h"
 #include "link/result_codes.h"
-#include "support/frames.h"
-#include "support/scripted_port_library.h"
-#include "support/scripted_unit.h"
+#include "sim/fault_plan.h"
+#include "sim/sim_port_library.h"
+#include "sim/simulated_unit.h"
 
 namespace vlx {
 namespace {
 
-using test::ScriptedPortLibrary;
-using test::ScriptedUnit;
-using Kind = ScriptedPortLibrary::CallKind;
+using Call = sim::SimPortLibrary::Call;
+using Kind = Call::Kind;
+
+PortResult OpenFails() { return PortResult::Failed(PortFailure::kOther, EIO); }
+
+// The library's calls of one kind, in order.
+std::vector<Call> CallsOf(const sim::SimPortLibrary& ports, Kind kind) {
+  std::vector<Call> found;
+  for (const Call& call : ports.Calls()) {
+    if (call.kind == kind) found.push_back(call);
+  }
+  return found;
+}
+
+// The handles the closes were given, and those that the successful opens handed out.
+std::vector<PortHandle> Closed(const sim::SimPortLibrary& ports) {
+  std::vector<PortHandle> handles;
+  for (const Call& call : CallsOf(ports, Kind::kClose)) handles.push_back(call.handle);
+  return handles;
+}
+std::vector<PortHandle> Opened(const sim::SimPortLibrary& ports, std::int32_t port) {
+  std::vector<PortHandle> handles;
+  for (const Call& call : CallsOf(ports, Kind::kOpen)) {
+    if (call.ok && call.port == port) handles.push_back(call.handle);
+  }
+  return handles;
+}
+
+// A scan rig: the simulated unit behind its port library, with no port marked yet.
+struct Scan {
+  Scan() { ports.SetMarkedPorts({}); }
+  FakeClock clock;
+  sim::SimulatedUnit unit;
+  sim::SimPortLibrary ports{unit, clock};
+};
 
 // --- USB identifier --------------------------------------------------------------------------
 
@@ -29,86 +64,90 @@ TEST(UsbIdentifier, FourLowerCaseHexDigitsEach) {
 TEST(UsbIdentifier, ScanAsksForTheBuildsVendorAndProduct0801) {
   char expected[16];
   std::snprintf(expected, sizeof expected, "%04x-%04x", unsigned{settings::kUsbVendorId}, 0x0801u);
-  ScriptedPortLibrary ports;
-  FindUnitPort(ports);
-  ASSERT_EQ(ports.check_port_ids.size(), 1u);
-  EXPECT_EQ(ports.check_port_ids[0], std::u16string(expected, expected + 9));
-  EXPECT_EQ(ports.check_port_table_zeroed, std::vector<bool>{true});
+  Scan scan;
+  FindUnitPort(scan.ports);
+  const std::vector<Call> checks = CallsOf(scan.ports, Kind::kCheck);
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_EQ(checks[0].usb_id, std::u16string(expected, expected + 9));
+  EXPECT_TRUE(checks[0].table_zeroed);
 }
 
 // --- FindUnitPort --------------------------------------------------------------------------------
 
 TEST(FindUnitPort, CheckPortFailureMeansNoneEvenWithMarks) {
-  ScriptedPortLibrary ports;
-  ports.check_port_result = 5;
-  ports.marked_ports = {3};
-  const FindResult r = FindUnitPort(ports);
+  Scan scan;
+  scan.ports.SetCheckResult(PortResult::Failed(PortFailure::kScanFailed, EIO));
+  scan.ports.SetMarkedPorts({3});
+  const FindResult r = FindUnitPort(scan.ports);
   EXPECT_EQ(r.outcome, FindOutcome::kNoneFound);
-  EXPECT_TRUE(ports.opens.empty());
+  EXPECT_EQ(scan.ports.opens(), 0u);
 }
 
 TEST(FindUnitPort, NoMarkedPort) {
-  ScriptedPortLibrary ports;
-  EXPECT_EQ(FindUnitPort(ports).outcome, FindOutcome::kNoneFound);
-  EXPECT_TRUE(ports.opens.empty());
+  Scan scan;
+  EXPECT_EQ(FindUnitPort(scan.ports).outcome, FindOutcome::kNoneFound);
+  EXPECT_EQ(scan.ports.opens(), 0u);
 }
 
 TEST(FindUnitPort, OneUnitIsTestOpenedAndClosed) {
   for (const int port : {1, 17, 256}) {
-    ScriptedPortLibrary ports;
-    ports.marked_ports = {port};
-    const FindResult r = FindUnitPort(ports);
+    Scan scan;
+    scan.ports.SetMarkedPorts({port});
+    const FindResult r = FindUnitPort(scan.ports);
     EXPECT_EQ(r.outcome, FindOutcome::kOneFound) << port;
     EXPECT_EQ(r.port.number, port);
-    ASSERT_EQ(ports.opens.size(), 1u);
-    EXPECT_EQ(ports.opens[0].port, port);
-    EXPECT_EQ(ports.opens[0].rx_queue, 5120);
-    EXPECT_EQ(ports.opens[0].tx_queue, 5120);
-    EXPECT_EQ(ports.opens[0].line_speed, 19200);
-    EXPECT_EQ(ports.closes, std::vector<PortHandle>{ScriptedPortLibrary::HandleFor(port)});
-    EXPECT_TRUE(ports.open_now.empty());
+    const std::vector<Call> opens = CallsOf(scan.ports, Kind::kOpen);
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].port, port);
+    EXPECT_EQ(opens[0].rx_queue, 5120);
+    EXPECT_EQ(opens[0].tx_queue, 5120);
+    EXPECT_EQ(opens[0].value, 19200);
+    EXPECT_EQ(Closed(scan.ports), Opened(scan.ports, port));
+    EXPECT_EQ(scan.ports.open_ports(), 0u);
   }
 }
 
 TEST(FindUnitPort, OpenWithReservationIsNeitherCountedNorClosed) {
-  ScriptedPortLibrary ports;
-  ports.marked_ports = {3};
-  ports.open_results[3] = 1;
-  EXPECT_EQ(FindUnitPort(ports).outcome, FindOutcome::kNoneFound);
-  EXPECT_EQ(ports.opens.size(), 1u);
-  EXPECT_TRUE(ports.closes.empty());
+  Scan scan;
+  scan.ports.SetMarkedPorts({3});
+  scan.ports.SetOpenResult(3, PortResult::Ok(1));
+  EXPECT_EQ(FindUnitPort(scan.ports).outcome, FindOutcome::kNoneFound);
+  EXPECT_EQ(scan.ports.opens(), 1u);
+  EXPECT_TRUE(Closed(scan.ports).empty());
 }
 
 TEST(FindUnitPort, FailedOpenIsNeitherCountedNorClosed) {
-  ScriptedPortLibrary ports;
-  ports.marked_ports = {3};
-  ports.open_results[3] = -1;
-  EXPECT_EQ(FindUnitPort(ports).outcome, FindOutcome::kNoneFound);
-  EXPECT_TRUE(ports.closes.empty());
+  Scan scan;
+  scan.ports.SetMarkedPorts({3});
+  scan.ports.SetOpenResult(3, OpenFails());
+  EXPECT_EQ(FindUnitPort(scan.ports).outcome, FindOutcome::kNoneFound);
+  EXPECT_TRUE(Closed(scan.ports).empty());
 }
 
 TEST(FindUnitPort, TwoUnitsAreBothOpenedAndClosed) {
-  ScriptedPortLibrary ports;
-  ports.marked_ports = {2, 200};
-  const FindResult r = FindUnitPort(ports);
+  Scan scan;
+  scan.ports.SetMarkedPorts({2, 200});
+  const FindResult r = FindUnitPort(scan.ports);
   EXPECT_EQ(r.outcome, FindOutcome::kSeveralFound);
-  ASSERT_EQ(ports.opens.size(), 2u);
-  EXPECT_EQ(ports.opens[0].port, 2);
-  EXPECT_EQ(ports.opens[1].port, 200);
-  EXPECT_EQ(ports.closes, (std::vector<PortHandle>{ScriptedPortLibrary::HandleFor(2),
-                                                   ScriptedPortLibrary::HandleFor(200)}));
-  EXPECT_TRUE(ports.open_now.empty());
+  EXPECT_EQ(scan.ports.OpenedPorts(), (std::vector<std::int32_t>{2, 200}));
+  ASSERT_EQ(Opened(scan.ports, 2).size(), 1u);
+  ASSERT_EQ(Opened(scan.ports, 200).size(), 1u);
+  EXPECT_EQ(Closed(scan.ports), (std::vector<PortHandle>{Opened(scan.ports, 2)[0], Opened(scan.ports, 200)[0]}));
+  EXPECT_EQ(scan.ports.open_ports(), 0u);
 }
 
 TEST(FindUnitPort, OnlyCleanOpensCountAndEveryMarkedPortIsTried) {
-  ScriptedPortLibrary ports;
-  ports.marked_ports = {5, 9, 12, 250};
-  ports.open_results = {{5, -1}, {12, 2}, {250, -7}};
-  const FindResult r = FindUnitPort(ports);
+  Scan scan;
+  scan.ports.SetMarkedPorts({5, 9, 12, 250});
+  scan.ports.SetOpenResult(5, OpenFails());
+  scan.ports.SetOpenResult(12, PortResult::Ok(2));
+  scan.ports.SetOpenResult(250, PortResult::Failed(PortFailure::kBusy, EBUSY));
+  const FindResult r = FindUnitPort(scan.ports);
   EXPECT_EQ(r.outcome, FindOutcome::kOneFound);
   EXPECT_EQ(r.port.number, 9);
-  EXPECT_EQ(ports.opens.size(), 4u);
-  EXPECT_EQ(ports.closes, std::vector<PortHandle>{ScriptedPortLibrary::HandleFor(9)});
+  EXPECT_EQ(scan.ports.opens(), 4u);
+  EXPECT_EQ(Closed(scan.ports), Opened(scan.ports, 9));
+  EXPECT_EQ(Opened(scan.ports, 9).size(), 1u);
 }
 
 // --- RegionText and IdentifyUnit -------------------------------------------------------------------
@@ -126,66 +165,76 @@ class Identify : public ::testing::Test {
   static constexpr std::uint16_t kPort = 42;
 
   void SetUp() override {
-    unit.AttachTo(ports);
+    ports.SetMarkedPorts({kPort});
     state.descriptor.region = u"EU";
   }
 
   IdentifyResult Run() { return IdentifyUnit(ports, clock, state, kPort); }
 
-  // Closed exactly once, with the handle it was opened with, and nothing left open.
-  void ExpectClosedOnce() {
-    EXPECT_EQ(ports.closes, std::vector<PortHandle>{ScriptedPortLibrary::HandleFor(kPort)});
-    EXPECT_TRUE(ports.open_now.empty());
+  void AddFault(const std::string& text) {
+    sim::FaultParseResult parsed = sim::ParseFault(text);
+    ASSERT_TRUE(parsed.fault) << parsed.error;
+    unit.faults().Add(*parsed.fault);
   }
 
-  ScriptedPortLibrary ports;
-  ScriptedUnit unit;
+  // Closed exactly once, with the handle it was opened with, and nothing left open.
+  void ExpectClosedOnce() {
+    const std::vector<PortHandle> opened = Opened(ports, kPort);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(Closed(ports), opened);
+    EXPECT_EQ(ports.open_ports(), 0u);
+  }
+
   FakeClock clock;
+  sim::SimulatedUnit unit;
+  sim::SimPortLibrary ports{unit, clock};
   SharedUpdateState state;
 };
 
 TEST_F(Identify, MatchingRegion) {
-  unit.SetSerialNumber(0x4012ABCD);
+  unit.base_unit().SetSerialNumber(0x4012ABCD);
   const IdentifyResult r = Run();
   EXPECT_EQ(r.outcome, IdentifyOutcome::kIdentified);
   EXPECT_EQ(r.serial_number, 0x4012ABCDu);
   EXPECT_EQ(r.region, u"EU");
   EXPECT_EQ(state.unit_port, kPort);
-  EXPECT_EQ(state.port_handle, ScriptedPortLibrary::HandleFor(kPort));
-  ASSERT_EQ(ports.opens.size(), 1u);
-  EXPECT_EQ(ports.opens[0].port, kPort);
-  EXPECT_EQ(ports.opens[0].rx_queue, 5120);
-  EXPECT_EQ(ports.opens[0].tx_queue, 5120);
-  EXPECT_EQ(ports.opens[0].line_speed, 19200);
+  const std::vector<Call> opens = CallsOf(ports, Kind::kOpen);
+  ASSERT_EQ(opens.size(), 1u);
+  EXPECT_EQ(state.port_handle, opens[0].handle);
+  EXPECT_EQ(opens[0].port, kPort);
+  EXPECT_EQ(opens[0].rx_queue, 5120);
+  EXPECT_EQ(opens[0].tx_queue, 5120);
+  EXPECT_EQ(opens[0].value, 19200);
   ExpectClosedOnce();
 }
 
 TEST_F(Identify, SerialNumberRequestOnTheWireAfterOneFlushOfEachKind) {
   Run();
-  ASSERT_EQ(ports.writes.size(), 1u);
-  EXPECT_EQ(ports.writes[0], (std::vector<std::uint8_t>{0x01, 0xEF, 0x00, 0x00, 0x00, 0xF0, 0x00}));
+  ASSERT_EQ(ports.Writes().size(), 1u);
+  EXPECT_EQ(ports.Writes()[0], (std::vector<std::uint8_t>{0x01, 0xEF, 0x00, 0x00, 0x00, 0xF0, 0x00}));
   // open, flush 0, flush 1, then the exchange's own flushes, the write ... and the close last.
-  ASSERT_GE(ports.calls.size(), 4u);
-  EXPECT_EQ(ports.calls[0].kind, Kind::kOpen);
-  EXPECT_EQ(ports.calls[1].kind, Kind::kFlush);
-  EXPECT_EQ(ports.calls[1].b, 0);
-  EXPECT_EQ(ports.calls[2].kind, Kind::kFlush);
-  EXPECT_EQ(ports.calls[2].b, 1);
-  EXPECT_EQ(ports.calls.back().kind, Kind::kClose);
+  const std::vector<Call> calls = ports.Calls();
+  ASSERT_GE(calls.size(), 4u);
+  EXPECT_EQ(calls[0].kind, Kind::kOpen);
+  EXPECT_EQ(calls[1].kind, Kind::kFlush);
+  EXPECT_EQ(calls[1].value, 0);
+  EXPECT_EQ(calls[2].kind, Kind::kFlush);
+  EXPECT_EQ(calls[2].value, 1);
+  EXPECT_EQ(calls.back().kind, Kind::kClose);
 }
 
 TEST_F(Identify, OpenFailed) {
-  ports.open_results[kPort] = -3;
+  ports.SetOpenResult(kPort, OpenFails());
   const IdentifyResult r = Run();
   EXPECT_EQ(r.outcome, IdentifyOutcome::kOpenFailed);
   EXPECT_EQ(state.unit_port, kPort);  // recorded before the open
-  EXPECT_TRUE(ports.writes.empty());
-  EXPECT_TRUE(ports.flushes.empty());
-  EXPECT_TRUE(ports.closes.empty());
+  EXPECT_TRUE(ports.Writes().empty());
+  EXPECT_TRUE(CallsOf(ports, Kind::kFlush).empty());
+  EXPECT_TRUE(Closed(ports).empty());
 }
 
 TEST_F(Identify, PositiveOpenCountsAsOpened) {
-  ports.open_results[kPort] = 3;
+  ports.SetOpenResult(kPort, PortResult::Ok(3));
   EXPECT_EQ(Run().outcome, IdentifyOutcome::kIdentified);
   ExpectClosedOnce();
 }
@@ -193,61 +242,51 @@ TEST_F(Identify, PositiveOpenCountsAsOpened) {
 // Answers that yield no serial number; the port is closed every time.
 struct NoSerialCase {
   const char* name;
-  std::vector<std::uint8_t> answer;  // empty: silence
+  std::string fault;  // on the serial number request
 };
 
 class NoSerial : public Identify, public ::testing::WithParamInterface<NoSerialCase> {};
 
 TEST_P(NoSerial, ClosesAndReportsNoSerialNumber) {
-  const NoSerialCase& c = GetParam();
-  unit.override_answer = [&c](std::size_t, const test::WrittenRequest&) {
-    return std::optional<std::vector<std::uint8_t>>(c.answer);
-  };
+  AddFault("serial:" + GetParam().fault);
   const IdentifyResult r = Run();
   EXPECT_EQ(r.outcome, IdentifyOutcome::kNoSerialNumber);
   EXPECT_TRUE(r.region.empty());
   ExpectClosedOnce();
 }
 
-std::vector<std::uint8_t> SerialAnswer(std::size_t data_bytes, std::uint8_t status = 0x06) {
-  return test::MakeFrame(0xEF, status, std::vector<std::uint8_t>(data_bytes, 0x40));
-}
-
 void PrintTo(const NoSerialCase& c, std::ostream* os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Identify, NoSerial,
-    ::testing::Values(NoSerialCase{"NoData", SerialAnswer(0)},
-                      NoSerialCase{"ThirtyFiveBytes", SerialAnswer(35)},
-                      NoSerialCase{"Refused", SerialAnswer(36, 0x15)},
-                      NoSerialCase{"NoAnswer", {}},
-                      NoSerialCase{"LargerThanReceiveArea", SerialAnswer(kSerialReceiveArea + 1)}),
+    ::testing::Values(NoSerialCase{"NoData", "undersize=0"},
+                      NoSerialCase{"ThirtyFiveBytes", "undersize=35"},
+                      NoSerialCase{"Refused", "status=0x15:oversize=36"},
+                      NoSerialCase{"NoAnswer", "no-answer"},
+                      NoSerialCase{"LargerThanReceiveArea",
+                                   "oversize=" + std::to_string(kSerialReceiveArea + 1)}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(Identify, NoAnswerTakesTheHeaderWaitOnTheFakeClock) {
-  unit.override_answer = [](std::size_t, const test::WrittenRequest&) {
-    return std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{});
-  };
+  AddFault("serial:no-answer");
   EXPECT_EQ(Run().outcome, IdentifyOutcome::kNoSerialNumber);
   EXPECT_GE(clock.Milliseconds(), 5000);
   EXPECT_LE(clock.Milliseconds(), 7000);
 }
 
 TEST_F(Identify, SerialNumberComesFromBytes32To35Only) {
-  std::vector<std::uint8_t> data(40, 0x30);  // everything else reads as region code 3
-  data[32] = 0x78;
-  data[33] = 0x56;
-  data[34] = 0x34;
-  data[35] = 0x42;
-  unit.serial_data = data;
+  // The unit's answer starts with its model name and, made 40 bytes long, ends in zeros:
+  // a serial number taken from anywhere else reads otherwise.
+  unit.base_unit().SetSerialNumber(0x42345678);
+  AddFault("serial:oversize=40");
   const IdentifyResult r = Run();
   EXPECT_EQ(r.serial_number, 0x42345678u);
   EXPECT_EQ(r.outcome, IdentifyOutcome::kIdentified);
 }
 
 TEST_F(Identify, LargestAnswerThatFitsTheArea) {
-  unit.serial_data.assign(kSerialReceiveArea, 0x00);
-  unit.serial_data[35] = 0x40;
+  unit.base_unit().SetSerialNumber(0x40000000);
+  AddFault("serial:oversize=" + std::to_string(kSerialReceiveArea));
   EXPECT_EQ(Run().outcome, IdentifyOutcome::kIdentified);
 }
 
@@ -261,7 +300,7 @@ class RegionMatch : public Identify, public ::testing::WithParamInterface<Region
 
 TEST_P(RegionMatch, ComparesExactly) {
   const RegionCase& c = GetParam();
-  unit.SetSerialNumber(c.region_code << 28 | 0x00123456u);
+  unit.base_unit().SetSerialNumber(c.region_code << 28 | 0x00123456u);
   state.descriptor.region = c.descriptor_region;
   const IdentifyResult r = Run();
   EXPECT_EQ(r.outcome, c.expected);

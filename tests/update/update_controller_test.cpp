@@ -1,31 +1,33 @@
-// The update controller against a recording window, a fake base unit and the fake clock: what
+// The update controller against a recording window, the simulated unit and the fake clock: what
 // the operator sees for every way a run can end, the order in which the window is changed,
 // the progress formula, and what survives from one run to the next.
 #include "update/update_controller.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "link/clock.h"
+#include "link/frame.h"
 #include "sim/fault_plan.h"
 #include "sim/sim_port_library.h"
 #include "sim/simulated_unit.h"
 #include "support/controller_fakes.h"
+#include "tests/common/memory_program_files.h"
 #include "update/firmware_image.h"
 
 namespace vlx {
 namespace {
 
 using controller_test::CallLog;
-using controller_test::FakeUnitPorts;
-using controller_test::MemoryFiles;
+using test::MemoryProgramFiles;
 using controller_test::RecordingHost;
 using controller_test::TableMessages;
-using Fault = FakeUnitPorts::Fault;
 
 constexpr char16_t kFolder[] = u"/opt/vlx880gw";
 
@@ -40,7 +42,7 @@ const std::string kBoxInfo = "box:" + std::to_string(MB_ICONINFORMATION) + ":";
 const std::string kBoxWarn = "box:" + std::to_string(MB_OK) + ":";
 
 class ControllerTest : public ::testing::Test {
- protected:
+ public:  // the early-end cases arrange the fixture's parts
   ControllerTest() {
     state.descriptor.region = u"EU";
     state.descriptor.first_block = 0;
@@ -50,8 +52,26 @@ class ControllerTest : public ::testing::Test {
     host.on_timer = [this](std::uint32_t id) { controller.OnTimer(id); };
   }
 
-  void ExpectNothingRunning() {
-    EXPECT_EQ(unit.open_now, 0) << "a port was left open";
+  void AddFault(const char* text) {
+    sim::FaultParseResult parsed = sim::ParseFault(text);
+    ASSERT_TRUE(parsed.fault) << parsed.error;
+    unit.faults().Add(*parsed.fault);
+  }
+
+  // The inner sub bytes of the block writes (0xDA) sent from the `from`-th write on.
+  std::vector<std::uint8_t> BlockSubs(std::size_t from = 0) const {
+    std::vector<std::uint8_t> subs;
+    const auto writes = ports.Writes();
+    for (std::size_t i = from; i < writes.size(); ++i) {
+      const auto& w = writes[i];
+      if (w.size() > 7 && w[1] == kCommandPassThrough && w[6] == 0xDA) subs.push_back(w[7]);
+    }
+    return subs;
+  }
+
+  // `reserved`: ports opened with a reservation, which the scan rightly leaves alone.
+  void ExpectNothingRunning(std::uint32_t reserved = 0) {
+    EXPECT_EQ(ports.open_ports(), reserved) << "a port was left open";
     EXPECT_EQ(host.dispatch_calls, 0) << "the wait loop ran";
     EXPECT_FALSE(host.timer_active);
     EXPECT_FALSE(state.finished.load()) << "a worker ran";
@@ -65,9 +85,10 @@ class ControllerTest : public ::testing::Test {
   CallLog log;
   RecordingHost host{log, clock};
   TableMessages messages{log};
-  MemoryFiles files{kFolder};
-  FakeUnitPorts unit;
-  UpdateServices services{unit, clock, messages, files};
+  MemoryProgramFiles files{kFolder};
+  sim::SimulatedUnit unit;
+  sim::SimPortLibrary ports{unit, clock};
+  UpdateServices services{ports, clock, messages, files};
   SharedUpdateState state;
   UpdateController controller{host, services, state, kFolder};
 };
@@ -77,9 +98,10 @@ class ControllerTest : public ::testing::Test {
 
 struct EarlyEnd {
   const char* name;
-  std::function<void(FakeUnitPorts&, MemoryFiles&)> arrange;
+  std::function<void(ControllerTest&)> arrange;
   RunOutcome outcome;
   std::vector<std::string> log;
+  std::uint32_t reserved = 0;  // ports left open with a reservation
 };
 void PrintTo(const EarlyEnd& end, std::ostream* out) { *out << end.name; }
 
@@ -87,74 +109,73 @@ class ControllerEarlyEndTest : public ControllerTest,
                                public ::testing::WithParamInterface<EarlyEnd> {};
 
 TEST_P(ControllerEarlyEndTest, ShowsItsMessageAndLeavesTheWindowAsItWas) {
-  GetParam().arrange(unit, files);
+  GetParam().arrange(*this);
   controller.StartUpdate();
 
   EXPECT_EQ(log.Entries(), GetParam().log);
   EXPECT_EQ(controller.LastReport().outcome, GetParam().outcome);
-  ExpectNothingRunning();
+  ExpectNothingRunning(GetParam().reserved);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryCheck, ControllerEarlyEndTest,
     ::testing::Values(
         EarlyEnd{"CheckPortFails",
-                 [](FakeUnitPorts& u, MemoryFiles&) { u.check_result = 5; },
+                 [](ControllerTest& rig) { rig.ports.SetCheckResult(PortResult::Failed(PortFailure::kScanFailed, EIO)); },
                  RunOutcome::kNoUnit,
                  {"pos:0", kBoxInfo + "VLX880GWが見つかりませんでした。\nVLX880GWをUSB接続して下さい。"}},
         EarlyEnd{"MarkedPortOpensOnlyWithReservation",
-                 [](FakeUnitPorts& u, MemoryFiles&) { u.open_results = {1}; },
+                 [](ControllerTest& rig) { rig.ports.SetOpenResult(3, PortResult::Ok(1)); },
                  RunOutcome::kNoUnit,
-                 {"pos:0", kBoxInfo + "VLX880GWが見つかりませんでした。\nVLX880GWをUSB接続して下さい。"}},
+                 {"pos:0", kBoxInfo + "VLX880GWが見つかりませんでした。\nVLX880GWをUSB接続して下さい。"},
+                 1},
         EarlyEnd{"TwoUnits",
-                 [](FakeUnitPorts& u, MemoryFiles&) { u.marked_ports = {2, 9}; },
+                 [](ControllerTest& rig) { rig.ports.SetMarkedPorts({2, 9}); },
                  RunOutcome::kSeveralUnits,
                  {"pos:0", kBoxInfo + "複数のVLX880GWが見つかりました。\nVLX880GWを１台だけUSB接続して下さい。"}},
         EarlyEnd{"IdentificationOpenFails",
-                 [](FakeUnitPorts& u, MemoryFiles&) { u.open_results = {0, -3}; },
+                 [](ControllerTest& rig) { rig.ports.FailOpen(2, PortResult::Failed(PortFailure::kOther, EIO)); },
                  RunOutcome::kOpenFailed,
                  {"pos:0", kBoxWarn + "USBオープンエラー"}},
         EarlyEnd{"SerialAnswerWithoutData",
-                 [](FakeUnitPorts& u, MemoryFiles&) { u.serial_answer_size = 0; },
+                 [](ControllerTest& rig) { rig.AddFault("serial:undersize=0"); },
                  RunOutcome::kNoSerialNumber,
                  {"pos:0", kBoxInfo + "シリアル番号の取得に失敗しました。"}},
         EarlyEnd{"SerialRequestUnanswered",
-                 [](FakeUnitPorts& u, MemoryFiles&) { u.faults = {{0xEF, 0, Fault::kSilent}}; },
+                 [](ControllerTest& rig) { rig.AddFault("serial:times=1:no-answer"); },
                  RunOutcome::kNoSerialNumber,
                  {"pos:0", kBoxInfo + "シリアル番号の取得に失敗しました。"}},
         EarlyEnd{"UnitOfAnotherRegion",
-                 [](FakeUnitPorts& u, MemoryFiles& f) {
-                   u.serial_number = 0x30000001;  // "US"
-                   f.Remove(kFirmwareFileName);   // not looked at: the image is never loaded
+                 [](ControllerTest& rig) {
+                   rig.unit.base_unit().SetSerialNumber(0x30000001);  // "US"
+                   rig.files.Remove(kFirmwareFileName);  // not looked at: the image is never loaded
                  },
                  RunOutcome::kWrongRegion,
                  {"pos:0",
                   kBoxInfo + "別の地域向けのVLX880GWが接続されています。正しいアップデータを使ってアップデートしてください。"}},
         EarlyEnd{"ImageMissing",
-                 [](FakeUnitPorts&, MemoryFiles& f) { f.Remove(kFirmwareFileName); },
+                 [](ControllerTest& rig) { rig.files.Remove(kFirmwareFileName); },
                  RunOutcome::kImageNotLoaded,
                  {"pos:0", "status:", kBoxWarn + "ファームウェアが読み込めません。"}},
         EarlyEnd{"ImageShorterThan32Blocks",
-                 [](FakeUnitPorts&, MemoryFiles& f) {
-                   f.Put(kFirmwareFileName, TestImage(kMinimumImageSize - 1));
-                 },
+                 [](ControllerTest& rig) { rig.files.Put(kFirmwareFileName, TestImage(kMinimumImageSize - 1)); },
                  RunOutcome::kImageNotLoaded,
                  {"pos:0", "status:", kBoxWarn + "ファームウェアが読み込めません。"}}),
     [](const ::testing::TestParamInfo<EarlyEnd>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ControllerTest, TwoUnitsAreBothTestOpenedAndClosedAgain) {
-  unit.marked_ports = {2, 9};
+  ports.SetMarkedPorts({2, 9});
   controller.StartUpdate();
-  EXPECT_EQ(unit.opened_ports, (std::vector<int>{2, 9}));
-  EXPECT_EQ(unit.open_now, 0);
+  EXPECT_EQ(ports.OpenedPorts(), (std::vector<std::int32_t>{2, 9}));
+  EXPECT_EQ(ports.open_ports(), 0u);
 }
 
 TEST_F(ControllerTest, WrongRegionReportsTheUnitsRegionAndPort) {
-  unit.serial_number = 0xF0000000;
+  unit.base_unit().SetSerialNumber(0xF0000000);
   controller.StartUpdate();
   EXPECT_EQ(controller.LastReport().unit_region, u"JP");
   EXPECT_EQ(controller.LastReport().unit_port.number, 3);
-  EXPECT_EQ(files.reads, 0);
+  EXPECT_TRUE(files.requested.empty());
 }
 
 // A range the image and its sums cannot serve is refused before the unit is even looked for.
@@ -168,9 +189,9 @@ TEST_P(ControllerBlockRangeTest, RefusedBeforeAnyPortIsTouched) {
 
   EXPECT_EQ(log.Entries(), (std::vector<std::string>{"pos:0", kBoxWarn + "制御ファイルが異常です。"}));
   EXPECT_EQ(controller.LastReport().outcome, RunOutcome::kBadBlockRange);
-  EXPECT_EQ(unit.check_calls, 0);
-  EXPECT_EQ(unit.opens, 0);
-  EXPECT_EQ(files.reads, 0);
+  EXPECT_EQ(ports.checks(), 0u);
+  EXPECT_EQ(ports.opens(), 0u);
+  EXPECT_TRUE(files.requested.empty());
   ExpectNothingRunning();
 }
 
@@ -215,8 +236,8 @@ TEST_F(ControllerTest, SuccessfulRunChangesTheWindowInOrderAndReportsSuccess) {
   EXPECT_FALSE(state.image_loaded);
   EXPECT_TRUE(state.firmware_image.empty()) << "the image outlived its run";
   EXPECT_FALSE(controller.IsRunning());
-  EXPECT_EQ(unit.open_now, 0);
-  EXPECT_EQ(unit.opened_ports, (std::vector<int>{3, 3, 3}));  // scan, identification, worker
+  EXPECT_EQ(ports.open_ports(), 0u);
+  EXPECT_EQ(ports.OpenedPorts(), (std::vector<std::int32_t>{3, 3, 3}));  // scan, identification, worker
   for (const int position : host.tick_positions) {
     EXPECT_GE(position, 0);
     EXPECT_LE(position, 91);  // 62 of 68 steps at most
@@ -225,7 +246,7 @@ TEST_F(ControllerTest, SuccessfulRunChangesTheWindowInOrderAndReportsSuccess) {
 }
 
 TEST_F(ControllerTest, FailedRunShowsTheCodeInTheStatusLineAndAWarningBox) {
-  unit.faults = {{0xDA, 3, Fault::kBadSum}};
+  AddFault("write:block=3:bad-sum");
   controller.StartUpdate();
 
   EXPECT_EQ(log.Entries(),
@@ -237,13 +258,14 @@ TEST_F(ControllerTest, FailedRunShowsTheCodeInTheStatusLineAndAWarningBox) {
   EXPECT_EQ(report.blocks_sent, 3);
   EXPECT_EQ(report.blocks_verified, 0);
   EXPECT_EQ(report.steps, 4 + 3);
-  EXPECT_EQ(unit.commands.back(), 0xEE) << "the closing command follows a failure";
-  EXPECT_EQ(unit.open_now, 0);
+  ASSERT_FALSE(ports.Writes().empty());
+  EXPECT_EQ(ports.Writes().back().at(1), 0xEE) << "the closing command follows a failure";
+  EXPECT_EQ(ports.open_ports(), 0u);
   EXPECT_TRUE(state.firmware_image.empty());
 }
 
 TEST_F(ControllerTest, WorkerThatCannotOpenThePortShowsItsBoxBeforeTheReport) {
-  unit.open_results = {0, 0, -1};  // scan, identification, worker
+  ports.FailOpen(3, PortResult::Failed(PortFailure::kOther, EIO));  // scan, identification, worker
   controller.StartUpdate();
 
   const std::vector<std::string> entries = log.Entries();
@@ -259,17 +281,18 @@ TEST_F(ControllerTest, WorkerThatCannotOpenThePortShowsItsBoxBeforeTheReport) {
   EXPECT_LT(started, box);
   EXPECT_LT(box, stopped);
   EXPECT_EQ(controller.LastReport().sequence_result, -4);
-  EXPECT_EQ(unit.commands, (std::vector<std::uint8_t>{0xEF})) << "nothing sent by the worker";
-  EXPECT_EQ(unit.open_now, 0);
+  ASSERT_EQ(ports.Writes().size(), 1u) << "nothing sent by the worker";
+  EXPECT_EQ(ports.Writes().front().at(1), 0xEF);
+  EXPECT_EQ(ports.open_ports(), 0u);
 }
 
 TEST_F(ControllerTest, SecondRunAfterAnEarlyEndStartsAfresh) {
-  unit.check_result = 1;
+  ports.SetCheckResult(PortResult::Failed(PortFailure::kScanFailed, EIO));
   controller.StartUpdate();
   ASSERT_EQ(controller.LastReport().outcome, RunOutcome::kNoUnit);
 
   log.Clear();
-  unit.check_result = 0;
+  ports.SetCheckResult(PortResult::Ok());
   controller.StartUpdate();
   EXPECT_EQ(log.Entries(),
             Concat(Concat(kRunningPrologue, kFinishingSteps),
@@ -282,7 +305,7 @@ TEST_F(ControllerTest, ARunAfterAFinishedOneIsNotMistakenForFinished) {
   controller.StartUpdate();
   ASSERT_TRUE(state.finished.load());
   // The next run ends early: the flag of the old run must not make it look finished.
-  unit.check_result = 1;
+  ports.SetCheckResult(PortResult::Failed(PortFailure::kScanFailed, EIO));
   controller.StartUpdate();
   EXPECT_FALSE(state.finished.load());
   EXPECT_EQ(state.update_status.load(), kUpdateRunning);
@@ -291,24 +314,31 @@ TEST_F(ControllerTest, ARunAfterAFinishedOneIsNotMistakenForFinished) {
 TEST_F(ControllerTest, BootFlagOutlivesARunAndStaysWhenTheUnitDoesNotTellIt) {
   const std::vector<std::uint8_t> upper_bank{4, 5, 6, 7};
   const std::vector<std::uint8_t> lower_bank{0, 1, 2, 3};
+  std::size_t run_start = 0;
+  const auto run = [&] {
+    run_start = ports.Writes().size();
+    controller.StartUpdate();
+  };
   const auto first_four = [&] {
-    return std::vector<std::uint8_t>(unit.block_subs.end() - 26, unit.block_subs.end() - 22);
+    const std::vector<std::uint8_t> subs = BlockSubs(run_start);
+    return std::vector<std::uint8_t>(subs.begin(), subs.begin() + std::min<std::ptrdiff_t>(4, std::ssize(subs)));
   };
 
-  unit.boot_flag_byte3 = 1;  // byte 2 is 0: the flag is read
-  controller.StartUpdate();
+  unit.rf_module().SetBootFlag(1);  // byte 2 is 0: the flag is read
+  run();
   ASSERT_EQ(controller.LastReport().outcome, RunOutcome::kSucceeded);
   EXPECT_EQ(state.boot_flag, 1);
   EXPECT_EQ(first_four(), upper_bank);
 
-  unit.boot_flag_byte2 = 1;  // not 0: the answer does not set the flag, the old one stays
-  unit.boot_flag_byte3 = 0;
-  controller.StartUpdate();
+  // Byte 2 not 0: the answer (byte 3 says 0) does not set the flag, the old one stays.
+  unit.rf_module().SetBootFlag(1);
+  unit.rf_module().SetBootFlagStatus(1, 0);
+  run();
   EXPECT_EQ(state.boot_flag, 1);
   EXPECT_EQ(first_four(), upper_bank);
 
-  unit.boot_flag_byte2 = 0;
-  controller.StartUpdate();
+  unit.rf_module().SetBootFlagStatus(0);  // the swap of the last run left the flag at 0
+  run();
   EXPECT_EQ(state.boot_flag, 0);
   EXPECT_EQ(first_four(), lower_bank);
 }
@@ -340,7 +370,7 @@ class ControllerOnSimulatedUnitTest : public ::testing::Test {
   CallLog log;
   RecordingHost host{log, clock};
   TableMessages messages{log};
-  MemoryFiles files{kFolder};
+  MemoryProgramFiles files{kFolder};
   sim::SimulatedUnit unit;
   sim::SimPortLibrary ports{unit, clock};
   UpdateServices services{ports, clock, messages, files};

@@ -1,5 +1,7 @@
 #include "support/cli_rig.h"
 
+#include <cerrno>
+
 #include "platform/posix/utf.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
@@ -22,8 +24,12 @@ std::vector<std::uint8_t> SampleImage(std::size_t blocks) {
 
 CommandRig::CommandRig() {
   const std::u16string dir = posix::Utf8ToUtf16(kDir);
-  files.Put(ProgramFilePath(dir, kControlFileName), ControlText("EU", 0, 32));
-  files.Put(ProgramFilePath(dir, kFirmwareFileName), SampleImage());
+  files.PutAt(ProgramFilePath(dir, kControlFileName), ControlText("EU", 0, 32));
+  files.PutAt(ProgramFilePath(dir, kFirmwareFileName), SampleImage());
+}
+
+void CommandRig::RefuseOpen(std::uint32_t nth) {
+  ports.FailOpen(nth, PortResult::Failed(PortFailure::kNoPermission, EACCES));
 }
 
 CommandResult CommandRig::Run(const std::vector<std::string>& args) {
@@ -45,9 +51,7 @@ CommandResult CommandRig::Run(const std::vector<std::string>& args) {
         out,
         err,
         cli::ProgressRenderer::Mode::kPlain,
-        [this]() -> std::unique_ptr<PortLibrary> {
-          return std::make_unique<BorrowedPorts>(ports, failing_opens, open_count);
-        },
+        [this]() -> PortLibrary& { return ports; },
     };
     result.exit_status = cli::RunCommand(parsed.options, env);
   }

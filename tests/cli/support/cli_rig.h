@@ -16,80 +16,12 @@
 #include "link/port_library.h"
 #include "sim/sim_port_library.h"
 #include "sim/simulated_unit.h"
+#include "tests/common/memory_program_files.h"
 #include "update/program_files.h"
 
 namespace vlx::cli_test {
 
 inline constexpr char16_t kProgramFolder[] = u"/opt/vlx880gw/bin";
-
-// Files held in memory under their full paths.
-class MemoryFiles final : public ProgramFiles {
- public:
-  void Put(const std::u16string& path, std::vector<std::uint8_t> bytes) { files_[path] = std::move(bytes); }
-  void Put(const std::u16string& path, const std::string& text) {
-    files_[path] = std::vector<std::uint8_t>(text.begin(), text.end());
-  }
-  void Remove(const std::u16string& path) { files_.erase(path); }
-  // Reading `path` then ends with `status`, for a file of `size` bytes.
-  void Fail(const std::u16string& path, FileReadStatus status, std::uint64_t size = 0) {
-    failures_[path] = {status, {}, size};
-  }
-
-  std::u16string GetProgramFolder() const override { return kProgramFolder; }
-  FileContents ReadFileExclusive(const std::u16string& path) override {
-    if (const auto failure = failures_.find(path); failure != failures_.end()) return failure->second;
-    const auto it = files_.find(path);
-    if (it == files_.end()) return {};
-    return {FileReadStatus::kOk, it->second};
-  }
-
- private:
-  std::map<std::u16string, std::vector<std::uint8_t>> files_;
-  std::map<std::u16string, FileContents> failures_;
-};
-
-// Hands a port library that the rig owns to the command, which wants to own its own.
-// The opens whose numbers (counted from 1 over the rig's life) are in `failing_opens` fail.
-class BorrowedPorts final : public PortLibrary {
- public:
-  BorrowedPorts(PortLibrary& ports, const std::set<int>& failing_opens, int& open_count)
-      : ports_(ports), failing_opens_(failing_opens), open_count_(open_count) {}
-  PortResult VexaUsbSerialEx_CheckPort(std::u16string_view id,
-                                       std::span<std::uint8_t, kPortTableSize> table) override {
-    return ports_.VexaUsbSerialEx_CheckPort(id, table);
-  }
-  std::string DeviceName(std::int32_t port) const override { return ports_.DeviceName(port); }
-  PortResult VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx, std::int32_t tx,
-                                      std::int32_t speed, PortHandle& handle) override {
-    if (failing_opens_.count(++open_count_) != 0) return PortResult::Failed(PortFailure::kNoPermission, 13);
-    return ports_.VexaUsbSerialEx_OpenComm(port, rx, tx, speed, handle);
-  }
-  PortResult OpenDevice(std::string_view device, std::int32_t rx, std::int32_t tx, std::int32_t speed,
-                        PortHandle& handle) override {
-    if (failing_opens_.count(++open_count_) != 0) return PortResult::Failed(PortFailure::kNoPermission, 13);
-    return ports_.OpenDevice(device, rx, tx, speed, handle);
-  }
-  PortResult VexaUsbSerialEx_CloseComm(PortHandle handle) override {
-    return ports_.VexaUsbSerialEx_CloseComm(handle);
-  }
-  PortResult VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) override {
-    return ports_.VexaUsbSerialEx_FlushComm(handle, selector);
-  }
-  PortResult VexaUsbSerialEx_WriteComm(PortHandle handle, std::span<const std::uint8_t> bytes) override {
-    return ports_.VexaUsbSerialEx_WriteComm(handle, bytes);
-  }
-  PortResult VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) override {
-    return ports_.VexaUsbSerialEx_ReadComm(handle, buffer);
-  }
-  PortResult ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer, std::int64_t wait_ms) override {
-    return ports_.ReadCommWithin(handle, buffer, wait_ms);
-  }
-
- private:
-  PortLibrary& ports_;
-  const std::set<int>& failing_opens_;
-  int& open_count_;
-};
 
 // A control file's text for a region and a block range.
 std::string ControlText(const std::string& region, int first, int end);
@@ -112,13 +44,15 @@ class CommandRig {
 
   // Runs the command with `args` (without the program name).
   CommandResult Run(const std::vector<std::string>& args);
+  // The `nth` open of the rig's life is refused, as for a port without permission.
+  void RefuseOpen(std::uint32_t nth);
 
   FakeClock clock;
-  MemoryFiles files;
+  test::MemoryProgramFiles files{kProgramFolder};
   sim::SimulatedUnit unit;
+  // Opens count from 1 over the rig's life: 1 is the scan's test-open, 2 identification,
+  // 3 the worker's.
   sim::SimPortLibrary ports{unit, clock};
-  std::set<int> failing_opens;                // 1: the scan's test-open, 2: identification, 3: worker
-  int open_count = 0;
 };
 
 }  // namespace vlx::cli_test

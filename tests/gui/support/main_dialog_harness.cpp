@@ -11,8 +11,7 @@ MainDialogHarness::MainDialogHarness() : MainDialogHarness(LoadBuiltInResources(
 MainDialogHarness::MainDialogHarness(std::unique_ptr<ResourceModule> module)
     : resources(std::move(module)),
       messages(*resources, switchable_sink),
-      sim_ports(unit, clock),
-      ports(sim_ports),
+      ports(unit, clock),
       services{ports, clock, messages, files} {
   files.Put(kControlFileName, std::string_view(kModelAControlFile));
   files.Put(kFirmwareFileName, PatternImage());
@@ -25,7 +24,7 @@ void MainDialogHarness::UseQtMessageBoxes() {
 }
 
 MainDialogHarness::~MainDialogHarness() {
-  ports.Release();
+  ports.ReleaseWrite();
   dialog_.reset();
 }
 

@@ -1,6 +1,7 @@
 // The main dialog on real widgets with everything around it in process: a resource module,
-// the message routine over a recording sink (so no box blocks), the simulated unit behind a
-// gated port library, the fake clock and the program's folder in memory.
+// the message routine over a recording sink (so no box blocks), the simulated unit behind its
+// port library (which can hold the worker mid-run), the fake clock and the program's folder
+// in memory.
 #pragma once
 
 #include <functional>
@@ -15,7 +16,6 @@
 #include "link/clock.h"
 #include "sim/sim_port_library.h"
 #include "sim/simulated_unit.h"
-#include "support/gated_port_library.h"
 #include "support/pattern_image.h"
 #include "tests/common/memory_program_files.h"
 #include "ui/main_dialog.h"
@@ -80,8 +80,7 @@ class MainDialogHarness {
   MemoryProgramFiles files;
   FakeClock clock;
   sim::SimulatedUnit unit;
-  sim::SimPortLibrary sim_ports;
-  GatedPortLibrary ports;
+  sim::SimPortLibrary ports;
   UpdateServices services;
   // What the About command does; by default it counts.
   std::function<void()> about_box;

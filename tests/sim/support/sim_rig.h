@@ -13,7 +13,7 @@
 #include "sim/sim_port_library.h"
 #include "sim/simulated_unit.h"
 #include "update/operator_messages.h"
-#include "update/program_files.h"
+#include "tests/common/memory_program_files.h"
 
 namespace vlx::simtest {
 
@@ -60,7 +60,7 @@ DriverResult DriveUpdate(SimRig& rig, std::span<const std::uint8_t> image, std::
                          std::int32_t end,
                          const std::vector<std::pair<std::uint8_t, std::uint32_t>>& verify_sums = {});
 
-// What the engine needs besides ports and clock, for tests that run its update sequence.
+// What the engine needs besides ports, clock and files, for tests that run its update sequence.
 class SilentMessages final : public OperatorMessages {
  public:
   std::u16string LoadResString(std::uint32_t) const override { return u"text"; }
@@ -69,12 +69,6 @@ class SilentMessages final : public OperatorMessages {
     return IDOK;
   }
   int boxes = 0;
-};
-
-class NoFiles final : public ProgramFiles {
- public:
-  std::u16string GetProgramFolder() const override { return u"/nowhere"; }
-  FileContents ReadFileExclusive(const std::u16string&) override { return {}; }
 };
 
 }  // namespace vlx::simtest
