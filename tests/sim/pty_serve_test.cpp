@@ -170,7 +170,7 @@ TEST(PtyServe, AThirdPartyOpeningAndClosingTheDeviceDoesNotEndTheSession) {
   PosixPortLibrary ports;
   RealClock clock;
   SilentMessages messages;
-  NoFiles files;
+  test::MemoryProgramFiles files{u"/nowhere"};
   UpdateServices services{ports, clock, messages, files};
   SharedUpdateState state;
   state.descriptor.region = u"US";
