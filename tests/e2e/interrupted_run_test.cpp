@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,12 +68,26 @@ std::string OldFlash() {
 
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-// Waits until `file` holds a line matching `pattern`, up to `limit`.
-bool WaitForLine(const fs::path& file, const std::regex& pattern, std::chrono::milliseconds limit) {
+// The session of the simulator's log line for exchange `exchange` ("#N sS ...: ..."), or
+// nothing for any other line. (No std::regex: GCC 12 reports false uninitialised uses in it
+// under the sanitizers.)
+std::optional<int> ExchangeLineSession(const std::string& line, int exchange) {
+  const std::string head = "#" + std::to_string(exchange) + " s";
+  if (line.rfind(head, 0) != 0 || line.find(": ") == std::string::npos) return std::nullopt;
+  std::size_t at = head.size();
+  int session = 0;
+  const std::size_t digits_from = at;
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9') session = session * 10 + (line[at++] - '0');
+  if (at == digits_from || at >= line.size() || line[at] != ' ') return std::nullopt;
+  return session;
+}
+
+// Waits until `file` holds the log line of exchange `exchange`, up to `limit`.
+bool WaitForExchangeLine(const fs::path& file, int exchange, std::chrono::milliseconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < until) {
     for (const std::string& line : Lines(ReadWholeFile(file))) {
-      if (std::regex_search(line, pattern)) return true;
+      if (ExchangeLineSession(line, exchange)) return true;
     }
     std::this_thread::sleep_for(5ms);
   }
@@ -133,20 +147,18 @@ TEST_P(InterruptedRun, LeavesABootableBankAndTheNextRunCompletes) {
   // answer (its 300 ms wait) and is then killed before it sends the next request.
   ChildProcess cut;
   ASSERT_TRUE(cut.Start({kUpdate, "--dir", dir.string(), "--port", *device}, dir / "cut.out", dir / "cut.err"));
-  const std::regex exchange_line("^#" + std::to_string(cut_after) + " s([0-9]+) .*: (.*)$");
-  ASSERT_TRUE(WaitForLine(dir / "sim.err", exchange_line, 60s)) << ReadWholeFile(dir / "sim.err");
+  ASSERT_TRUE(WaitForExchangeLine(dir / "sim.err", cut_after, 60s)) << ReadWholeFile(dir / "sim.err");
   std::this_thread::sleep_for(320ms);
   cut.Signal(SIGKILL);
   const std::optional<int> cut_status = cut.Wait(10s);
   ASSERT_TRUE(cut_status);
-  std::smatch match;
   std::string exchange_text;
   int cut_session = 0;
   for (const std::string& line : Lines(ReadWholeFile(dir / "sim.err"))) {
-    if (std::regex_search(line, match, exchange_line)) {
+    if (const std::optional<int> session = ExchangeLineSession(line, cut_after)) {
       const std::size_t after_time = line.find(" ms ");
       exchange_text = after_time == std::string::npos ? line : line.substr(after_time + 4);
-      cut_session = std::stoi(match[1]);
+      cut_session = *session;
     }
   }
   ASSERT_TRUE(WaitForSessionEnds(dir / "sim.err", cut_session, 10s)) << ReadWholeFile(dir / "sim.err");
