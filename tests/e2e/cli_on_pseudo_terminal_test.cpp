@@ -19,23 +19,10 @@
 #include <sys/wait.h>
 
 #include "platform/posix/posix_port_library.h"
-#include "tests/common/child_process.h"
-#include "tests/common/temp_folder.h"
+#include "tests/e2e/e2e_programs.h"
 
 namespace vlx::e2e {
 namespace {
-
-using test::ChildProcess;
-using test::FirstLine;
-using test::Lines;
-using test::ReadWholeFile;
-using test::TempFolder;
-
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
-
-constexpr char kUpdate[] = VLX_UPDATE_PROGRAM;
-constexpr char kSim[] = VLX_SIM_PROGRAM;
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

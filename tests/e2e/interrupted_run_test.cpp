@@ -16,23 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/common/child_process.h"
-#include "tests/common/temp_folder.h"
+#include "tests/e2e/e2e_programs.h"
 
 namespace vlx::e2e {
 namespace {
-
-using test::ChildProcess;
-using test::FirstLine;
-using test::Lines;
-using test::ReadWholeFile;
-using test::TempFolder;
-
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
-
-constexpr char kUpdate[] = VLX_UPDATE_PROGRAM;
-constexpr char kSim[] = VLX_SIM_PROGRAM;
 
 // Blocks 0 to 9: the boot bank's four blocks, the skipped 4 to 7, and 8 and 9.
 // Exchanges of the whole run: the serial number (1), UpdateMode (2), TestMode ON (3), FLASH

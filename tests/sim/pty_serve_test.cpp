@@ -22,6 +22,35 @@ namespace {
 
 const Bytes kSerialRequest = Hex("01 EF 00 00 00");
 
+// The updater's engine on a device path, as the programs run it: the POSIX port library, the
+// real clock, and a US image of blocks 0 to end_block - 1 loaded.
+struct UpdaterOnDevice {
+  UpdaterOnDevice(std::string device_path, int end_block) : device(std::move(device_path)) {
+    state.descriptor.region = u"US";
+    state.descriptor.first_block = 0;
+    state.descriptor.end_block = end_block;
+    state.firmware_image = image;
+    state.image_loaded = true;
+    const auto sums = BlockSums(image);
+    std::copy(sums.begin(), sums.end(), state.block_sums.begin());
+  }
+  // The device as the one candidate, then the unit's serial number and region.
+  void FindAndIdentify() {
+    const FindResult found = FindUnitPort(ports, std::vector<std::string>{device});
+    ASSERT_EQ(found.outcome, FindOutcome::kOneFound);
+    ASSERT_EQ(IdentifyUnit(ports, clock, state, found.port).outcome, IdentifyOutcome::kIdentified);
+  }
+
+  std::string device;
+  const Bytes image = TestImage(3);
+  PosixPortLibrary ports;
+  RealClock clock;
+  SilentMessages messages;
+  test::MemoryProgramFiles files{u"/nowhere"};
+  UpdateServices services{ports, clock, messages, files};
+  SharedUpdateState state;
+};
+
 void AddFault(sim::SimulatedUnit& unit, const std::string& text) {
   auto parsed = sim::ParseFault(text);
   ASSERT_TRUE(parsed.fault) << parsed.error;
@@ -34,35 +63,18 @@ TEST(PtyServe, IdentificationAndAWholeUpdate) {
   served.unit.rf_module().SetBootFlag(1);
   ASSERT_TRUE(served.Start());
 
-  PosixPortLibrary ports;
-  RealClock clock;
-  SilentMessages messages;
-  test::MemoryProgramFiles files{u"/nowhere"};
-  UpdateServices services{ports, clock, messages, files};
-  SharedUpdateState state;
-  state.descriptor.region = u"US";
-  state.descriptor.first_block = 0;
-  state.descriptor.end_block = 9;
-  const Bytes image = TestImage(3);
-  state.firmware_image = image;
-  state.image_loaded = true;
-  const auto sums = BlockSums(image);
-  std::copy(sums.begin(), sums.end(), state.block_sums.begin());
-
-  const std::vector<std::string> named{served.Path()};
-  const FindResult found = FindUnitPort(ports, named);
-  ASSERT_EQ(found.outcome, FindOutcome::kOneFound);
-  ASSERT_EQ(IdentifyUnit(ports, clock, state, found.port).outcome, IdentifyOutcome::kIdentified);
-  EXPECT_EQ(RunUpdateSequence(services, state), 7);
-  EXPECT_EQ(state.boot_flag, 1);
+  UpdaterOnDevice updater(served.Path(), 9);
+  ASSERT_NO_FATAL_FAILURE(updater.FindAndIdentify());
+  EXPECT_EQ(RunUpdateSequence(updater.services, updater.state), 7);
+  EXPECT_EQ(updater.state.boot_flag, 1);
   served.Stop();
 
   const sim::RfModule& rf = served.unit.rf_module();
   for (std::size_t i = 0; i < 4; ++i) {
     const auto block = rf.Block(4 + i);
-    EXPECT_TRUE(std::equal(block.begin(), block.end(), image.begin() + static_cast<std::ptrdiff_t>(i * 1024)));
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), updater.image.begin() + static_cast<std::ptrdiff_t>(i * 1024)));
   }
-  EXPECT_EQ(rf.BlockSum(8), sums[8]);
+  EXPECT_EQ(rf.BlockSum(8), updater.state.block_sums[8]);
   EXPECT_EQ(rf.active_bank(), 1);
   EXPECT_EQ(rf.boot_flag(), 0);
   // The identification and the update: two connections that carried requests.
@@ -167,27 +179,12 @@ TEST(PtyServe, AThirdPartyOpeningAndClosingTheDeviceDoesNotEndTheSession) {
   served.unit.base_unit().SetRegionCode(3);
   ASSERT_TRUE(served.Start());
 
-  PosixPortLibrary ports;
-  RealClock clock;
-  SilentMessages messages;
-  test::MemoryProgramFiles files{u"/nowhere"};
-  UpdateServices services{ports, clock, messages, files};
-  SharedUpdateState state;
-  state.descriptor.region = u"US";
-  state.descriptor.first_block = 0;
-  state.descriptor.end_block = 10;
-  const Bytes image = TestImage(3);
-  state.firmware_image = image;
-  state.image_loaded = true;
-  const auto sums = BlockSums(image);
-  std::copy(sums.begin(), sums.end(), state.block_sums.begin());
-  const std::vector<std::string> named{served.Path()};
-  const FindResult found = FindUnitPort(ports, named);
-  ASSERT_EQ(found.outcome, FindOutcome::kOneFound);
-  ASSERT_EQ(IdentifyUnit(ports, clock, state, found.port).outcome, IdentifyOutcome::kIdentified);
+  UpdaterOnDevice updater(served.Path(), 10);
+  ASSERT_NO_FATAL_FAILURE(updater.FindAndIdentify());
+  SharedUpdateState& state = updater.state;
 
   std::int32_t result = 0;
-  std::thread run([&] { result = RunUpdateSequence(services, state); });
+  std::thread run([&] { result = RunUpdateSequence(updater.services, state); });
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the run is under way
   // Two opens back to back (one event), then a close at a time, each seen on its own.
   const int first = ::open(served.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);

@@ -347,17 +347,8 @@ TEST_F(ControllerTest, BootFlagOutlivesARunAndStaysWhenTheUnitDoesNotTellIt) {
 // Against the simulated unit: what lands in its flash, and what the operator sees when the
 // unit fails at one step or another.
 
-class ControllerOnSimulatedUnitTest : public ::testing::Test {
+class ControllerOnSimulatedUnitTest : public ControllerTest {
  protected:
-  ControllerOnSimulatedUnitTest() {
-    state.descriptor.region = u"EU";
-    state.descriptor.first_block = 0;
-    state.descriptor.end_block = 32;
-    state.step_total = StepTotal(state.descriptor);
-    files.Put(kFirmwareFileName, TestImage());
-    host.on_timer = [this](std::uint32_t id) { controller.OnTimer(id); };
-  }
-
   void ExpectFlashHoldsImage(std::size_t image_block, std::size_t flash_block) {
     const std::vector<std::uint8_t> image = TestImage();
     const auto flash = unit.rf_module().Block(flash_block);
@@ -365,17 +356,6 @@ class ControllerOnSimulatedUnitTest : public ::testing::Test {
                            image.begin() + static_cast<std::ptrdiff_t>(image_block * kBlockSize)))
         << "image block " << image_block << " in flash block " << flash_block;
   }
-
-  FakeClock clock;
-  CallLog log;
-  RecordingHost host{log, clock};
-  TableMessages messages{log};
-  MemoryProgramFiles files{kFolder};
-  sim::SimulatedUnit unit;
-  sim::SimPortLibrary ports{unit, clock};
-  UpdateServices services{ports, clock, messages, files};
-  SharedUpdateState state;
-  UpdateController controller{host, services, state, kFolder};
 };
 
 TEST_F(ControllerOnSimulatedUnitTest, TwoRunsFillBothBootBanksAndSwapEachTime) {
