@@ -11,7 +11,6 @@ packages=(
   wine wine64
   nsis
   fonts-ipafont-gothic
-  zip
 )
 
 missing=()
