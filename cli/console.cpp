@@ -1,6 +1,6 @@
 #include "cli/console.h"
 
-#include "platform/posix/utf.h"
+#include "cli/native_platform.h"
 
 namespace vlx::cli {
 namespace {
@@ -35,7 +35,7 @@ std::string Console::TerminalText(std::u16string_view text) {
       clean[i] = kReplacement;
     }
   }
-  return posix::Utf16ToUtf8(clean);
+  return native::Utf16ToUtf8(clean);
 }
 
 void Console::WriteLines(std::u16string_view first_prefix, std::u16string_view text) {

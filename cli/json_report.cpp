@@ -1,7 +1,7 @@
 #include "cli/json_report.h"
 
+#include "cli/native_platform.h"
 #include "cli/port_fault_text.h"
-#include "platform/posix/utf.h"
 #include "update/message_box_types.h"
 
 namespace vlx::cli {
@@ -38,7 +38,7 @@ nlohmann::json WarningsJson(const std::vector<RunFinding>& findings, bool succee
 
 nlohmann::json MakeJsonReport(const JsonReportInput& input) {
   using nlohmann::json;
-  const auto text = [](std::u16string_view t) { return posix::Utf16ToUtf8(t); };
+  const auto text = [](std::u16string_view t) { return native::Utf16ToUtf8(t); };
   const RunReport* run = input.run;
   const bool worker_ran =
       run != nullptr && (run->outcome == RunOutcome::kSucceeded || run->outcome == RunOutcome::kUpdateFailed);

@@ -3,18 +3,32 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/native_platform.h"
 #include "cli/update_command.h"
 #include "link/clock.h"
-#include "platform/posix/program_setup.h"
-#include "platform/posix/posix_program_files.h"
-#include "platform/posix/standard_streams.h"
-#include "platform/posix/stop_signals.h"
-#include "platform/posix/user_language.h"
+
+#if defined(_WIN32)
+#include "platform/win32/command_line.h"
+#endif
 
 int main(int argc, char** argv) {
   using namespace vlx;
+#if defined(_WIN32)
+  // The ANSI argv cannot hold every file name: the wide command line, in UTF-8, instead.
+  std::vector<std::string> arguments = win32::Utf8Arguments();
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  if (!arguments.empty()) {
+    argc = static_cast<int>(arguments.size());
+    argv = pointers.data();
+  }
+  // The texts are written in UTF-8; the console shows them as such.
+  win32::UseUtf8Console();
+#endif
   const cli::ParsedCommandLine parsed = cli::ParseCommandLine(argc, argv);
   if (!parsed.run) {
     std::cout << parsed.out;
@@ -25,11 +39,11 @@ int main(int argc, char** argv) {
   // Whoever reads the output may stop reading, and an operator may press Ctrl-C: the update
   // must still run to its end and report, as the desktop program lets a run finish before it
   // closes. Cutting a run short would leave the RF module in flash-write mode.
-  posix::IgnoreBrokenPipes();
-  posix::InstallStopSignals(
+  cli::native::IgnoreBrokenPipes();
+  cli::native::InstallStopSignals(
       "vlx880gw-update: an update run is never cut short; it ends after its report.\n");
 
-  PosixProgramFiles files;
+  cli::NativeProgramFiles files;
   RealClock clock;
   std::unique_ptr<PortLibrary> ports;
   cli::CommandEnvironment env{
@@ -37,13 +51,13 @@ int main(int argc, char** argv) {
       clock,
       std::cout,
       std::cerr,
-      posix::IsTerminal(posix::StandardStream::kError) ? cli::ProgressRenderer::Mode::kTerminal
-                                                       : cli::ProgressRenderer::Mode::kPlain,
+      cli::native::IsTerminal(cli::native::StandardStream::kError) ? cli::ProgressRenderer::Mode::kTerminal
+                                                                   : cli::ProgressRenderer::Mode::kPlain,
       [&ports]() -> PortLibrary& {
         if (!ports) ports = MakePortLibrary();
         return *ports;
       },
   };
-  env.user_language = posix::UserLanguage();
+  env.user_language = cli::native::UserLanguage();
   return cli::RunCommand(parsed.options, env);
 }

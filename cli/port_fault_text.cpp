@@ -1,14 +1,14 @@
 #include "cli/port_fault_text.h"
 
-#include "platform/posix/system_error_text.h"
+#include "cli/native_platform.h"
 
 namespace vlx::cli {
 
 std::string PortResultText(const PortResult& result) {
   std::string text(PortFailureText(result.failure()));
   if (result.system_error() != 0) {
-    text += " (errno " + std::to_string(result.system_error()) + ": " +
-            posix::SystemErrorText(result.system_error()) + ")";
+    text += std::string(" (") + native::kSystemErrorName + " " + std::to_string(result.system_error()) + ": " +
+            native::SystemErrorText(result.system_error()) + ")";
   }
   return text;
 }
@@ -27,7 +27,7 @@ nlohmann::json PortFaultJson(const PortFault& fault) {
           {"device", fault.device.empty() ? json() : json(fault.device)},
           {"reason", PortFailureText(fault.result.failure())},
           {"errno", error != 0 ? json(error) : json()},
-          {"system_message", error != 0 ? json(posix::SystemErrorText(error)) : json()}};
+          {"system_message", error != 0 ? json(native::SystemErrorText(error)) : json()}};
 }
 
 }  // namespace vlx::cli

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "cli/native_platform.h"
 #include "cli/port_fault_text.h"
-#include "platform/posix/utf.h"
 
 namespace vlx::cli {
 namespace {
@@ -69,7 +69,7 @@ PortResult TracingPortLibrary::VexaUsbSerialEx_CheckPort(std::u16string_view usb
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (table[i] != 0) marked += " " + std::to_string(i + 1);
   }
-  Line("check ports " + posix::Utf16ToUtf8(usb_id) + " -> " +
+  Line("check ports " + native::Utf16ToUtf8(usb_id) + " -> " +
        (result.ok() ? "marked:" + (marked.empty() ? std::string(" none") : marked)
                     : "failed: " + PortResultText(result)));
   return result;

@@ -12,10 +12,9 @@
 #include "cli/console_message_sink.h"
 #include "cli/exit_status.h"
 #include "cli/json_report.h"
+#include "cli/native_platform.h"
 #include "cli/port_fault_text.h"
 #include "cli/trace_port.h"
-#include "platform/posix/program_setup.h"
-#include "platform/posix/utf.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
 #include "update/sequence_rules.h"
@@ -34,7 +33,7 @@ constexpr std::string_view kBadControlFileOutcome = "bad_control_file";
 // own message says enough.
 std::string FileProblem(std::u16string_view folder, std::u16string_view name, FileReadStatus status,
                         std::uint64_t file_size, std::uint64_t size_limit) {
-  const std::string path = posix::Utf16ToUtf8(ProgramFilePath(folder, name));
+  const std::string path = native::Utf16ToUtf8(ProgramFilePath(folder, name));
   switch (status) {
     case FileReadStatus::kPathTooLong: return "vlx880gw-update: " + path + ": path too long\n";
     case FileReadStatus::kTooLarge:
@@ -65,7 +64,7 @@ class Command {
         sink_(console_),
         messages_(*resources_.module, sink_),
         state_(std::make_unique<SharedUpdateState>()),
-        folder_(options.dir ? posix::Utf8ToUtf16(*options.dir) : env.files.GetProgramFolder()) {}
+        folder_(options.dir ? native::Utf8ToUtf16(*options.dir) : env.files.GetProgramFolder()) {}
 
   // Output that could not be written is no success: the exit status says that the report or
   // the trace was lost, and standard error what. A run that started has finished by then.
@@ -94,7 +93,7 @@ class Command {
     // A library too large to be one is named, as nothing else would show why its texts are
     // not used.
     for (const OversizedLibrary& library : resources_.oversized) {
-      env_.err << "vlx880gw-update: " << posix::Utf16ToUtf8(library.path) << ": " << library.file_size
+      env_.err << "vlx880gw-update: " << native::Utf16ToUtf8(library.path) << ": " << library.file_size
                << " bytes is too large for a resource library (at most " << kMaxResourceLibrarySize
                << "); the built-in texts are used\n";
     }
@@ -193,7 +192,7 @@ class Command {
     if (options_.json) {
       nlohmann::json report = {{"outcome", "checked"},
                                {"exit_status", ToInt(ExitStatus::kSuccess)},
-                               {"expected_region", posix::Utf16ToUtf8(state_->descriptor.region)},
+                               {"expected_region", native::Utf16ToUtf8(state_->descriptor.region)},
                                {"image_size", image_size},
                                {"plan", BlockPlanJson(plan)},
                                {"warnings", WarningsJson(findings, false)}};

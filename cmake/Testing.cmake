@@ -1,12 +1,30 @@
 # One test executable per *_test.cpp file of a folder, so that one broken test file never
 # keeps the others from building. Every test carries the folder's label.
 include(GoogleTest)
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  # No GoogleTest of the target system is installed: it is built from Debian's sources
+  # (googletest) with the cross compiler.
+  set(VLX_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for the cross build")
+  if(NOT EXISTS ${VLX_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt)
+    message(FATAL_ERROR "${VLX_GOOGLETEST_SOURCE_DIR} holds no GoogleTest sources: install the Debian "
+                        "package googletest (scripts/install-deps.sh does)")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  # Its own build names the libraries GTest::gtest, GTest::gmock... as the installed one does.
+  add_subdirectory(${VLX_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+else()
+  find_package(GTest REQUIRED)
+endif()
 
 function(vlx_add_tests label)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENV" ${ARGN})
+  # EXCLUDE: files of the folder (test or support, by file name) that this build leaves out.
+  cmake_parse_arguments(ARG "" "" "LIBS;ENV;EXCLUDE" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(FILTER test_sources EXCLUDE REGEX "/${excluded}$")
+    list(FILTER support_sources EXCLUDE REGEX "/${excluded}$")
+  endforeach()
   # The folder's support code is compiled once and shared by its test executables.
   set(support_target "")
   if(support_sources)
@@ -24,8 +42,15 @@ function(vlx_add_tests label)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE vlx_options ${support_target} ${ARG_LIBS} GTest::gmock
                                             GTest::gtest_main)
-    gtest_discover_tests(${target}
-      DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-      PROPERTIES LABELS ${label} ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
+    if(CMAKE_CROSSCOMPILING)
+      # Each test program is one test: every start of a program under the emulator costs
+      # far more than listing its cases would save.
+      add_test(NAME ${target} COMMAND ${target})
+      set_tests_properties(${target} PROPERTIES LABELS ${label} ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
+    else()
+      gtest_discover_tests(${target}
+        DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+        PROPERTIES LABELS ${label} ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
+    endif()
   endforeach()
 endfunction()

@@ -5,6 +5,9 @@
 
 namespace vlx::posix {
 
+// What a report calls the number ("errno 13: Permission denied").
+inline constexpr const char* kSystemErrorName = "errno";
+
 // "Permission denied" for EACCES; "error N" for a number the system has no text for.
 std::string SystemErrorText(int error);
 

@@ -263,7 +263,10 @@ TEST_F(BuiltInResourcesTest, ManifestAsksForCommonControls6AsInvokerAndDpiAwaren
   const std::string text(manifest->begin(), manifest->end());
   EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
             std::string::npos);
-  EXPECT_NE(text.find("processorArchitecture=\"x86\" publicKeyToken"), std::string::npos);
+  // "*", not "x86": the program is also built for 64-bit Windows, where a manifest that names
+  // the 32-bit common controls keeps the program from starting at all.
+  EXPECT_NE(text.find("processorArchitecture=\"*\" publicKeyToken"), std::string::npos);
+  EXPECT_EQ(text.find("processorArchitecture=\"x86\""), std::string::npos);
   EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos);
   EXPECT_NE(text.find("<dpiAware"), std::string::npos);
 }

@@ -17,7 +17,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/progress_renderer.h"
-#include "platform/posix/utf.h"
+#include "cli/native_platform.h"
 #include "sim/fault_plan.h"
 #include "support/cli_rig.h"
 #include "update/control_file.h"
@@ -33,7 +33,7 @@ const std::string kCaption = "[RFモジュール ファームウェアアップ�
 const std::string kTitle = "Model A RFモジュール ファームウェアアップデート(2.10 EU)";
 
 std::u16string InDir(std::u16string_view name) {
-  return ProgramFilePath(posix::Utf8ToUtf16(CommandRig::kDir), name);
+  return ProgramFilePath(cli::native::Utf8ToUtf16(CommandRig::kDir), name);
 }
 
 void AddFault(CommandRig& rig, const std::string& text) {

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/posix/utf.h"
+#include "cli/native_platform.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
 
@@ -23,7 +23,7 @@ std::vector<std::uint8_t> SampleImage(std::size_t blocks) {
 }
 
 CommandRig::CommandRig() {
-  const std::u16string dir = posix::Utf8ToUtf16(kDir);
+  const std::u16string dir = cli::native::Utf8ToUtf16(kDir);
   files.PutAt(ProgramFilePath(dir, kControlFileName), ControlText("EU", 0, 32));
   files.PutAt(ProgramFilePath(dir, kFirmwareFileName), SampleImage());
 }

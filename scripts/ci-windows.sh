@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The Windows stage: builds the programs for 64-bit Windows with mingw-w64 and tests them under
+# Wine in a fresh prefix inside the build tree.
+#   1. the Windows test suite (ctest through Wine), the Win32 port library's tests against the
+#      simulated unit on a pseudo-terminal mapped as a COM port;
+#   2. end to end: vlx880gw-update.exe --port COMn updates the Linux vlx880gw-sim, once
+#      successfully and once with a refused verification (its code and exit status).
+# Usage: scripts/ci-windows.sh   (VLX_JOBS, VLX_BUILD_DIR for the Linux simulator's build,
+# VLX_WINDOWS_BUILD_DIR for the Windows build; defaults build/ and build-win/)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+linux_build=${VLX_BUILD_DIR:-"$root/build"}
+win_build=${VLX_WINDOWS_BUILD_DIR:-"$root/build-win"}
+jobs=${VLX_JOBS:-$(nproc)}
+started=$(date +%s)
+
+say() { printf '\n== %s\n' "$*"; }
+
+say "Installing Debian packages (scripts/install-windows-deps.sh)"
+"$root/scripts/install-windows-deps.sh"
+
+say "Building the Linux simulated unit into $linux_build"
+VLX_BUILD_TARGETS="vlx880gw-sim" "$root/scripts/build.sh" "$linux_build"
+sim="$linux_build/bin/vlx880gw-sim"
+
+say "Building for Windows into $win_build"
+cmake -S "$root" -B "$win_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLX_BUILD_GUI=OFF -DVLX_BUILD_BENCHMARKS=OFF -DVLX_WERROR=ON >/dev/null
+cmake --build "$win_build" -j "$jobs"
+update_exe="$win_build/bin/vlx880gw-update.exe"
+
+# A fresh prefix of our own; no dialogs about Mono or Gecko, no debug chatter.
+export WINEPREFIX="$win_build/wine-prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine)
+work=$(mktemp -d)
+sim_pids=()
+
+cleanup() {
+  local pid
+  for pid in "${sim_pids[@]}"; do
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+say "Fresh Wine prefix $WINEPREFIX"
+rm -rf "$WINEPREFIX"
+"$wine" wineboot -i </dev/null >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
+# One server for the whole run, started by a trivial program whose standard streams are not
+# ctest's pipes (a server started under ctest keeps them open, and the first test hangs).
+wineserver -p
+"$wine" cmd /c exit </dev/null >/dev/null 2>&1
+
+# Serves a simulated unit with the given options, maps its pseudo-terminal as COM$1 in the
+# prefix and leaves its transcript in $work/sim$1.json.
+serve_unit_as_com() {
+  local number=$1
+  shift
+  "$sim" --region EU --line-speed on --transcript "$work/sim$number.json" "$@" \
+    >"$work/sim$number.out" 2>"$work/sim$number.err" &
+  sim_pids+=($!)
+  local device="" waited=0
+  while [ -z "$device" ]; do
+    [ -s "$work/sim$number.out" ] && IFS= read -r device <"$work/sim$number.out" || true
+    [ -n "$device" ] && break
+    waited=$((waited + 1))
+    if [ "$waited" -gt 100 ]; then
+      echo "ci-windows.sh: vlx880gw-sim named no device: $(cat "$work/sim$number.err")" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+  ln -sfn "$device" "$WINEPREFIX/dosdevices/com$number"
+}
+
+stop_units() {
+  local pid
+  for pid in "${sim_pids[@]}"; do
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  sim_pids=()
+}
+
+say "Windows tests under Wine (the port tests on COM41)"
+serve_unit_as_com 41
+VLX_TEST_COM_PORT=COM41 ctest --test-dir "$win_build" --output-on-failure -j "$jobs"
+stop_units
+
+say "The SetupAPI search on a device registered in a throwaway prefix"
+(
+  export WINEPREFIX="$win_build/wine-prefix-devices"
+  rm -rf "$WINEPREFIX"
+  "$wine" wineboot -i </dev/null >"$work/wineboot-devices.log" 2>&1
+  status=0
+  VLX_TEST_REGISTER_PORTS=1 "$wine" "$win_build/tests/bin/unit_setupapi_port_scan_test.exe" \
+    </dev/null >"$work/setupapi.out" 2>&1 || status=$?
+  tr -d '\r' <"$work/setupapi.out" | grep -E '^\[ +(OK|FAILED|SKIPPED) +\]|Failure|error' | sed 's/^/   /' || true
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+  exit "$status"
+)
+
+# The update folder of the end-to-end runs: blocks 8 and 9 of a 32-block image.
+sample="$work/sample"
+"$root/scripts/make-sample.sh" "$sample" EU 8 10 >/dev/null
+sample_windows="Z:${sample//\//\\}"
+
+# Runs the Windows updater on COM$1 and checks its exit status ($2) and last output line ($3).
+run_update() {
+  local number=$1 want_status=$2 want_last=$3 status=0
+  LANGUAGE=ja "$wine" "$update_exe" --dir "$sample_windows" --port "COM$number" \
+    </dev/null >"$work/update$number.out" 2>"$work/update$number.err" || status=$?
+  local last
+  last=$(tr -d '\r' <"$work/update$number.out" | tail -n 1)
+  tr -d '\r' <"$work/update$number.out" | sed 's/^/   /'
+  if [ "$status" -ne "$want_status" ] || [ "$last" != "$want_last" ]; then
+    echo "ci-windows.sh: COM$number: status $status, last line '$last'; wanted $want_status, '$want_last'" >&2
+    sed 's/^/   /' "$work/update$number.err" >&2
+    exit 1
+  fi
+}
+
+say "End to end: vlx880gw-update.exe --port COM42 updates vlx880gw-sim"
+serve_unit_as_com 42 --sessions 2
+run_update 42 0 "アップデート成功"
+stop_units
+grep -q '"closings": *1' "$work/sim42.json" || { echo "ci-windows.sh: the unit saw no closing command" >&2; exit 1; }
+
+say "End to end: a verification the unit refuses"
+serve_unit_as_com 43 --sessions 2 --fault verify:block=8:status=0x15
+run_update 43 1 "アップデート失敗(code=-24)"
+stop_units
+
+say "Windows stage passed in $(( $(date +%s) - started )) s"

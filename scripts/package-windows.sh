@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the Windows programs (mingw-w64 cross build) and packs them into
+# build-win/vlx880gw-<version>-win64.zip: the command-line updater, the English resource
+# library, the README and the licence, laid out as an installation (bin/, share/), so that
+# the updater finds its English library as it does when installed on Linux.
+# Usage: scripts/package-windows.sh   (VLX_JOBS; VLX_WINDOWS_BUILD_DIR, default build-win/)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+win_build=${VLX_WINDOWS_BUILD_DIR:-"$root/build-win"}
+jobs=${VLX_JOBS:-$(nproc)}
+
+"$root/scripts/install-windows-deps.sh"
+cmake -S "$root" -B "$win_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLX_BUILD_GUI=OFF -DVLX_BUILD_BENCHMARKS=OFF -DVLX_WERROR=ON >/dev/null
+cmake --build "$win_build" -j "$jobs" --target vlx880gw-update vlx_english_resources
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
+name="vlx880gw-$version-win64"
+stage="$win_build/package/$name"
+rm -rf "$win_build/package"
+cmake --install "$win_build" --prefix "$stage" --strip >/dev/null
+# Windows tools read the README and the licence as text files with CR LF line ends.
+for file in README.md LICENSE; do
+  sed 's/\r*$/\r/' "$root/$file" >"$stage/${file%.md}.txt"
+done
+zip="$win_build/$name.zip"
+rm -f "$zip"
+(cd "$win_build/package" && cmake -E tar cf "$zip" --format=zip "$name")
+echo "$zip"
