@@ -29,6 +29,7 @@
 #define IDS_UPDATING                    1007
 #define IDS_WRONG_REGION                1010
 #define IDS_NO_SERIAL_NUMBER            1011
+#define IDS_CHOOSE_FOLDER               1020
 
 // Controls of the main dialog.
 #define IDC_UPDATE_BUTTON               1000

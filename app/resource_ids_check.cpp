@@ -19,6 +19,7 @@ static_assert(IDS_OPEN_ERROR == kStrOpenError);
 static_assert(IDS_UPDATING == kStrUpdating);
 static_assert(IDS_WRONG_REGION == kStrWrongRegion);
 static_assert(IDS_NO_SERIAL_NUMBER == kStrNoSerialNumber);
+static_assert(IDS_CHOOSE_FOLDER == kStrChooseFolder);
 
 }  // namespace
 }  // namespace vlx

@@ -27,7 +27,9 @@ struct Parser {
     parser.setApplicationDescription(
         QStringLiteral("Rewrites the firmware of the RF module in one connected VLX880GW base "
                        "unit.\nUpDateMng.txt and VLX880GW_RF_Firm.bin are read from the "
-                       "program's folder, or from the folder that --dir or FILE names."));
+                       "folder that --dir or FILE names, else from the program's folder; when "
+                       "neither names one and none lies beside the program, the program asks "
+                       "for the folder."));
     parser.addOption(port);
     parser.addOption(dir);
     parser.addPositionalArgument(QStringLiteral("FILE"),
@@ -86,7 +88,11 @@ DesktopOptions ParseDesktopOptions(const QStringList& arguments) {
 
 QString DesktopHelpText() {
   Parser p;
-  return p.parser.helpText();
+  // The help is given before the application object exists (no display is needed for it),
+  // and without one the parser does not know the program's name.
+  QString text = p.parser.helpText();
+  text.replace(QStringLiteral("<executable_name>"), QStringLiteral("VLX880GW_Ostrevin"));
+  return text;
 }
 
 QString DesktopVersionText() { return QStringLiteral("VLX880GW_Ostrevin " VLX_VERSION "\n"); }

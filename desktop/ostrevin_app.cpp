@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +18,12 @@
 #include "platform/posix/stop_signals.h"
 #include "platform/posix/user_language.h"
 #include "platform/posix/utf.h"
+#include "platform/qt/folder_chooser.h"
 #include "platform/qt/resource_icon.h"
 #include "platform/qt/template_font.h"
 #include "ui/main_dialog.h"
+#include "update/control_file.h"
+#include "update/string_ids.h"
 #include "update/update_services.h"
 
 namespace vlx {
@@ -27,6 +31,10 @@ namespace {
 
 // How often the start-up looks whether a stop signal arrived.
 constexpr int kStopWatchPeriodMs = 200;
+
+// Where the folder chooser's last choice is kept, so that the next start opens there.
+constexpr char16_t kSettingsSection[] = u"Settings";
+constexpr char16_t kLastFolderEntry[] = u"LastUpdateFolder";
 
 // What keeps the main dialog of `module` from being built, for standard error.
 std::string MainDialogProblem(const ResourceModule& module, const std::string& window_problem) {
@@ -48,6 +56,29 @@ CVLX880GWOstrevinApp::CVLX880GWOstrevinApp(int& argc, char** argv, MessageBoxSin
 
 CVLX880GWOstrevinApp::~CVLX880GWOstrevinApp() = default;
 
+std::u16string CVLX880GWOstrevinApp::UpdateFolder(const DesktopOptions& options) {
+  if (options.dir) return posix::Utf8ToUtf16(*options.dir);
+  const std::u16string program_folder = files_.GetProgramFolder();
+  // A program with its files beside it works on them, as it always has. Only the presence of
+  // the control file is asked here; reading it, and saying what is wrong with it, is the
+  // main dialog's job.
+  const std::u16string beside = ProgramFilePath(program_folder, kControlFileName);
+  if (files_.ReadFileStart(beside, 0, std::numeric_limits<std::uint64_t>::max()).status != FileReadStatus::kCannotOpen) return {};
+  // Installed, or started from a menu: the files lie elsewhere and the user knows where.
+  const std::optional<std::u16string> chosen = BrowseForFolder(
+      messages_.LoadResString(kStrChooseFolder), GetProfileString(kSettingsSection, kLastFolderEntry));
+  if (!chosen) {
+    // Cancel ends the program as a missing control file does: the main dialog reports the
+    // program folder's (missing) control file and ends.
+    return {};
+  }
+  if (!WriteProfileString(kSettingsSection, kLastFolderEntry, *chosen)) {
+    std::cerr << "VLX880GW_Ostrevin: the chosen folder could not be remembered for the next start "
+                 "(the settings file cannot be written); the update goes on.\n";
+  }
+  return *chosen;
+}
+
 bool CVLX880GWOstrevinApp::InitInstance() {
   const DesktopOptions options = ParseDesktopOptions(Arguments());
   if (!options.error.isEmpty()) {
@@ -61,7 +92,7 @@ bool CVLX880GWOstrevinApp::InitInstance() {
     return false;
   }
 
-  // The desktop would keep the program's settings under the maker's name; it keeps none.
+  // The program's one setting (the last update folder chosen) is kept under the maker's name.
   SetRegistryKey(QString::fromLatin1(kOrganisationName));
   // The program's name, whatever its file is called: the window class that the desktop
   // entry names.
@@ -96,7 +127,7 @@ bool CVLX880GWOstrevinApp::InitInstance() {
         CAboutDlg about(resources, dialog_pointer);
         about.DoModal();
       },
-      nullptr, options.dir ? posix::Utf8ToUtf16(*options.dir) : std::u16string());
+      nullptr, UpdateFolder(options));
   dialog_pointer = &dialog;
   // The boxes stay as the system shows them; what a run saw beside its result is written
   // where the session's log keeps it.

@@ -9,8 +9,11 @@
 // finishes and reports first); the desktop session is asked to wait while a run is under way.
 #pragma once
 
+#include <string>
+
 #include "app/app_messages.h"
 #include "app/message_sink.h"
+#include "desktop/desktop_options.h"
 #include "platform/posix/posix_program_files.h"
 #include "platform/posix/program_setup.h"
 #include "platform/qt/dialog_application.h"
@@ -33,6 +36,11 @@ class CVLX880GWOstrevinApp final : public DialogApplication {
   bool InitInstance() override;
 
  private:
+  // The folder of the update files: --dir (or the control file given), else the program's
+  // folder when the control file lies beside the program, else the folder the user chooses
+  // (the chooser opens in the last one chosen). Empty: the program's folder.
+  std::u16string UpdateFolder(const DesktopOptions& options);
+
   PosixProgramFiles files_;
   ResourceChoice resources_;
   AppMessages messages_;

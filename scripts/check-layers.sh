@@ -10,7 +10,8 @@
 # on the port library; the command-line updater has no window, so it includes no window
 # layer and no dialog. desktop/ and cli/ include none of each other. The protocol, the engine
 # and the application (link/, update/, app/) use nothing outside the project but the C++
-# standard library: no toolkit, no system header.
+# standard library: no toolkit, no system header; so does the dialog (ui/), which reaches the
+# toolkit only through the window layer, so that one source serves both window layers.
 #
 # Usage: scripts/check-layers.sh [ROOT]   (ROOT: the source tree, by default this one)
 # Prints every include that breaks the order as FILE:LINE and exits 1; a source file in a
@@ -74,7 +75,7 @@ function allowed_list(l,   words, n, i, out) {
 BEGIN {
   split("link update app ui desktop cli sim", t, " "); for (i in t) top_layer[t[i]] = 1
   split("posix qt win32", t, " "); for (i in t) platform_layer[t[i]] = 1
-  split("link update app", t, " "); for (i in t) standard_only[t[i]] = 1
+  split("link update app ui", t, " "); for (i in t) standard_only[t[i]] = 1
   may["link"]           = "link"
   may["update"]         = "link update"
   may["app"]            = "link update app"
@@ -128,7 +129,7 @@ reading_files {
     # A system, library or generated header: only those of the standard library in the lower
     # layers (its headers have no extension and no folder).
     if (!quoted && (from in standard_only) && name !~ /^[a-z_0-9]+$/) {
-      printf "%s:%s: %s/ includes <%s>: %s/ may use only the C++ standard library\n", file, line, from, name, from
+      printf "%s:%s: %s/ includes <%s>: %s/ may use only the C++ standard library%s\n", file, line, from, name, from, (from == "ui" ? " (and the window layer)" : "")
       bad++
     }
     next

@@ -1,10 +1,7 @@
 #include "ui/main_dialog.h"
 
-#include <QKeySequence>
-
 #include <utility>
 
-#include "platform/qt/resource_icon.h"
 #include "update/control_file.h"
 #include "update/operator_messages.h"
 #include "update/string_ids.h"
@@ -14,14 +11,14 @@ namespace vlx {
 
 CVLX880GWOstrevinDlg::CVLX880GWOstrevinDlg(const ResourceModule& resources,
                                            UpdateServices& services,
-                                           std::function<void()> about_box, QWidget* parent,
+                                           std::function<void()> about_box, ParentWindow* parent,
                                            std::u16string update_folder)
     : DialogBase(resources, kMainDialogTemplate, parent),
       services_(services),
       about_box_(std::move(about_box)),
       folder_(update_folder.empty() ? services.files.GetProgramFolder() : std::move(update_folder)),
       controller_(*this, services, state_, folder_),
-      icon_(LoadResourceIcon(resources, kProgramIcon)) {
+      icon_(LoadIcon(kProgramIcon)) {
   // The message map.
   OnCommand(kIdUpdateButton, BN_CLICKED, [this] { StartUpdate(); });
   OnNotify(kIdVersionLink, NM_CLICK, [this](const NotifyHeader& header, std::intptr_t* result) {
@@ -45,9 +42,8 @@ bool CVLX880GWOstrevinDlg::OnInitDialog() {
     if (!about.empty()) {
       menu->AppendSeparator();
       menu->AppendItem(kAboutCommand, about);
-      about_shortcut_ = new QShortcut(QKeySequence(Qt::Key_F1), this);
-      QObject::connect(about_shortcut_.data(), &QShortcut::activated, this,
-                       [this] { SendSysCommand(kAboutCommand); });
+      AddCommandKey(CommandKey::kF1, kAboutCommand);
+      has_about_command_ = true;
     }
   }
 

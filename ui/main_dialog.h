@@ -12,10 +12,6 @@
 // context menu (right click, Menu key, Shift+F10); F1 opens the About box as well.
 #pragma once
 
-#include <QIcon>
-#include <QPointer>
-#include <QShortcut>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,7 +41,7 @@ class CVLX880GWOstrevinDlg : public DialogBase, public ControllerHost {
   // modally; the program's start-up provides it. `update_folder` holds the control file and
   // the image; empty: the program's folder. Everything must outlive the dialog.
   CVLX880GWOstrevinDlg(const ResourceModule& resources, UpdateServices& services,
-                       std::function<void()> about_box, QWidget* parent = nullptr,
+                       std::function<void()> about_box, ParentWindow* parent = nullptr,
                        std::u16string update_folder = {});
   ~CVLX880GWOstrevinDlg() override;
 
@@ -69,7 +65,7 @@ class CVLX880GWOstrevinDlg : public DialogBase, public ControllerHost {
   const UpdateController& Controller() const { return controller_; }
   const ProgressCtrl& Progress() const { return progress_; }
   // True once the About command was added (the template has a system menu and string 101).
-  bool HasAboutCommand() const { return about_shortcut_ != nullptr; }
+  bool HasAboutCommand() const { return has_about_command_; }
 
  protected:
   void DoDataExchange(DataExchange& exchange) override;
@@ -86,9 +82,9 @@ class CVLX880GWOstrevinDlg : public DialogBase, public ControllerHost {
   std::function<void(const RunReport&)> run_reported_;
   SharedUpdateState state_;
   UpdateController controller_;
-  QIcon icon_;
+  IconHandle icon_;
   ProgressCtrl progress_;
-  QPointer<QShortcut> about_shortcut_;
+  bool has_about_command_ = false;
 };
 
 }  // namespace vlx

@@ -20,5 +20,7 @@ inline constexpr std::uint32_t kStrOpenError = 1006;
 inline constexpr std::uint32_t kStrUpdating = 1007;
 inline constexpr std::uint32_t kStrWrongRegion = 1010;
 inline constexpr std::uint32_t kStrNoSerialNumber = 1011;
+// Caption of the folder chooser of a desktop program that has no update files beside it.
+inline constexpr std::uint32_t kStrChooseFolder = 1020;
 
 }  // namespace vlx

@@ -1,5 +1,9 @@
 #include "platform/qt/dialog_application.h"
 
+#include <QSettings>
+
+#include "platform/qt/qt_text.h"
+
 namespace vlx {
 
 DialogApplication::DialogApplication(int& argc, char** argv)
@@ -18,6 +22,29 @@ int DialogApplication::Run() {
 
 void DialogApplication::SetRegistryKey(const QString& organisation) {
   QCoreApplication::setOrganizationName(organisation);
+}
+
+namespace {
+
+QString SettingKey(std::u16string_view section, std::u16string_view entry) {
+  return ToQString(section) + QLatin1Char('/') + ToQString(entry);
+}
+
+}  // namespace
+
+std::u16string DialogApplication::GetProfileString(std::u16string_view section, std::u16string_view entry,
+                                                   std::u16string_view fallback) const {
+  const QSettings settings;
+  const QVariant value = settings.value(SettingKey(section, entry));
+  return value.isValid() ? ToU16String(value.toString()) : std::u16string(fallback);
+}
+
+bool DialogApplication::WriteProfileString(std::u16string_view section, std::u16string_view entry,
+                                           std::u16string_view value) {
+  QSettings settings;
+  settings.setValue(SettingKey(section, entry), ToQString(value));
+  settings.sync();
+  return settings.status() == QSettings::NoError;
 }
 
 }  // namespace vlx

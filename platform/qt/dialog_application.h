@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/qt/qt_message_box_sink.h"
 
@@ -34,8 +36,16 @@ class DialogApplication {
   // The program's work; returning ends it (the result says nothing, as in any dialog program).
   virtual bool InitInstance() = 0;
   void SetExitStatus(int status) { exit_status_ = status; }
-  // The organisation under which the desktop would keep the program's settings (it keeps none).
+  // The organisation under which the program's settings are kept (the desktop's own place
+  // for them: ~/.config/ORGANISATION/PROGRAM.conf here). Call before the profile calls.
   void SetRegistryKey(const QString& organisation);
+  // A text setting of the program, by section and entry; `fallback` when it was never written
+  // or cannot be read.
+  std::u16string GetProfileString(std::u16string_view section, std::u16string_view entry,
+                                  std::u16string_view fallback = {}) const;
+  // Stores a text setting; false when the settings cannot be written (the program goes on
+  // without it).
+  bool WriteProfileString(std::u16string_view section, std::u16string_view entry, std::u16string_view value);
 
  private:
   QApplication app_;

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QVariant>
 
 #include <algorithm>
@@ -341,7 +342,20 @@ void DialogBase::SetWindowText(std::u16string_view text) {
   setWindowTitle(EscapeTitle(ToQString(text)));
 }
 
-void DialogBase::SetIcon(const QIcon& icon, bool big_icon) {
+IconHandle DialogBase::LoadIcon(std::uint32_t icon_id) const { return LoadResourceIcon(resources_, icon_id); }
+
+void DialogBase::AddCommandKey(CommandKey key, std::uint32_t command_id) {
+  QKeySequence sequence;
+  switch (key) {
+    case CommandKey::kF1:
+      sequence = QKeySequence(Qt::Key_F1);
+      break;
+  }
+  auto* shortcut = new QShortcut(sequence, this);
+  QObject::connect(shortcut, &QShortcut::activated, this, [this, command_id] { SendSysCommand(command_id); });
+}
+
+void DialogBase::SetIcon(const IconHandle& icon, bool big_icon) {
   (big_icon ? big_icon_ : small_icon_) = icon;
   // One window icon carries both sizes; the desktop picks what it shows where.
   QIcon combined;

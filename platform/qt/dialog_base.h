@@ -43,6 +43,13 @@ inline constexpr int kMaxWindowPixels = 8192;
 // Window style bits of a top-level window that share their values with control styles.
 inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000u;
 
+// The window that owns a dialog.
+using ParentWindow = QWidget;
+// An icon of the resource module as the window layer shows it.
+using IconHandle = QIcon;
+// Keys that a dialog can bind to a system command (the dialog's own accelerators).
+enum class CommandKey { kF1 };
+
 class DialogBase : public QDialog {
   Q_OBJECT
 
@@ -80,6 +87,8 @@ class DialogBase : public QDialog {
   SystemMenu* GetSystemMenu() { return HasSystemMenu() ? &system_menu_ : nullptr; }
   // Runs OnSysCommand as a handler, as when the command is chosen from the window menu.
   void SendSysCommand(std::uint32_t command_id);
+  // From now on, pressing `key` in the dialog sends `command_id` as SendSysCommand does.
+  void AddCommandKey(CommandKey key, std::uint32_t command_id);
   // The window menu as a context menu (null when it holds no command); each action's data is
   // its command id. Owned by `parent`.
   QMenu* CreateSystemContextMenu(QWidget* parent);
@@ -118,8 +127,10 @@ class DialogBase : public QDialog {
   // A control that had the focus when it was disabled gets it back when it is enabled.
   void EnableDlgItem(int id, bool enable);
   void SetWindowText(std::u16string_view text);
+  // Icon `icon_id` of the resource module in use; a null icon when it has none.
+  IconHandle LoadIcon(std::uint32_t icon_id) const;
   // The window's large (32 px) or small (16 px) icon.
-  void SetIcon(const QIcon& icon, bool big_icon);
+  void SetIcon(const IconHandle& icon, bool big_icon);
 
   // Timers by id: setting an id that runs replaces it. Ticks arrive in OnTimer.
   void SetTimer(std::uint32_t timer_id, std::uint32_t period_ms);

@@ -34,6 +34,7 @@ const std::map<std::uint32_t, std::u16string>& ProgramStrings() {
       {1007, u"アップデート中"},
       {1010, u"別の地域向けのVLX880GWが接続されています。正しいアップデータを使ってアップデートしてください。"},
       {1011, u"シリアル番号の取得に失敗しました。"},
+      {1020, u"アップデートファイル(UpDateMng.txt)のあるフォルダーを選択して下さい。"},
   };
   return strings;
 }

@@ -35,11 +35,15 @@ struct Outcome {
   QStringList Starting(const QString& prefix) const { return lines.filter(QRegularExpression("^" + prefix + "\t")); }
 };
 
-Outcome RunProgram(const QString& program, const QStringList& arguments, bool press_update = false) {
+// `settings`: the folder that holds the program's settings (none: the caller's own).
+Outcome RunProgram(const QString& program, const QStringList& arguments, bool press_update = false,
+                   const QString& settings = {}, const QString& chooser_answer = {}) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   if (press_update) environment.insert(QStringLiteral("VLX_PRESS_UPDATE"), QStringLiteral("1"));
+  if (!settings.isEmpty()) environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings);
+  if (!chooser_answer.isEmpty()) environment.insert(QStringLiteral("VLX_CHOOSE_FOLDER"), chooser_answer);
   process.setProcessEnvironment(environment);
   process.start(program, arguments);
   Outcome outcome;
@@ -55,11 +59,12 @@ Outcome RunProgram(const QString& program, const QStringList& arguments, bool pr
   return outcome;
 }
 
-// A program folder: a copy of the start-up build, plus the files a test puts beside it.
+// A program folder: a copy of the start-up build, plus the files a test puts beside it. The
+// program's settings are kept in a folder of the fixture's own, from one start to the next.
 class ProgramFolder {
  public:
   ProgramFolder() {
-    EXPECT_TRUE(folder_.isValid());
+    EXPECT_TRUE(folder_.isValid() && settings_.isValid());
     program_ = folder_.filePath(QStringLiteral("VLX880GW_Ostrevin"));
     EXPECT_TRUE(QFile::copy(QStringLiteral(VLX_PROGRAM_UNDER_TEST), program_));
   }
@@ -75,24 +80,66 @@ class ProgramFolder {
     ASSERT_TRUE(QFile::copy(source_path, folder_.filePath(QStringLiteral("VLX880GW_Ostrevin.dll"))));
   }
   Outcome Start(const QStringList& arguments = {}, bool press_update = false) {
-    return RunProgram(program_, arguments, press_update);
+    return RunProgram(program_, arguments, press_update, settings_.path(), chooser_answer_);
   }
+  // The folder chooser, when it shows, is answered with `folder`; empty: it is cancelled.
+  void AnswerChooserWith(const QString& folder) { chooser_answer_ = folder; }
   const QString& program() const { return program_; }
 
  private:
   QTemporaryDir folder_;
+  QTemporaryDir settings_;
+  QString chooser_answer_;
   QString program_;
 };
 
 const QByteArray kControlFile = "#T# Model A\n#V# 2.10\n#D# EU\n#S# 0\n#E# 32\n";
 
-TEST(ProgramStartTest, WithoutAControlFileItShowsMessage1002AndEndsWithStatusZero) {
+const QString kChooserCaption = QStringLiteral("アップデートファイル(UpDateMng.txt)のあるフォルダーを選択して下さい。");
+
+// Without a control file beside it (installed, or started from a menu) the program asks for
+// the update folder; Cancel ends it as a missing control file does.
+TEST(ProgramStartTest, WithoutAControlFileTheChooserCancelledShowsMessage1002AndEndsWithStatusZero) {
   ProgramFolder folder;
   const Outcome outcome = folder.Start();
   EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.Starting(QStringLiteral("CHOOSER")).size(), 1);
   EXPECT_EQ(outcome.Starting(QStringLiteral("BOX")),
             QStringList{QStringLiteral("BOX\t0x40\tRFモジュール ファームウェアアップデート\t制御ファイルが異常です。")});
   EXPECT_TRUE(outcome.Starting(QStringLiteral("WINDOW")).isEmpty());
+}
+
+// The folder chosen is used, and the next start's chooser opens in it. A program with its
+// files beside it, or given --dir, asks nothing.
+TEST(ProgramStartTest, TheChosenFolderIsUsedAndTheNextChooserOpensInIt) {
+  ProgramFolder program;
+  QTemporaryDir updates;
+  ASSERT_TRUE(updates.isValid());
+  QFile control(updates.filePath(QStringLiteral("UpDateMng.txt")));
+  ASSERT_TRUE(control.open(QIODevice::WriteOnly));
+  control.write(kControlFile);
+  control.close();
+
+  program.AnswerChooserWith(updates.path());
+  const Outcome first = program.Start();
+  EXPECT_EQ(first.exit_status, 0);
+  ASSERT_EQ(first.Starting(QStringLiteral("CHOOSER")).size(), 1);
+  EXPECT_TRUE(first.Starting(QStringLiteral("CHOOSER")).front().startsWith(QStringLiteral("CHOOSER\t") + kChooserCaption + '\t'));
+  EXPECT_EQ(first.Starting(QStringLiteral("WINDOW")),
+            QStringList{QStringLiteral("WINDOW\tModel A RFモジュール ファームウェアアップデート(2.10 EU)")});
+  EXPECT_TRUE(first.Starting(QStringLiteral("BOX")).isEmpty());
+
+  program.AnswerChooserWith({});
+  const Outcome second = program.Start();
+  EXPECT_EQ(second.Starting(QStringLiteral("CHOOSER")),
+            QStringList{QStringLiteral("CHOOSER\t") + kChooserCaption + '\t' + updates.path()});
+
+  const Outcome with_dir = program.Start({QStringLiteral("--dir"), updates.path()});
+  EXPECT_TRUE(with_dir.Starting(QStringLiteral("CHOOSER")).isEmpty());
+  program.PutText(QStringLiteral("UpDateMng.txt"), kControlFile);
+  const Outcome beside = program.Start();
+  EXPECT_TRUE(beside.Starting(QStringLiteral("CHOOSER")).isEmpty());
+  EXPECT_EQ(beside.Starting(QStringLiteral("WINDOW")).size(), 1);
 }
 
 TEST(ProgramStartTest, WithAControlFileItShowsTheMainDialogUnderItsTitle) {
@@ -103,7 +150,7 @@ TEST(ProgramStartTest, WithAControlFileItShowsTheMainDialogUnderItsTitle) {
   EXPECT_EQ(outcome.Starting(QStringLiteral("WINDOW")),
             QStringList{QStringLiteral("WINDOW\tModel A RFモジュール ファームウェアアップデート(2.10 EU)")});
   EXPECT_TRUE(outcome.Starting(QStringLiteral("BOX")).isEmpty());
-  // The maker's name is the organisation; nothing is stored under it.
+  // The maker's name is the organisation the program's one setting is kept under.
   EXPECT_TRUE(outcome.lines.contains(QStringLiteral("ORGANISATION\tKessmor Corporation")));
 }
 
@@ -319,6 +366,8 @@ TEST(ProgramCommandLineTest, HelpVersionAndWrongArguments) {
 
   const Outcome help = RunProgram(program, {QStringLiteral("--help")});
   EXPECT_EQ(help.exit_status, 0);
+  ASSERT_FALSE(help.lines.isEmpty());
+  EXPECT_EQ(help.lines.front(), QStringLiteral("Usage: VLX880GW_Ostrevin [options] [FILE]"));
   EXPECT_FALSE(help.lines.filter(QStringLiteral("--port <PATH>")).isEmpty());
   EXPECT_FALSE(help.lines.filter(QStringLiteral("--dir <DIR>")).isEmpty());
 

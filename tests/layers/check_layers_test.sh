@@ -49,6 +49,7 @@ cases=(
   "header that does not exist yet|update/z.h|#include \"ui/not_written.h\"\n|update/z.h:1: update/ includes ui/"
   "engine includes a system header|update/x.cpp|#include <cstdint>\n#include <unistd.h>\n|update/x.cpp:2: update/ includes <unistd.h>: update/ may use only the C++ standard library"
   "application includes the toolkit|app/x.cpp|#include <QString>\n|app/x.cpp:1: app/ includes <QString>"
+  "dialog includes the toolkit|ui/x.cpp|#include \"platform/qt/dialog.h\"\n#include <QWidget>\n|ui/x.cpp:2: ui/ includes <QWidget>: ui/ may use only the C++ standard library (and the window layer)"
   "protocol includes a library|link/x.cpp|#include <nlohmann/json.hpp>\n|link/x.cpp:1: link/ includes <nlohmann/json.hpp>"
   "folder in no layer|engine/x.cpp|#include \"link/frame.h\"\n|engine/x.cpp: the folder engine/ is in no layer"
 )

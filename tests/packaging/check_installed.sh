@@ -154,6 +154,35 @@ CASES
   out=$(env LANG=ja_JP.UTF-8 "$work/beside/vlx880gw-update" --dir "$work/empty" 2>/dev/null || true)
   grep -qF -- "$english" <<<"$out" || fail "the library beside the program did not win: $out"
   ;;
+runs)
+  # The installed programs, as a technician starts them: the CLI updates the simulator on a
+  # pseudo-terminal with the update folder named by --dir, and exits 0; the desktop program
+  # answers --help and --version without any display.
+  sample_maker=$(cd "$(dirname "$0")/../../scripts" && pwd)/make-sample.sh
+  "$sample_maker" "$work/updates" EU 0 4 >/dev/null
+  "$stage/bin/vlx880gw-sim" --line-speed off --flash-write-ms 0 >"$work/sim.out" 2>"$work/sim.err" &
+  sim=$!
+  device=""
+  for _ in $(seq 100); do
+    IFS= read -r device <"$work/sim.out" 2>/dev/null || true
+    [ -n "$device" ] && break
+    sleep 0.1
+  done
+  [ -n "$device" ] || { kill "$sim" 2>/dev/null; fail "the installed vlx880gw-sim named no device"; }
+  status=0
+  env LANG=C "$stage/bin/vlx880gw-update" --dir "$work/updates" --port "$device" >"$work/update.out" 2>&1 || status=$?
+  kill -TERM "$sim" 2>/dev/null || true
+  wait "$sim" || true
+  [ "$status" -eq 0 ] || { cat "$work/update.out" >&2; fail "the installed vlx880gw-update ended with status $status"; }
+  grep -qF 'Update succeeded' "$work/update.out" || fail "no success line: $(cat "$work/update.out")"
+  if [ -x "$stage/bin/VLX880GW_Ostrevin" ]; then
+    for option in --help --version; do
+      env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$stage/bin/VLX880GW_Ostrevin" "$option" \
+        >"$work/gui.out" 2>&1 || fail "VLX880GW_Ostrevin $option without a display: $(cat "$work/gui.out")"
+      grep -q 'VLX880GW_Ostrevin' "$work/gui.out" || fail "VLX880GW_Ostrevin $option printed: $(cat "$work/gui.out")"
+    done
+  fi
+  ;;
 *)
   fail "unknown check $check"
   ;;

@@ -2,11 +2,14 @@
 // message boxes printed on standard output instead of shown, and every window it shows listed
 // and then closed, so that tests can run the start-up as a subprocess with nobody at the
 // screen. With VLX_PRESS_UPDATE=1 in the environment the update button of the main dialog is
-// pressed first, and the window closed when the run has ended.
+// pressed first, and the window closed when the run has ended. The folder chooser is
+// cancelled, or, with VLX_CHOOSE_FOLDER=DIR in the environment, answered with DIR.
 // Lines:  BOX <tab> type (hex) <tab> caption <tab> text (line feeds as \n)
 //         WINDOW <tab> title
+//         CHOOSER <tab> caption <tab> the folder it opened in
 #include <QApplication>
 #include <QEvent>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -48,7 +51,9 @@ class WindowWatcher final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show) {
       auto* widget = qobject_cast<QWidget*>(watched);
-      if (widget != nullptr && widget->isWindow()) {
+      if (auto* chooser = qobject_cast<QFileDialog*>(watched)) {
+        AnswerChooser(chooser);
+      } else if (widget != nullptr && widget->isWindow()) {
         std::printf("WINDOW\t%s\n", widget->windowTitle().toStdString().c_str());
         std::fflush(stdout);
         auto* dialog = qobject_cast<vlx::DialogBase*>(widget);
@@ -65,6 +70,23 @@ class WindowWatcher final : public QObject {
       }
     }
     return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  static void AnswerChooser(QFileDialog* chooser) {
+    std::printf("CHOOSER\t%s\t%s\n", chooser->windowTitle().toStdString().c_str(),
+                chooser->directory().absolutePath().toStdString().c_str());
+    std::fflush(stdout);
+    const QString answer = qEnvironmentVariable("VLX_CHOOSE_FOLDER");
+    QTimer::singleShot(0, chooser, [chooser, answer] {
+      if (answer.isEmpty()) {
+        chooser->reject();
+        return;
+      }
+      chooser->setDirectory(answer);
+      static_cast<QDialog*>(chooser)->accept();  // the chooser's own accept, through the base
+
+    });
   }
 };
 
