@@ -50,7 +50,7 @@ window() {
     [ "$(printf '%s\n' "$ids" | grep -c .)" -ge "$want" ] && break
     sleep 0.1
   done
-  sleep 1.5
+  sleep 2.5
   printf '%s\n' "$ids" | tail -n 1
 }
 # The window with the frame the window manager drew around it (its title bar holds the
@@ -58,8 +58,8 @@ window() {
 shot() {
   local X Y WIDTH HEIGHT SCREEN
   eval "$(xdotool getwindowgeometry --shell "$1")"
-  local left=$((X > 8 ? X - 8 : 0)) top=$((Y > 32 ? Y - 32 : 0))
-  xwd -silent -root | convert xwd:- -crop "$((WIDTH + 16))x$((HEIGHT + 40))+$left+$top" +repage "png:$OUT/$2.png"
+  local left=$((X > 8 ? X - 8 : 0)) top=$((Y > 58 ? Y - 58 : 0))
+  xwd -silent -root | convert xwd:- -crop "$((WIDTH + 16))x$((HEIGHT + 36))+$left+$top" +repage "png:$OUT/$2.png"
   echo "   $2.png"
 }
 stop() { wineserver -k 2>/dev/null || true; sleep 1; }
