@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the Windows build and its tests under Wine need, on top of
 # scripts/install-deps.sh: the mingw-w64 cross compiler with POSIX threads, its tools, Wine,
-# NSIS for the installer, a Japanese font for the dialogs and what the screenshots need. Idempotent like install-deps.sh.
+# NSIS for the installer, a Japanese font for the dialogs and what the screenshots need.
+# Idempotent like install-deps.sh.
 set -euo pipefail
 
 "$(dirname "$0")/install-deps.sh"
