@@ -260,5 +260,20 @@ TEST(Win32DialogBase, TheSystemMenuExistsOnlyWithItsStyleAndSendsItsCommands) {
   EXPECT_EQ(dialog.sys_commands, (std::vector<std::uint32_t>{kProbeCommand, SC_CLOSE}));
 }
 
+TEST(Win32DialogBase, TheSessionWaitsWhileTheGuardSaysSoAndItsEndIsACloseRequest) {
+  OneDialog resources;
+  ProbeDialog dialog(resources);
+  bool running = true;
+  dialog.SetSessionEndGuard([&] { return running; }, u"an update is running");
+  PostSteps(dialog, [&] {
+    EXPECT_EQ(SendMessageW(dialog.Window(), WM_QUERYENDSESSION, 0, 0), FALSE);
+    running = false;
+    EXPECT_EQ(SendMessageW(dialog.Window(), WM_QUERYENDSESSION, 0, 0), TRUE);
+    SendMessageW(dialog.Window(), WM_ENDSESSION, TRUE, 0);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(dialog.sys_commands, std::vector<std::uint32_t>{SC_CLOSE});
+}
+
 }  // namespace
 }  // namespace vlx
