@@ -81,7 +81,11 @@ LANGUAGE=en "$WINE" "$PROGRAM" --dir "$SAMPLE" --port COM99 </dev/null >/dev/nul
 main=$(window)
 shot "$main" en-main-dialog
 xdotool windowactivate --sync "$main" key F1 2>/dev/null || xdotool key F1
-shot "$(window 2)" en-about-box
+about=$(window 2)
+# Its contents come out black from the root window here (another visual), so the window is
+# taken on its own, without the frame.
+xwd -silent -id "$about" | convert xwd:- "png:$OUT/en-about-box.png"
+echo "   en-about-box.png"
 stop
 SESSION
 )
