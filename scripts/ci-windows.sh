@@ -185,19 +185,29 @@ serve_unit_as_com 43 --sessions 2 --fault verify:block=8:status=0x15
 run_update 43 1 "アップデート失敗(code=-24)"
 stop_units
 
+# Drives the desktop program through an update of the unit on COM$1 and checks the result box ($2).
+drive_update() {
+  local number=$1 want_box=$2 status=0
+  LC_ALL=C.UTF-8 LANGUAGE=ja "$wine" "$driver_exe" update "$desktop_exe" "$sample_windows" "COM$number" "$want_box" \
+    </dev/null >"$work/driver$number.out" 2>"$work/desktop$number.err" || status=$?
+  tr -d '\r' <"$work/driver$number.out" | sed 's/^/   /'
+  if [ "$status" -ne 0 ]; then
+    echo "ci-windows.sh: the driven update on COM$number failed (status $status)" >&2
+    sed 's/^/   /' "$work/desktop$number.err" >&2
+    exit 1
+  fi
+}
+
 say "End to end: the desktop program driven through a whole update of vlx880gw-sim on COM44"
 serve_unit_as_com 44 --sessions 2
-status=0
-LC_ALL=C.UTF-8 LANGUAGE=ja "$wine" "$driver_exe" update "$desktop_exe" "$sample_windows" COM44 "アップデート成功" \
-  </dev/null >"$work/driver.out" 2>"$work/desktop.err" || status=$?
-tr -d '\r' <"$work/driver.out" | sed 's/^/   /'
+drive_update 44 "アップデート成功"
 stop_units
-if [ "$status" -ne 0 ]; then
-  echo "ci-windows.sh: the driven update failed (status $status)" >&2
-  sed 's/^/   /' "$work/desktop.err" >&2
-  exit 1
-fi
 grep -q '"closings": *1' "$work/sim44.json" || { echo "ci-windows.sh: the unit saw no closing command from the desktop program" >&2; exit 1; }
+
+say "End to end: the desktop program and a verification the unit refuses"
+serve_unit_as_com 45 --sessions 2 --fault verify:block=8:status=0x15
+drive_update 45 "アップデート失敗(code=-24)"
+stop_units
 
 if [ "${VLX_WINDOWS_SCREENSHOTS:-0}" = 1 ]; then
   say "Screenshots of the Windows dialogs under Xvfb"

@@ -3,7 +3,8 @@
 // message boxes, and checks what it saw.
 //
 //   dialog_driver update PROGRAM DIR COMn EXPECTED_BOX
-//     Starts PROGRAM --dir DIR --port COMn, checks the idle dialog, presses the update button,
+//     Starts PROGRAM --dir DIR --port COMn, checks the idle dialog, clicks the version link and
+//     checks the version message, presses the update button,
 //     checks that the buttons are disabled during the run, waits for the result box and checks
 //     its text, presses OK, checks the status line and the full progress bar, closes the
 //     dialog and expects exit status 0.
@@ -170,6 +171,23 @@ int DriveUpdate(const std::wstring& program, const std::wstring& dir, const std:
   run.Check(lstrcmpiW(ClassOf(progress).c_str(), PROGRESS_CLASSW) == 0, "control 1001 is a progress bar");
   run.Check(lstrcmpiW(ClassOf(GetDlgItem(dialog, 1002)).c_str(), WC_LINK) == 0, "control 1002 is a link control");
   run.Check(IsWindowEnabled(update) && IsWindowEnabled(close), "both buttons enabled before the run");
+
+  // The version link, clicked as a mouse would: the version message.
+  HWND link = GetDlgItem(dialog, 1002);
+  PostMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  PostMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  HWND version_box = nullptr;
+  if (WaitFor([&] { return (version_box = FindWindowOf(run.Process(), false)) != nullptr; }, 30)) {
+    const std::wstring text = BoxText(version_box);
+    run.Say("version box: " + Utf8(text));
+    run.Check(text.find(TextOf(dialog)) == 0 &&
+                  text.find(L"Copyright (C) 2021 Kessmor Corporation. All rights reserved.") != std::wstring::npos,
+              "the version link shows the title and the maker's notice");
+    Click(version_box, IDOK);
+    WaitFor([&] { return !IsWindow(version_box) || !IsWindowVisible(version_box); }, 10);
+  } else {
+    run.Fail("the version link showed no box");
+  }
 
   Click(dialog, kUpdateButton);
   run.Check(WaitFor([&] { return !IsWindowEnabled(update) && !IsWindowEnabled(close); }, 30),
