@@ -109,7 +109,11 @@ void DialogBase::SetIconsOfStaticControls(const DialogTemplate& dialog) {
 }
 
 int DialogBase::DoModal() {
-  if (!Create()) return created_ ? end_result_ : kDialogCreateFailed;
+  if (!Create()) {
+    // Ended during its initialisation: the window that was never shown goes at once.
+    DestroyOwnWindow();
+    return created_ ? end_result_ : kDialogCreateFailed;
+  }
   HWND owner = parent_ != nullptr ? parent_->Window() : nullptr;
   const bool owner_was_enabled = owner != nullptr && IsWindowEnabled(owner);
   if (owner_was_enabled) EnableWindow(owner, FALSE);

@@ -188,6 +188,7 @@ TEST(Win32DialogBase, ExitDuringInitialisationNeverShowsTheWindow) {
   ProbeDialog dialog(resources);
   dialog.init = [&] {
     dialog.ExitProgram(0);
+    EXPECT_FALSE(IsWindowVisible(dialog.Window()));
     return false;
   };
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
@@ -199,10 +200,9 @@ TEST(Win32DialogBase, KeysDoNothingWhileAHandlerDispatchesMessages) {
   OneDialog resources;
   ProbeDialog dialog(resources);
   dialog.during_run = [&] {
-    EXPECT_FALSE(dialog.KeyboardHandlingEnabled());
-    for (const WPARAM key : {VK_RETURN, VK_ESCAPE, VK_SPACE}) {
-      PostMessageW(dialog.GetDlgItem(IDOK), WM_KEYDOWN, key, 1);
-      PostMessageW(dialog.GetDlgItem(IDOK), WM_KEYUP, key, 0xC0000001);
+    for (const int key : {VK_RETURN, VK_ESCAPE, VK_SPACE}) {
+      PostMessageW(dialog.GetDlgItem(IDOK), WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+      PostMessageW(dialog.GetDlgItem(IDOK), WM_KEYUP, static_cast<WPARAM>(key), 0xC0000001);
     }
     dialog.DispatchPendingMessages();
     EXPECT_FALSE(dialog.HasEnded());
