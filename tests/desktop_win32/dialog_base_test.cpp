@@ -199,13 +199,16 @@ TEST(Win32DialogBase, ExitDuringInitialisationNeverShowsTheWindow) {
 TEST(Win32DialogBase, KeysDoNothingWhileAHandlerDispatchesMessages) {
   OneDialog resources;
   ProbeDialog dialog(resources);
+  int depth = 0;
   dialog.during_run = [&] {
-    for (const int key : {VK_RETURN, VK_ESCAPE, VK_SPACE}) {
-      PostMessageW(dialog.GetDlgItem(IDOK), WM_KEYDOWN, static_cast<WPARAM>(key), 1);
-      PostMessageW(dialog.GetDlgItem(IDOK), WM_KEYUP, static_cast<WPARAM>(key), 0xC0000001);
+    if (++depth > 1) return;  // a second press would show as a nested run
+    // Space on the focused button would press it; Enter and Esc would end the dialog.
+    SetFocus(dialog.GetDlgItem(kRun));
+    for (const int key : {VK_SPACE, VK_RETURN, VK_ESCAPE}) {
+      PostMessageW(dialog.GetDlgItem(kRun), WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+      PostMessageW(dialog.GetDlgItem(kRun), WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001));
     }
     dialog.DispatchPendingMessages();
-    EXPECT_FALSE(dialog.HasEnded());
   };
   PostSteps(dialog, [&] {
     Click(dialog, kRun);
@@ -214,6 +217,8 @@ TEST(Win32DialogBase, KeysDoNothingWhileAHandlerDispatchesMessages) {
     Click(dialog, IDOK);
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(depth, 1);
+  EXPECT_EQ(dialog.log, (std::vector<std::string>{"init with controls", "run", "run done"}));
 }
 
 TEST(Win32DialogBase, TimersTickByIdUntilKilled) {
