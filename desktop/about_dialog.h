@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/resource_module.h"
-#include "platform/qt/dialog_base.h"
+#include "ui/window_layer.h"
 
 namespace vlx {
 
@@ -11,7 +11,7 @@ inline constexpr std::uint32_t kAboutDialogTemplate = 100;
 
 class CAboutDlg : public DialogBase {
  public:
-  explicit CAboutDlg(const ResourceModule& resources, QWidget* parent = nullptr)
+  explicit CAboutDlg(const ResourceModule& resources, ParentWindow* parent = nullptr)
       : DialogBase(resources, kAboutDialogTemplate, parent) {}
 };
 

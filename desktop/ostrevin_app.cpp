@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_template_parser.h"
-#include "app/resource_reader.h"
 #include "desktop/about_dialog.h"
 #include "desktop/desktop_options.h"
+#include "desktop/startup_report.h"
 #include "link/clock.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/posix/user_language.h"
@@ -35,17 +34,6 @@ constexpr int kStopWatchPeriodMs = 200;
 // Where the folder chooser's last choice is kept, so that the next start opens there.
 constexpr char16_t kSettingsSection[] = u"Settings";
 constexpr char16_t kLastFolderEntry[] = u"LastUpdateFolder";
-
-// What keeps the main dialog of `module` from being built, for standard error.
-std::string MainDialogProblem(const ResourceModule& module, const std::string& window_problem) {
-  const std::optional<std::vector<std::uint8_t>> bytes =
-      module.FindRawResource(kResourceTypeDialog, static_cast<std::uint16_t>(kMainDialogTemplate));
-  if (!bytes) return "it has no main dialog (dialog template " + std::to_string(kMainDialogTemplate) + ")";
-  std::string problem = DialogTemplateProblem(*bytes);
-  if (problem.empty()) problem = window_problem.empty() ? "the window could not be made from it" : window_problem;
-  return "its main dialog (dialog template " + std::to_string(kMainDialogTemplate) + ") cannot be used: " +
-         problem;
-}
 
 }  // namespace
 
@@ -103,9 +91,7 @@ bool CVLX880GWOstrevinApp::InitInstance() {
   // A library too large to be one was refused unread; nothing else would show why its texts
   // are not used.
   for (const OversizedLibrary& library : resources_.oversized) {
-    std::cerr << "VLX880GW_Ostrevin: " << posix::Utf16ToUtf8(library.path) << ": " << library.file_size
-              << " bytes is too large for a resource library (at most " << kMaxResourceLibrarySize
-              << "); the built-in resources are used\n";
+    WriteOversizedLibrary(std::cerr, posix::Utf16ToUtf8(library.path), library.file_size);
   }
   const ResourceModule& resources = messages_.ResourceModuleInUse();
   // Message boxes and the desktop's task list show the program's icon, and their Japanese
@@ -131,15 +117,7 @@ bool CVLX880GWOstrevinApp::InitInstance() {
   dialog_pointer = &dialog;
   // The boxes stay as the system shows them; what a run saw beside its result is written
   // where the session's log keeps it.
-  dialog.SetRunReported([](const RunReport& report) {
-    for (const RunFinding& finding : report.findings) {
-      std::cerr << "VLX880GW_Ostrevin: warning: " << FindingText(finding) << '\n';
-    }
-    if (report.outcome == RunOutcome::kSucceeded && !report.findings.empty()) {
-      std::cerr << "VLX880GW_Ostrevin: warning: " << kMayRunOldFirmware << '\n';
-    }
-    std::cerr.flush();
-  });
+  dialog.SetRunReported([](const RunReport& report) { WriteRunFindings(std::cerr, report); });
   // A stop signal (logout, shutdown, a closed terminal, kill) is a close request: during a run
   // it is kept until the run has finished and reported, as the close box's is; the RF module
   // is never left in flash-write mode. The handlers only raise a flag, looked at here.
@@ -171,7 +149,7 @@ bool CVLX880GWOstrevinApp::InitInstance() {
     // The end stays as it is; what was wrong is said where a person starting the program
     // from a terminal or reading the session's log finds it.
     std::cerr << "VLX880GW_Ostrevin: the resource library " << posix::Utf16ToUtf8(resources_.path)
-              << " cannot be used: " << MainDialogProblem(*resources_.module, dialog.CreateFailure())
+              << " cannot be used: " << MainDialogProblem(*resources_.module, kMainDialogTemplate, dialog.CreateFailure())
               << ". Replace it with a sound one, or remove it to use the built-in resources.\n";
   }
   SetExitStatus(dialog.RequestedExitStatus().value_or(0));

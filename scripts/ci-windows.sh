@@ -4,7 +4,12 @@
 #   1. the Windows test suite (ctest through Wine), the Win32 port library's tests against the
 #      simulated unit on a pseudo-terminal mapped as a COM port;
 #   2. end to end: vlx880gw-update.exe --port COMn updates the Linux vlx880gw-sim, once
-#      successfully and once with a refused verification (its code and exit status).
+#      successfully and once with a refused verification (its code and exit status);
+#   3. the desktop program VLX880GW_Ostrevin.exe driven by tests/bin/dialog_driver.exe through a
+#      whole update of vlx880gw-sim (the missing-control-file case runs in ctest), and a check
+#      that its manifest (common controls version 6, for the link control) is a resource of it.
+# The dialogs run on Wine's null graphics driver, without an X server.
+# VLX_WINDOWS_SCREENSHOTS=1 also takes the screenshots (scripts/windows-screenshots.sh).
 # Usage: scripts/ci-windows.sh   (VLX_JOBS, VLX_BUILD_DIR for the Linux simulator's build,
 # VLX_WINDOWS_BUILD_DIR for the Windows build; defaults build/ and build-win/)
 set -euo pipefail
@@ -25,9 +30,44 @@ sim="$linux_build/bin/vlx880gw-sim"
 
 say "Building for Windows into $win_build"
 cmake -S "$root" -B "$win_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLX_BUILD_GUI=OFF -DVLX_BUILD_BENCHMARKS=OFF -DVLX_WERROR=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLX_BUILD_GUI=ON -DVLX_BUILD_BENCHMARKS=OFF -DVLX_WERROR=ON >/dev/null
 cmake --build "$win_build" -j "$jobs"
 update_exe="$win_build/bin/vlx880gw-update.exe"
+desktop_exe="$win_build/bin/VLX880GW_Ostrevin.exe"
+driver_exe="$win_build/tests/bin/dialog_driver.exe"
+
+say "The desktop program carries its manifest (common controls version 6) as a resource"
+# The resource directory of the PE file: type 24 (manifest), id 1 (the process's own).
+python3 - "$desktop_exe" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+pe = struct.unpack_from('<I', data, 0x3C)[0]
+sections, optional_size = struct.unpack_from('<H', data, pe + 6)[0], struct.unpack_from('<H', data, pe + 20)[0]
+table = pe + 24 + optional_size
+rsrc = None
+for i in range(sections):
+    name, _, virtual, raw_size, raw = struct.unpack_from('<8sIIII', data, table + 40 * i)
+    if name.rstrip(b'\0') == b'.rsrc':
+        rsrc = (virtual, raw)
+if rsrc is None:
+    sys.exit('no resource section')
+def entries(offset):
+    named, ids = struct.unpack_from('<HH', data, rsrc[1] + offset + 12)
+    for n in range(named + ids):
+        key, target = struct.unpack_from('<II', data, rsrc[1] + offset + 16 + 8 * n)
+        yield key, target
+for key, target in entries(0):
+    if key == 24 and target & 0x80000000:
+        for name, language_dir in entries(target & 0x7FFFFFFF):
+            if name == 1 and language_dir & 0x80000000:
+                for _, leaf in entries(language_dir & 0x7FFFFFFF):
+                    rva, size = struct.unpack_from('<II', data, rsrc[1] + leaf)
+                    text = data[rva - rsrc[0] + rsrc[1]:rva - rsrc[0] + rsrc[1] + size].decode('utf-8')
+                    if 'Microsoft.Windows.Common-Controls' in text and 'version="6.0.0.0"' in text:
+                        print('   manifest resource 1: common controls 6.0.0.0')
+                        sys.exit(0)
+sys.exit('the program has no manifest resource asking for common controls 6')
+PY
 
 # A fresh prefix of our own; no dialogs about Mono or Gecko, no debug chatter.
 export WINEPREFIX="$win_build/wine-prefix"
@@ -53,6 +93,12 @@ trap cleanup EXIT
 say "Fresh Wine prefix $WINEPREFIX"
 rm -rf "$WINEPREFIX"
 "$wine" wineboot -i </dev/null >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
+# The dialogs run without an X server on Wine's null graphics driver; their Japanese texts need
+# a font with the glyphs in place of "MS UI Gothic".
+"$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+"$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "MS UI Gothic" \
+  /d IPAGothic /f </dev/null >/dev/null 2>&1
+wineserver -w
 # One server for the whole run, started by a trivial program whose standard streams are not
 # ctest's pipes (a server started under ctest keeps them open, and the first test hangs).
 wineserver -p
@@ -138,5 +184,35 @@ say "End to end: a verification the unit refuses"
 serve_unit_as_com 43 --sessions 2 --fault verify:block=8:status=0x15
 run_update 43 1 "アップデート失敗(code=-24)"
 stop_units
+
+# Drives the desktop program through an update of the unit on COM$1 and checks the result box ($2).
+drive_update() {
+  local number=$1 want_box=$2 status=0
+  LC_ALL=C.UTF-8 LANGUAGE=ja "$wine" "$driver_exe" update "$desktop_exe" "$sample_windows" "COM$number" "$want_box" \
+    </dev/null >"$work/driver$number.out" 2>"$work/desktop$number.err" || status=$?
+  tr -d '\r' <"$work/driver$number.out" | sed 's/^/   /'
+  if [ "$status" -ne 0 ]; then
+    echo "ci-windows.sh: the driven update on COM$number failed (status $status)" >&2
+    sed 's/^/   /' "$work/desktop$number.err" >&2
+    exit 1
+  fi
+}
+
+say "End to end: the desktop program driven through a whole update of vlx880gw-sim on COM44"
+serve_unit_as_com 44 --sessions 2
+drive_update 44 "アップデート成功"
+stop_units
+grep -q '"closings": *1' "$work/sim44.json" || { echo "ci-windows.sh: the unit saw no closing command from the desktop program" >&2; exit 1; }
+
+say "End to end: the desktop program and a verification the unit refuses"
+serve_unit_as_com 45 --sessions 2 --fault verify:block=8:status=0x15
+drive_update 45 "アップデート失敗(code=-24)"
+stop_units
+
+if [ "${VLX_WINDOWS_SCREENSHOTS:-0}" = 1 ]; then
+  say "Screenshots of the Windows dialogs under Xvfb"
+  wineserver -k 2>/dev/null || true
+  "$root/scripts/windows-screenshots.sh" "$win_build"
+fi
 
 say "Windows stage passed in $(( $(date +%s) - started )) s"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Windows programs (mingw-w64 cross build) and packs them into
-# build-win/vlx880gw-<version>-win64.zip: the command-line updater, the English resource
-# library, the README and the licence, laid out as an installation (bin/, share/), so that
-# the updater finds its English library as it does when installed on Linux.
+# build-win/vlx880gw-<version>-win64.zip: the desktop program, the command-line updater, the
+# English resource library, the README and the licence, laid out as an installation (bin/,
+# share/), so that the programs find their English library as they do when installed on Linux;
+# and the installer build-win/vlx880gw-<version>-win64-setup.exe (NSIS) with the same files, a
+# Start menu entry and an uninstaller.
 # Usage: scripts/package-windows.sh   (VLX_JOBS; VLX_WINDOWS_BUILD_DIR, default build-win/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,8 +13,8 @@ jobs=${VLX_JOBS:-$(nproc)}
 
 "$root/scripts/install-windows-deps.sh"
 cmake -S "$root" -B "$win_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLX_BUILD_GUI=OFF -DVLX_BUILD_BENCHMARKS=OFF -DVLX_WERROR=ON >/dev/null
-cmake --build "$win_build" -j "$jobs" --target vlx880gw-update vlx_english_resources
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLX_BUILD_GUI=ON -DVLX_BUILD_BENCHMARKS=OFF -DVLX_WERROR=ON >/dev/null
+cmake --build "$win_build" -j "$jobs" --target vlx880gw-update VLX880GW_Ostrevin vlx_english_resources
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
 name="vlx880gw-$version-win64"
@@ -27,3 +29,7 @@ zip="$win_build/$name.zip"
 rm -f "$zip"
 (cd "$win_build/package" && cmake -E tar cf "$zip" --format=zip "$name")
 echo "$zip"
+
+setup="$win_build/$name-setup.exe"
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$setup" "$root/packaging/windows/vlx880gw.nsi" >/dev/null
+echo "$setup"

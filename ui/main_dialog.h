@@ -8,8 +8,9 @@
 // dialog once the run has reported its result.
 //
 // The About command: when the template gives the window a system menu and string 101 is not
-// empty, the command is added to the window menu, which this desktop shows as the dialog's
-// context menu (right click, Menu key, Shift+F10); F1 opens the About box as well.
+// empty, the command is added to the window menu, which the Qt layer shows as the dialog's
+// context menu (right click, Menu key, Shift+F10) and Windows in the title bar's menu; F1 opens
+// the About box as well.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,7 @@
 #include <string_view>
 
 #include "app/resource_module.h"
-#include "platform/qt/dialog_base.h"
-#include "platform/qt/progress_ctrl.h"
+#include "ui/window_layer.h"
 #include "update/controller_host.h"
 #include "update/update_controller.h"
 #include "update/update_services.h"

@@ -1,0 +1,104 @@
+#include "desktop/desktop_arguments.h"
+
+#include <string_view>
+
+namespace vlx {
+namespace {
+
+// The folder part of a file's path; both separators count, as on Windows.
+std::string FolderOf(const std::string& file) {
+  const std::size_t slash = file.find_last_of("\\/");
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return file.substr(0, 1);
+  // "C:\UpDateMng.txt": the drive's root keeps its separator.
+  if (slash == 2 && file[1] == ':') return file.substr(0, 3);
+  return file.substr(0, slash);
+}
+
+}  // namespace
+
+DesktopArguments ParseDesktopArguments(const std::vector<std::string>& arguments) {
+  DesktopArguments parsed;
+  std::vector<std::string> files;
+  bool options_end = false;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (options_end || argument.size() < 2 || argument[0] != '-') {
+      files.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      options_end = true;
+      continue;
+    }
+    if (argument == "-h" || argument == "--help") {
+      parsed.help = true;
+      continue;
+    }
+    if (argument == "--version") {
+      parsed.version = true;
+      continue;
+    }
+    std::string name = argument;
+    std::optional<std::string> value;
+    if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+    }
+    if (name != "--port" && name != "--dir") {
+      parsed.error = "Unknown option '" + name + "'.";
+      return parsed;
+    }
+    if (!value) {
+      if (i + 1 >= arguments.size()) {
+        parsed.error = "Missing value after '" + name + "'.";
+        return parsed;
+      }
+      value = arguments[++i];
+    }
+    std::optional<std::string>& slot = name == "--port" ? parsed.port : parsed.dir;
+    if (slot || value->empty()) {
+      parsed.error = name == "--port" ? "--port takes one COM port." : "--dir takes one folder.";
+      return parsed;
+    }
+    slot = *value;
+  }
+  if (files.size() > 1) {
+    parsed.error = "Unexpected argument '" + files[1] + "'.";
+    return parsed;
+  }
+  if (!files.empty()) {
+    if (parsed.dir) {
+      parsed.error = "Give either --dir or a file, not both.";
+      return parsed;
+    }
+    if (files.front().empty()) {
+      parsed.error = "The file name is empty.";
+      return parsed;
+    }
+    parsed.dir = FolderOf(files.front());
+  }
+  return parsed;
+}
+
+std::string DesktopArgumentsHelp() {
+  return "Usage: VLX880GW_Ostrevin [options] [FILE]\n"
+         "Rewrites the firmware of the RF module in one connected VLX880GW base unit.\n"
+         "UpDateMng.txt and VLX880GW_RF_Firm.bin are read from the folder that --dir or FILE\n"
+         "names, else from the program's folder; when neither names one and none lies beside\n"
+         "the program, the program asks for the folder.\n"
+         "\n"
+         "Options:\n"
+         "  --port COMn   Use this COM port as the only candidate instead of searching by USB id.\n"
+         "  --dir DIR     Read UpDateMng.txt and VLX880GW_RF_Firm.bin from this folder instead of\n"
+         "                the program's folder.\n"
+         "  -h, --help    Show this help and exit.\n"
+         "  --version     Show the program's version and exit.\n"
+         "\n"
+         "Arguments:\n"
+         "  FILE          An UpDateMng.txt: its folder is the update folder (as --dir).\n";
+}
+
+std::string DesktopArgumentsVersion() { return "VLX880GW_Ostrevin " VLX_VERSION "\n"; }
+
+}  // namespace vlx
