@@ -7,9 +7,11 @@
 #include "cli/cli_options.h"
 #include "cli/update_command.h"
 #include "link/clock.h"
+#include "platform/posix/port_holders.h"
 #include "platform/posix/program_setup.h"
 #include "platform/posix/posix_program_files.h"
 #include "platform/posix/standard_streams.h"
+#include "platform/posix/udev_tty_scan.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/posix/user_language.h"
 
@@ -45,5 +47,14 @@ int main(int argc, char** argv) {
       },
   };
   env.user_language = posix::UserLanguage();
+  env.port_holders = posix::FindPortHolders;
+  env.usb_details = [](std::string_view device) {
+    cli::UsbDetails details;
+    if (const std::optional<posix::TtyDevice> tty = posix::DescribeTtyWithUdev(device)) {
+      details.serial = tty->usb_serial;
+      details.bus_path = tty->usb_path;
+    }
+    return details;
+  };
   return cli::RunCommand(parsed.options, env);
 }

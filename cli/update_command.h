@@ -10,14 +10,24 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "cli/cli_options.h"
+#include "cli/open_remedy.h"
 #include "cli/progress_renderer.h"
 #include "link/clock.h"
 #include "link/port_library.h"
 #include "update/program_files.h"
 
 namespace vlx::cli {
+
+// What udev knows of the USB device behind a port (platform/posix/udev_tty_scan.h); empty
+// fields where it knows nothing.
+struct UsbDetails {
+  std::string serial;
+  std::string bus_path;
+};
+using UsbDetailsLookup = std::function<UsbDetails(std::string_view device)>;
 
 struct CommandEnvironment {
   ProgramFiles& files;
@@ -31,6 +41,10 @@ struct CommandEnvironment {
   // The user's language (platform/posix/user_language.h); it chooses between the English and
   // the built-in Japanese texts when no resource library lies beside the program.
   std::string user_language = {};
+  // Who holds a port that is in use (posix::FindPortHolders); empty: nobody is named.
+  PortHolderLookup port_holders = {};
+  // For --list and --identify; empty: no USB details are shown.
+  UsbDetailsLookup usb_details = {};
 };
 
 // Returns the process's exit status (exit_status.h).

@@ -2,7 +2,9 @@
 
 #include <libudev.h>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace vlx::posix {
 namespace {
@@ -14,6 +16,20 @@ struct UdevUnref {
 };
 
 std::string Text(const char* value) { return value != nullptr ? std::string(value) : std::string(); }
+
+TtyDevice Describe(udev_device* device) {
+  TtyDevice found;
+  found.kernel_name = Text(udev_device_get_sysname(device));
+  // The ancestor belongs to `device` and is released with it.
+  udev_device* usb = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
+  if (usb != nullptr) {
+    found.usb_vendor = Text(udev_device_get_sysattr_value(usb, "idVendor"));
+    found.usb_product = Text(udev_device_get_sysattr_value(usb, "idProduct"));
+    found.usb_serial = Text(udev_device_get_sysattr_value(usb, "serial"));
+    found.usb_path = Text(udev_device_get_sysname(usb));
+  }
+  return found;
+}
 
 }  // namespace
 
@@ -31,17 +47,22 @@ bool ScanTtyDevicesWithUdev(std::vector<TtyDevice>& devices) {
     const std::unique_ptr<udev_device, UdevUnref> device(
         udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
     if (!device) continue;
-    TtyDevice found;
-    found.kernel_name = Text(udev_device_get_sysname(device.get()));
-    // The ancestor belongs to `device` and is released with it.
-    udev_device* usb = udev_device_get_parent_with_subsystem_devtype(device.get(), "usb", "usb_device");
-    if (usb != nullptr) {
-      found.usb_vendor = Text(udev_device_get_sysattr_value(usb, "idVendor"));
-      found.usb_product = Text(udev_device_get_sysattr_value(usb, "idProduct"));
-    }
+    TtyDevice found = Describe(device.get());
     devices.push_back(std::move(found));
   }
   return true;
+}
+
+std::optional<TtyDevice> DescribeTtyWithUdev(std::string_view device_path) {
+  std::error_code error;
+  const std::filesystem::path node = std::filesystem::canonical(std::filesystem::path(device_path), error);
+  if (error) return std::nullopt;
+  const std::unique_ptr<udev, UdevUnref> context(udev_new());
+  if (!context) return std::nullopt;
+  const std::unique_ptr<udev_device, UdevUnref> device(
+      udev_device_new_from_subsystem_sysname(context.get(), "tty", node.filename().c_str()));
+  if (!device) return std::nullopt;
+  return Describe(device.get());
 }
 
 }  // namespace vlx::posix
