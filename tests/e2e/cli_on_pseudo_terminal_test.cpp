@@ -343,6 +343,38 @@ TEST_F(CliOnPseudoTerminal, PortWithoutPermissionIsNamedWithTheReasonAndTheRemed
   sim.Stop();
 }
 
+// --list and --identify against the tool: --list sends nothing, --identify only the serial
+// number request, and both say the same as JSON.
+TEST_F(CliOnPseudoTerminal, ListAndIdentifyShowTheUnit) {
+  const RunResult list = Run({"--serial", "0x40000123"}, {"--list"});
+  EXPECT_EQ(list.update_status, 0) << list.err;
+  ASSERT_EQ(list.out.size(), 1u);
+  EXPECT_TRUE(list.out[0].starts_with("/dev/pts/")) << list.out[0];
+  EXPECT_TRUE(list.out[0].ends_with("  USB serial -  bus -  openable")) << list.out[0];
+  ASSERT_TRUE(list.transcript.is_object());
+  EXPECT_EQ(list.transcript["exchanges"], 0);
+
+  const RunResult identify = Run({"--serial", "0x40000123"}, {"--identify"});
+  EXPECT_EQ(identify.update_status, 0) << identify.err;
+  ASSERT_EQ(identify.out.size(), 2u);
+  EXPECT_EQ(identify.out[1], "  serial number 0x40000123, region EU: fits the update folder's region EU");
+  EXPECT_EQ(identify.transcript["exchanges"], 1);
+
+  // A folder for the US: the EU unit does not fit it.
+  WriteFile(folder.path() / "UpDateMng.txt", "#T# E2E\r\n#V# 1.0\r\n#D# US\r\n#S# 8\r\n#E# 10\r\n");
+  const RunResult json = Run({"--serial", "0x40000123"}, {"--identify", "--json"});
+  EXPECT_EQ(json.update_status, 9);
+  ASSERT_EQ(json.out.size(), 1u);
+  const nlohmann::json report = nlohmann::json::parse(json.out[0]);
+  EXPECT_EQ(report["outcome"], "identified");
+  EXPECT_EQ(report["expected_region"], "US");
+  ASSERT_EQ(report["units"].size(), 1u);
+  EXPECT_EQ(report["units"][0]["serial_number"], 0x40000123);
+  EXPECT_EQ(report["units"][0]["region"], "EU");
+  EXPECT_EQ(report["units"][0]["region_fits"], false);
+  EXPECT_TRUE(report["units"][0]["usb_serial"].is_null());
+}
+
 // A path given with --port that does not exist: still "no unit" for the operator, and
 // standard error and the JSON report name the path and say that it does not exist.
 TEST(CliWithoutUnit, MissingDeviceIsNamed) {
