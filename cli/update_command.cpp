@@ -233,7 +233,7 @@ class Command {
                                {"exit_status", ToInt(ExitStatus::kSuccess)},
                                {"expected_region", posix::Utf16ToUtf8(state_->descriptor.region)},
                                {"image_size", image_size},
-                               {"image_sha256", ImageFileSha256(env_.files, folder_).value_or("")},
+                               {"image_sha256", ImageSha256Json()},
                                {"plan", BlockPlanJson(plan)},
                                {"warnings", WarningsJson(findings, false)}};
       env_.out << JsonLine(report) << '\n';
@@ -244,6 +244,12 @@ class Command {
     }
     env_.out.flush();
     return ToInt(ExitStatus::kSuccess);
+  }
+
+  // The image file's SHA-256 for --check's report; null when it cannot be read whole.
+  nlohmann::json ImageSha256Json() {
+    const std::optional<std::string> sha256 = ImageFileSha256(env_.files, folder_);
+    return sha256 ? nlohmann::json(*sha256) : nlohmann::json();
   }
 
   int Finish(std::string_view outcome, ExitStatus status, const RunReport* report) {

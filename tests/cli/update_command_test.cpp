@@ -454,6 +454,7 @@ TEST(UpdateCommandTest, CheckAsJsonCarriesThePlan) {
   const nlohmann::json j = nlohmann::json::parse(r.out_lines[0]);
   EXPECT_EQ(j["outcome"], "checked");
   EXPECT_EQ(j["image_size"], 32768);
+  EXPECT_EQ(j["image_sha256"], posix::Sha256Hex(SampleImage()));
   EXPECT_EQ(j["plan"]["blocks_sent"], 2);
   EXPECT_EQ(j["plan"]["expected_duration_ms"], 5510);
 }
