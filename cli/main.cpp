@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
   env.port_holders = posix::FindPortHolders;
   env.usb_details = [](std::string_view device) {
     cli::UsbDetails details;
-    if (const std::optional<posix::TtyDevice> tty = posix::DescribeTtyWithUdev(device)) {
-      details.serial = tty->usb_serial;
-      details.bus_path = tty->usb_path;
+    if (const std::optional<posix::TtyUsbDetails> usb = posix::DescribeTtyWithUdev(device)) {
+      details.serial = usb->serial;
+      details.bus_path = usb->path;
     }
     return details;
   };

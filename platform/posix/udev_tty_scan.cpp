@@ -17,18 +17,9 @@ struct UdevUnref {
 
 std::string Text(const char* value) { return value != nullptr ? std::string(value) : std::string(); }
 
-TtyDevice Describe(udev_device* device) {
-  TtyDevice found;
-  found.kernel_name = Text(udev_device_get_sysname(device));
-  // The ancestor belongs to `device` and is released with it.
-  udev_device* usb = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
-  if (usb != nullptr) {
-    found.usb_vendor = Text(udev_device_get_sysattr_value(usb, "idVendor"));
-    found.usb_product = Text(udev_device_get_sysattr_value(usb, "idProduct"));
-    found.usb_serial = Text(udev_device_get_sysattr_value(usb, "serial"));
-    found.usb_path = Text(udev_device_get_sysname(usb));
-  }
-  return found;
+// The USB device ancestor of `device`; it belongs to `device` and is released with it.
+udev_device* UsbAncestor(udev_device* device) {
+  return udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
 }
 
 }  // namespace
@@ -47,13 +38,18 @@ bool ScanTtyDevicesWithUdev(std::vector<TtyDevice>& devices) {
     const std::unique_ptr<udev_device, UdevUnref> device(
         udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
     if (!device) continue;
-    TtyDevice found = Describe(device.get());
+    TtyDevice found;
+    found.kernel_name = Text(udev_device_get_sysname(device.get()));
+    if (udev_device* usb = UsbAncestor(device.get()); usb != nullptr) {
+      found.usb_vendor = Text(udev_device_get_sysattr_value(usb, "idVendor"));
+      found.usb_product = Text(udev_device_get_sysattr_value(usb, "idProduct"));
+    }
     devices.push_back(std::move(found));
   }
   return true;
 }
 
-std::optional<TtyDevice> DescribeTtyWithUdev(std::string_view device_path) {
+std::optional<TtyUsbDetails> DescribeTtyWithUdev(std::string_view device_path) {
   std::error_code error;
   const std::filesystem::path node = std::filesystem::canonical(std::filesystem::path(device_path), error);
   if (error) return std::nullopt;
@@ -62,7 +58,12 @@ std::optional<TtyDevice> DescribeTtyWithUdev(std::string_view device_path) {
   const std::unique_ptr<udev_device, UdevUnref> device(
       udev_device_new_from_subsystem_sysname(context.get(), "tty", node.filename().c_str()));
   if (!device) return std::nullopt;
-  return Describe(device.get());
+  TtyUsbDetails details;
+  if (udev_device* usb = UsbAncestor(device.get()); usb != nullptr) {
+    details.serial = Text(udev_device_get_sysattr_value(usb, "serial"));
+    details.path = Text(udev_device_get_sysname(usb));
+  }
+  return details;
 }
 
 }  // namespace vlx::posix

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,9 +15,15 @@ namespace vlx::posix {
 // device database cannot be read (`devices` may then hold a part of the list).
 bool ScanTtyDevicesWithUdev(std::vector<TtyDevice>& devices);
 
-// The tty device behind `device_path` ("/dev/ttyACM0", or a link to it) as the device
-// database has it; nothing when the path names no tty device udev knows (a pseudo-terminal
-// has no USB fields, a missing path no entry).
-std::optional<TtyDevice> DescribeTtyWithUdev(std::string_view device_path);
+// What the device database says of the USB device behind a tty device.
+struct TtyUsbDetails {
+  std::string serial;  // the USB device's serial number attribute; empty when it has none
+  std::string path;    // the USB device's place on the bus ("1-1.2"); empty without one
+};
+
+// For the tty device behind `device_path` ("/dev/ttyACM0", or a link to it); nothing when the
+// path names no tty device udev knows (a missing path), empty fields for one without a USB
+// device (a pseudo-terminal).
+std::optional<TtyUsbDetails> DescribeTtyWithUdev(std::string_view device_path);
 
 }  // namespace vlx::posix

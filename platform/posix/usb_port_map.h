@@ -48,8 +48,6 @@ struct TtyDevice {
   std::string kernel_name;
   std::string usb_vendor;
   std::string usb_product;
-  std::string usb_serial;  // the USB device's serial number attribute; empty when it has none
-  std::string usb_path;    // the USB device's place on the bus ("1-1.2"); empty without one
 };
 
 // Sets the table entry of every device that has a port number and whose USB ancestor
