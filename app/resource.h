@@ -30,6 +30,31 @@
 #define IDS_WRONG_REGION                1010
 #define IDS_NO_SERIAL_NUMBER            1011
 #define IDS_CHOOSE_FOLDER               1020
+// Remedies and explanations of the command-line updater.
+#define IDS_REMEDY_PERMISSION           1100
+#define IDS_REMEDY_BUSY                 1101
+#define IDS_REMEDY_NO_DEVICE            1102
+#define IDS_REMEDY_OTHER                1103
+#define IDS_CODE_REOPEN                 1200
+#define IDS_CODE_RANGE_REFUSED          1201
+#define IDS_CODE_FLUSH                  1202
+#define IDS_CODE_WRITE                  1203
+#define IDS_CODE_NO_ANSWER              1204
+#define IDS_CODE_START_BYTE             1205
+#define IDS_CODE_COMMAND_BYTE           1206
+#define IDS_CODE_STATUS_09              1207
+#define IDS_CODE_STATUS_0F              1208
+#define IDS_CODE_STATUS_NAK             1209
+#define IDS_CODE_STATUS_OTHER           1210
+#define IDS_CODE_SUM                    1211
+#define IDS_CODE_ANSWER_TOO_LARGE       1212
+#define IDS_CODE_INNER_HEADER_SHORT     1213
+#define IDS_CODE_INNER_LENGTH_OVERRUN   1214
+#define IDS_CODE_UNKNOWN                1215
+#define IDS_ADVICE_LINK                 1250
+#define IDS_ADVICE_REFUSED              1251
+#define IDS_ADVICE_GARBLED              1252
+#define IDS_ADVICE_FILES                1253
 
 // Controls of the main dialog.
 #define IDC_UPDATE_BUTTON               1000

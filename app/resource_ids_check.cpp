@@ -20,6 +20,30 @@ static_assert(IDS_UPDATING == kStrUpdating);
 static_assert(IDS_WRONG_REGION == kStrWrongRegion);
 static_assert(IDS_NO_SERIAL_NUMBER == kStrNoSerialNumber);
 static_assert(IDS_CHOOSE_FOLDER == kStrChooseFolder);
+static_assert(IDS_REMEDY_PERMISSION == kStrRemedyPermission);
+static_assert(IDS_REMEDY_BUSY == kStrRemedyBusy);
+static_assert(IDS_REMEDY_NO_DEVICE == kStrRemedyNoDevice);
+static_assert(IDS_REMEDY_OTHER == kStrRemedyOther);
+static_assert(IDS_CODE_REOPEN == kStrCodeReopen);
+static_assert(IDS_CODE_RANGE_REFUSED == kStrCodeRangeRefused);
+static_assert(IDS_CODE_FLUSH == kStrCodeFlush);
+static_assert(IDS_CODE_WRITE == kStrCodeWrite);
+static_assert(IDS_CODE_NO_ANSWER == kStrCodeNoAnswer);
+static_assert(IDS_CODE_START_BYTE == kStrCodeStartByte);
+static_assert(IDS_CODE_COMMAND_BYTE == kStrCodeCommandByte);
+static_assert(IDS_CODE_STATUS_09 == kStrCodeStatus09);
+static_assert(IDS_CODE_STATUS_0F == kStrCodeStatus0F);
+static_assert(IDS_CODE_STATUS_NAK == kStrCodeStatusNak);
+static_assert(IDS_CODE_STATUS_OTHER == kStrCodeStatusOther);
+static_assert(IDS_CODE_SUM == kStrCodeSum);
+static_assert(IDS_CODE_ANSWER_TOO_LARGE == kStrCodeAnswerTooLarge);
+static_assert(IDS_CODE_INNER_HEADER_SHORT == kStrCodeInnerHeaderShort);
+static_assert(IDS_CODE_INNER_LENGTH_OVERRUN == kStrCodeInnerLengthOverrun);
+static_assert(IDS_CODE_UNKNOWN == kStrCodeUnknown);
+static_assert(IDS_ADVICE_LINK == kStrAdviceLink);
+static_assert(IDS_ADVICE_REFUSED == kStrAdviceRefused);
+static_assert(IDS_ADVICE_GARBLED == kStrAdviceGarbled);
+static_assert(IDS_ADVICE_FILES == kStrAdviceFiles);
 
 }  // namespace
 }  // namespace vlx

@@ -34,6 +34,17 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.add_flag("--check", options.check,
                "Check the control file and the image, print the block plan and the expected\n"
                "duration; no port is touched");
+  CLI::Option* list = app.add_flag(
+      "--list", options.list,
+      "List the units found (device, USB serial number and bus path, whether each opens and why\n"
+      "not) without sending anything");
+  CLI::Option* identify = app.add_flag(
+      "--identify", options.identify,
+      "As --list, and read each unit's serial number and region (that exchange only) and say\n"
+      "whether the region fits the update folder's control file");
+  list->excludes("--check");
+  identify->excludes("--check");
+  list->excludes(identify);
   app.add_option("--trace", options.trace,
                  "Write every frame sent and received, with its time, as hex to FILE")
       ->type_name("FILE");

@@ -12,6 +12,8 @@ struct CliOptions {
   std::optional<std::string> trace;  // --trace: file that receives every frame
   bool json = false;                 // --json: one JSON object instead of the text lines
   bool check = false;                // --check: check the files and print the plan only
+  bool list = false;                 // --list: the units found, test-opened, nothing sent
+  bool identify = false;             // --identify: as --list, and each unit's serial number
 };
 
 struct ParsedCommandLine {

@@ -21,6 +21,9 @@ enum class ExitStatus : int {
   kNoSerialNumber = 8,
   kWrongRegion = 9,
   kImageNotLoaded = 10,   // image missing, unreadable, or shorter than 32 blocks / the range
+  // --check only: what no run could get past, told apart from unreadable files.
+  kNoSuchRegion = 11,     // the control file names a region that no unit reports
+  kImageTooShort = 12,    // the image was read but cannot serve the 32 sums and the range
 };
 
 // How an update run's outcome ends the process. kNotRun (no run at all) counts as a usage
@@ -32,6 +35,10 @@ std::string_view OutcomeName(RunOutcome outcome);
 
 // The table of statuses, one "  N  meaning" line each, for --help and the README.
 std::string ExitStatusTable();
+
+// Machine names of the two --check outcomes that no run outcome stands for.
+inline constexpr std::string_view kNoSuchRegionOutcome = "no_such_region";
+inline constexpr std::string_view kImageTooShortOutcome = "image_too_short";
 
 constexpr int ToInt(ExitStatus status) { return static_cast<int>(status); }
 

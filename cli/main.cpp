@@ -12,6 +12,8 @@
 
 #if defined(_WIN32)
 #include "platform/win32/command_line.h"
+#else
+#include "platform/posix/udev_tty_scan.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -59,5 +61,17 @@ int main(int argc, char** argv) {
       },
   };
   env.user_language = cli::native::UserLanguage();
+  env.port_holders = cli::native::FindPortHolders;
+#if !defined(_WIN32)
+  // The unit's USB serial number and bus path, as udev keeps them.
+  env.usb_details = [](std::string_view device) {
+    cli::UsbDetails details;
+    if (const std::optional<posix::TtyUsbDetails> usb = posix::DescribeTtyWithUdev(device)) {
+      details.serial = usb->serial;
+      details.bus_path = usb->path;
+    }
+    return details;
+  };
+#endif
   return cli::RunCommand(parsed.options, env);
 }

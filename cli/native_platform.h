@@ -1,12 +1,14 @@
 // The platform layer of the system the updater is built for, under one name (`native`), so
 // that the command is written once for Linux and Windows. Both layers offer the same narrow
 // interfaces: text conversion at the edges, the system's words for its errors, the program's
-// files, the standard streams, stop requests, the user's language and the start-up
-// (program_setup.h).
+// files, the standard streams, stop requests, the user's language, the start-up
+// (program_setup.h), SHA-256 and who holds a port.
 #pragma once
 
 #if defined(_WIN32)
+#include "platform/win32/port_holders.h"
 #include "platform/win32/program_setup.h"
+#include "platform/win32/sha256.h"
 #include "platform/win32/standard_streams.h"
 #include "platform/win32/stop_signals.h"
 #include "platform/win32/system_error_text.h"
@@ -19,8 +21,10 @@ namespace native = ::vlx::win32;
 using NativeProgramFiles = ::vlx::Win32ProgramFiles;
 }  // namespace vlx::cli
 #else
+#include "platform/posix/port_holders.h"
 #include "platform/posix/posix_program_files.h"
 #include "platform/posix/program_setup.h"
+#include "platform/posix/sha256.h"
 #include "platform/posix/standard_streams.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/posix/system_error_text.h"

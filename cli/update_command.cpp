@@ -12,14 +12,18 @@
 #include "cli/console_message_sink.h"
 #include "cli/exit_status.h"
 #include "cli/json_report.h"
+#include "cli/list_command.h"
 #include "cli/native_platform.h"
 #include "cli/port_fault_text.h"
+#include "cli/run_explanation.h"
 #include "cli/trace_port.h"
+#include "cli/traceability.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
 #include "update/sequence_rules.h"
 #include "update/string_ids.h"
 #include "update/text_format.h"
+#include "update/unit_discovery.h"
 #include "update/update_controller.h"
 #include "update/update_services.h"
 #include "update/update_state.h"
@@ -29,8 +33,9 @@ namespace {
 
 constexpr std::string_view kBadControlFileOutcome = "bad_control_file";
 
-// Why a file of the program could not be used, for standard error; empty when the system's
-// own message says enough.
+// Why a file of the program could not be used, for standard error, with the path that was
+// used: the operator's message does not name the file, and "missing" is not what to look for
+// when the file is there but too long or unreadable.
 std::string FileProblem(std::u16string_view folder, std::u16string_view name, FileReadStatus status,
                         std::uint64_t file_size, std::uint64_t size_limit) {
   const std::string path = native::Utf16ToUtf8(ProgramFilePath(folder, name));
@@ -39,9 +44,16 @@ std::string FileProblem(std::u16string_view folder, std::u16string_view name, Fi
     case FileReadStatus::kTooLarge:
       return "vlx880gw-update: " + path + ": " + std::to_string(file_size) + " bytes is too large (at most " +
              std::to_string(size_limit) + ")\n";
-    case FileReadStatus::kOk:
     case FileReadStatus::kCannotOpen:
-    case FileReadStatus::kReadError: break;
+      return "vlx880gw-update: " + path + ": cannot be opened (missing, no permission, or in use); use --dir " +
+             "to name the folder that holds it\n";
+    case FileReadStatus::kReadError: return "vlx880gw-update: " + path + ": reading failed part-way\n";
+    case FileReadStatus::kOk:
+      if (name == kFirmwareFileName && size_limit != 0) {
+        return "vlx880gw-update: " + path + ": " + std::to_string(file_size) +
+               " bytes is too short for the 32 block sums and the control file's range\n";
+      }
+      break;
   }
   return {};
 }
@@ -109,8 +121,12 @@ class Command {
     }
 
     const std::int32_t read = ReadUpdateControlFile(env_.files, folder_, messages_, state_->descriptor);
-    if (read == kControlFilePathTooLong) {
-      env_.err << FileProblem(folder_, kControlFileName, FileReadStatus::kPathTooLong, 0, 0);
+    if (read < 0) {
+      env_.err << FileProblem(folder_, kControlFileName,
+                              read == kControlFilePathTooLong ? FileReadStatus::kPathTooLong
+                              : read == kControlFileReadError ? FileReadStatus::kReadError
+                                                              : FileReadStatus::kCannotOpen,
+                              0, 0);
     }
     if (read < 0) {
       // As the desktop program does before it ends: the message, with the information icon.
@@ -121,7 +137,9 @@ class Command {
     state_->step_total = StepTotal(d);
     console_.PrintLine(FormatWindowTitle(d.title, d.version, d.region));
 
+    control_read_ = true;
     if (options_.check) return Check();
+    image_sha256_ = ImageFileSha256(env_.files, folder_);  // the file as the run starts to use it
 
     PortLibrary& ports = env_.ports();
     std::unique_ptr<TracingPortLibrary> tracing;
@@ -143,6 +161,7 @@ class Command {
     const RunReport& report = controller.LastReport();
     WriteWarnings(report.findings, report.outcome == RunOutcome::kSucceeded);
     if (!options_.json) ReportPortCauses(report);
+    ReportFileCauses(report.outcome);
     return Finish(OutcomeName(report.outcome), ExitStatusFor(report.outcome), &report);
   }
 
@@ -157,28 +176,47 @@ class Command {
   }
 
   // The system's reasons behind the outcome go to standard error, after the program's own
-  // texts: which candidate could not be opened and why, or what failed on the unit's port.
+  // texts: which candidate could not be opened, why and what to do, what failed on the
+  // unit's port, and what a failed run's code means.
   void ReportPortCauses(const RunReport& report) {
-    if (report.outcome == RunOutcome::kNoUnit || report.outcome == RunOutcome::kSeveralUnits) {
-      for (const PortTrial& trial : report.candidates) {
-        if (trial.open.ok()) continue;
-        env_.err << "vlx880gw-update: " << PortFaultText({PortOperation::kOpen, trial.open, trial.port.device})
-                 << '\n';
-      }
+    WriteRunExplanation(env_.err, report, {messages_, env_.port_holders});
+  }
+
+  // The files behind an outcome that the operator's message does not name.
+  void ReportFileCauses(RunOutcome outcome) {
+    if (outcome == RunOutcome::kBadBlockRange) {
+      env_.err << "vlx880gw-update: " << native::Utf16ToUtf8(ProgramFilePath(folder_, kControlFileName))
+               << ": block range " << state_->descriptor.first_block << " to " << state_->descriptor.end_block
+               << " lies outside blocks 0 to 32\n";
     }
-    if (report.port_fault) env_.err << "vlx880gw-update: " << PortFaultText(*report.port_fault) << '\n';
+    if (outcome == RunOutcome::kImageNotLoaded) {
+      env_.err << "vlx880gw-update: " << native::Utf16ToUtf8(ProgramFilePath(folder_, kFirmwareFileName))
+               << ": missing, unreadable, or too short for the control file's range (--check says which)\n";
+    }
     env_.err.flush();
   }
 
   int Check() {
     if (CheckBlockRange(state_->descriptor) != BlockRangeProblem::kOk) {
       messages_.MessageBox(messages_.LoadResString(kStrBadControlFile), MB_OK);
+      ReportFileCauses(RunOutcome::kBadBlockRange);
       return Finish(OutcomeName(RunOutcome::kBadBlockRange), ExitStatus::kBadBlockRange, nullptr);
+    }
+    if (!IsUnitRegion(state_->descriptor.region)) {
+      // No unit would ever match: every run of these files ends with the wrong-region message.
+      env_.err << "vlx880gw-update: " << native::Utf16ToUtf8(ProgramFilePath(folder_, kControlFileName))
+               << ": region \"" << Console::TerminalText(state_->descriptor.region)
+               << "\" is none that a unit can have (US, EU or JP)\n";
+      return Finish(kNoSuchRegionOutcome, ExitStatus::kNoSuchRegion, nullptr);
     }
     ImageFileRead image_read;
     if (!LoadFirmwareImage(env_.files, folder_, messages_, *state_, &image_read)) {
       env_.err << FileProblem(folder_, kFirmwareFileName, image_read.status, image_read.file_size,
                               kMaxImageFileSize);
+      // Read whole and still refused: it is too short for what the control file asks.
+      if (image_read.status == FileReadStatus::kOk) {
+        return Finish(kImageTooShortOutcome, ExitStatus::kImageTooShort, nullptr);
+      }
       return Finish(OutcomeName(RunOutcome::kImageNotLoaded), ExitStatus::kImageNotLoaded, nullptr);
     }
     const std::uint64_t image_size = image_read.file_size;
@@ -194,6 +232,7 @@ class Command {
                                {"exit_status", ToInt(ExitStatus::kSuccess)},
                                {"expected_region", native::Utf16ToUtf8(state_->descriptor.region)},
                                {"image_size", image_size},
+                               {"image_sha256", ImageSha256Json()},
                                {"plan", BlockPlanJson(plan)},
                                {"warnings", WarningsJson(findings, false)}};
       env_.out << JsonLine(report) << '\n';
@@ -206,6 +245,12 @@ class Command {
     return ToInt(ExitStatus::kSuccess);
   }
 
+  // The image file's SHA-256 for --check's report; null when it cannot be read whole.
+  nlohmann::json ImageSha256Json() {
+    const std::optional<std::string> sha256 = ImageFileSha256(env_.files, folder_);
+    return sha256 ? nlohmann::json(*sha256) : nlohmann::json();
+  }
+
   int Finish(std::string_view outcome, ExitStatus status, const RunReport* report) {
     if (options_.json) {
       JsonReportInput input;
@@ -216,7 +261,11 @@ class Command {
       input.step_total = state_->step_total;
       input.message = LastMessage(console_);
       input.boxes = console_.Boxes();
-      env_.out << JsonLine(MakeJsonReport(input)) << '\n';
+      nlohmann::json json = MakeJsonReport(input);
+      if (report != nullptr) AddRunExplanation(json, *report, {messages_, env_.port_holders});
+      AddTraceability(json, report, control_read_ ? &state_->descriptor : nullptr,
+                      messages_.LoadResString(kStrCaption), image_sha256_);
+      env_.out << JsonLine(json) << '\n';
       env_.out.flush();
     }
     return ToInt(status);
@@ -232,11 +281,14 @@ class Command {
   std::unique_ptr<SharedUpdateState> state_;
   std::u16string folder_;
   std::ofstream trace_;
+  bool control_read_ = false;
+  std::optional<std::string> image_sha256_;
 };
 
 }  // namespace
 
 int RunCommand(const CliOptions& options, CommandEnvironment& env) {
+  if (options.list || options.identify) return RunListCommand(options, env);
   Command command(options, env);
   return command.Run();
 }

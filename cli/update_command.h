@@ -10,14 +10,24 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "cli/cli_options.h"
+#include "cli/open_remedy.h"
 #include "cli/progress_renderer.h"
 #include "link/clock.h"
 #include "link/port_library.h"
 #include "update/program_files.h"
 
 namespace vlx::cli {
+
+// What the system knows of the USB device behind a port (udev, on Linux); empty
+// fields where it knows nothing.
+struct UsbDetails {
+  std::string serial;
+  std::string bus_path;
+};
+using UsbDetailsLookup = std::function<UsbDetails(std::string_view device)>;
 
 struct CommandEnvironment {
   ProgramFiles& files;
@@ -28,9 +38,13 @@ struct CommandEnvironment {
   // The port library of the run (a device named with --port opens through it as well), asked
   // for only when a run needs the ports; whoever supplies it keeps it beyond the command.
   std::function<PortLibrary&()> ports;
-  // The user's language (platform/posix/user_language.h); it chooses between the English and
+  // The user's language (native::UserLanguage); it chooses between the English and
   // the built-in Japanese texts when no resource library lies beside the program.
   std::string user_language = {};
+  // Who holds a port that is in use (native::FindPortHolders); empty: nobody is named.
+  PortHolderLookup port_holders = {};
+  // For --list and --identify; empty: no USB details are shown.
+  UsbDetailsLookup usb_details = {};
 };
 
 // Returns the process's exit status (exit_status.h).

@@ -23,4 +23,32 @@ inline constexpr std::uint32_t kStrNoSerialNumber = 1011;
 // Caption of the folder chooser of a desktop program that has no update files beside it.
 inline constexpr std::uint32_t kStrChooseFolder = 1020;
 
+// What to do about a port that cannot be opened (the command-line updater).
+inline constexpr std::uint32_t kStrRemedyPermission = 1100;
+inline constexpr std::uint32_t kStrRemedyBusy = 1101;
+inline constexpr std::uint32_t kStrRemedyNoDevice = 1102;
+inline constexpr std::uint32_t kStrRemedyOther = 1103;
+
+// What a failed run's code means, and what to try (the command-line updater).
+inline constexpr std::uint32_t kStrCodeReopen = 1200;
+inline constexpr std::uint32_t kStrCodeRangeRefused = 1201;
+inline constexpr std::uint32_t kStrCodeFlush = 1202;
+inline constexpr std::uint32_t kStrCodeWrite = 1203;
+inline constexpr std::uint32_t kStrCodeNoAnswer = 1204;
+inline constexpr std::uint32_t kStrCodeStartByte = 1205;
+inline constexpr std::uint32_t kStrCodeCommandByte = 1206;
+inline constexpr std::uint32_t kStrCodeStatus09 = 1207;
+inline constexpr std::uint32_t kStrCodeStatus0F = 1208;
+inline constexpr std::uint32_t kStrCodeStatusNak = 1209;
+inline constexpr std::uint32_t kStrCodeStatusOther = 1210;
+inline constexpr std::uint32_t kStrCodeSum = 1211;
+inline constexpr std::uint32_t kStrCodeAnswerTooLarge = 1212;
+inline constexpr std::uint32_t kStrCodeInnerHeaderShort = 1213;
+inline constexpr std::uint32_t kStrCodeInnerLengthOverrun = 1214;
+inline constexpr std::uint32_t kStrCodeUnknown = 1215;
+inline constexpr std::uint32_t kStrAdviceLink = 1250;
+inline constexpr std::uint32_t kStrAdviceRefused = 1251;
+inline constexpr std::uint32_t kStrAdviceGarbled = 1252;
+inline constexpr std::uint32_t kStrAdviceFiles = 1253;
+
 }  // namespace vlx

@@ -61,11 +61,13 @@ FindResult FindUnitPort(PortLibrary& ports, std::span<const std::string> named_d
   }
 
   int answering = 0;
+  bool refused = false;
   // Every candidate is tried: a second unit must be noticed, not hidden behind the first.
   for (const PortCandidate& candidate : candidates) {
     PortHandle handle = 0;
     const PortResult opened = OpenUnitPort(ports, candidate, handle);
     result.tried.push_back({candidate, opened});
+    if (OpenRefusedByPresentDevice(opened)) refused = true;
     // Only a plain open is a unit that answers; a port that opens with a reservation is
     // neither counted nor closed.
     if (!opened.ok() || opened.value() != 0) continue;
@@ -77,10 +79,24 @@ FindResult FindUnitPort(PortLibrary& ports, std::span<const std::string> named_d
   if (answering == 1) {
     result.outcome = FindOutcome::kOneFound;
   } else {
-    result.outcome = answering == 0 ? FindOutcome::kNoneFound : FindOutcome::kSeveralFound;
+    if (answering > 1) {
+      result.outcome = FindOutcome::kSeveralFound;
+    } else {
+      result.outcome = refused ? FindOutcome::kNoneOpenable : FindOutcome::kNoneFound;
+    }
     result.port = {};
   }
   return result;
+}
+
+bool OpenRefusedByPresentDevice(const PortResult& open) {
+  if (open.ok()) return false;
+  switch (open.failure()) {
+    case PortFailure::kNotFound:
+    case PortFailure::kNoSuchPort:
+    case PortFailure::kGone: return false;
+    default: return true;
+  }
 }
 
 std::u16string RegionText(std::uint32_t serial_number) {
@@ -89,6 +105,10 @@ std::u16string RegionText(std::uint32_t serial_number) {
     case kRegionEu: return u"EU";
     default: return u"JP";
   }
+}
+
+bool IsUnitRegion(std::u16string_view region) {
+  return region == u"US" || region == u"EU" || region == u"JP";
 }
 
 IdentifyResult IdentifyUnit(PortLibrary& ports, Clock& clock, SharedUpdateState& state,

@@ -27,7 +27,10 @@ struct PortTrial {
   PortResult open;
 };
 
-enum class FindOutcome { kNoneFound, kSeveralFound, kOneFound };
+// kNoneOpenable: no candidate opened plainly, and at least one of them exists but refused the
+// open (no permission, held by another program...): a unit is there that this user cannot
+// reach, which is no reason to ask for a unit to be plugged in.
+enum class FindOutcome { kNoneFound, kSeveralFound, kOneFound, kNoneOpenable };
 struct FindResult {
   FindOutcome outcome = FindOutcome::kNoneFound;
   PortCandidate port;                  // with kOneFound
@@ -40,6 +43,10 @@ struct FindResult {
 // identifier. Test-opens each and counts those that open plainly (success with value 0).
 // Leaves no port open.
 FindResult FindUnitPort(PortLibrary& ports, std::span<const std::string> named_devices = {});
+
+// True when a failed open means that a device is there but refused this open, as opposed to a
+// device that does not exist (any more) or a number the library does not serve.
+bool OpenRefusedByPresentDevice(const PortResult& open);
 
 enum class IdentifyOutcome { kIdentified, kOpenFailed, kNoSerialNumber, kRegionMismatch };
 struct IdentifyResult {
@@ -57,6 +64,10 @@ inline constexpr std::size_t kSerialReceiveArea = 256;
 
 // "US" for region code 3, "EU" for 4, "JP" for every other code (top four bits).
 std::u16string RegionText(std::uint32_t serial_number);
+
+// True for a region text that some unit can report ("US", "EU" or "JP"): a control file
+// that names any other region can never match a unit.
+bool IsUnitRegion(std::u16string_view region);
 
 // Records `port` as the unit port, opens it into state.port_handle, reads the serial number
 // and compares its region with the descriptor's; closes the port on every path it opened.

@@ -64,12 +64,18 @@ void UpdateController::StartUpdate() {
     case FindOutcome::kSeveralFound:
       end_early(RunOutcome::kSeveralUnits, kStrSeveralUnits, MB_ICONINFORMATION);
       return;
+    case FindOutcome::kNoneOpenable:
+      // A unit is plugged in but this user or this moment cannot have its port: asking for
+      // a unit to be connected would send the operator the wrong way.
+      end_early(RunOutcome::kOpenFailed, kStrOpenError, MB_OK);
+      return;
     case FindOutcome::kOneFound: break;
   }
   report_.unit_port = found.port;
 
   const IdentifyResult identity = IdentifyUnit(services_.ports, services_.clock, state_, found.port);
   report_.unit_region = identity.region;
+  if (!identity.region.empty()) report_.unit_serial_number = identity.serial_number;
   report_.port_fault = identity.fault;
   switch (identity.outcome) {
     case IdentifyOutcome::kOpenFailed:

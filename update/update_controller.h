@@ -24,7 +24,7 @@ enum class RunOutcome {
   kBadBlockRange,   // refused before any port was opened
   kNoUnit,
   kSeveralUnits,
-  kOpenFailed,
+  kOpenFailed,      // units found but none could be opened, or the one found failed to open
   kNoSerialNumber,
   kWrongRegion,
   kImageNotLoaded,
@@ -37,6 +37,7 @@ struct RunReport {
   PortCandidate unit_port;           // the one unit found (number 0 and no device: none)
   std::vector<PortTrial> candidates; // every candidate port and how its test-open went
   std::u16string unit_region;        // region text of the unit, when its serial number was read
+  std::optional<std::uint32_t> unit_serial_number;  // when its serial number was read
   // The port's own cause (system error included) when a port operation decided the outcome.
   std::optional<PortFault> port_fault;
   std::int32_t blocks_sent = 0;

@@ -2,7 +2,9 @@
 
 #include <libudev.h>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace vlx::posix {
 namespace {
@@ -14,6 +16,11 @@ struct UdevUnref {
 };
 
 std::string Text(const char* value) { return value != nullptr ? std::string(value) : std::string(); }
+
+// The USB device ancestor of `device`; it belongs to `device` and is released with it.
+udev_device* UsbAncestor(udev_device* device) {
+  return udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
+}
 
 }  // namespace
 
@@ -33,15 +40,30 @@ bool ScanTtyDevicesWithUdev(std::vector<TtyDevice>& devices) {
     if (!device) continue;
     TtyDevice found;
     found.kernel_name = Text(udev_device_get_sysname(device.get()));
-    // The ancestor belongs to `device` and is released with it.
-    udev_device* usb = udev_device_get_parent_with_subsystem_devtype(device.get(), "usb", "usb_device");
-    if (usb != nullptr) {
+    if (udev_device* usb = UsbAncestor(device.get()); usb != nullptr) {
       found.usb_vendor = Text(udev_device_get_sysattr_value(usb, "idVendor"));
       found.usb_product = Text(udev_device_get_sysattr_value(usb, "idProduct"));
     }
     devices.push_back(std::move(found));
   }
   return true;
+}
+
+std::optional<TtyUsbDetails> DescribeTtyWithUdev(std::string_view device_path) {
+  std::error_code error;
+  const std::filesystem::path node = std::filesystem::canonical(std::filesystem::path(device_path), error);
+  if (error) return std::nullopt;
+  const std::unique_ptr<udev, UdevUnref> context(udev_new());
+  if (!context) return std::nullopt;
+  const std::unique_ptr<udev_device, UdevUnref> device(
+      udev_device_new_from_subsystem_sysname(context.get(), "tty", node.filename().c_str()));
+  if (!device) return std::nullopt;
+  TtyUsbDetails details;
+  if (udev_device* usb = UsbAncestor(device.get()); usb != nullptr) {
+    details.serial = Text(udev_device_get_sysattr_value(usb, "serial"));
+    details.path = Text(udev_device_get_sysname(usb));
+  }
+  return details;
 }
 
 }  // namespace vlx::posix

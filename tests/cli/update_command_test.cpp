@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/code_explanations.h"
 #include "cli/exit_status.h"
 #include "cli/progress_renderer.h"
 #include "cli/native_platform.h"
@@ -22,6 +23,7 @@
 #include "support/cli_rig.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
+#include "update/string_ids.h"
 
 namespace vlx::cli_test {
 namespace {
@@ -252,6 +254,136 @@ TEST(UpdateCommandTest, PortFailuresNameTheDeviceAndTheSystemsReason) {
   }
 }
 
+// A unit that is there but cannot be opened is an open failure, not "no unit": each device
+// with its reason and the remedy on standard error, and the same in the JSON report.
+TEST(UpdateCommandTest, UnitsFoundButNoneOpenableSayWhyAndWhatToDo) {
+  struct Case {
+    const char* what;
+    PortResult open;
+    ExitStatus status;
+    const char* remedy;   // the start of the remedy, in the built-in texts
+    bool held;            // the holder is named
+  };
+  for (const Case& c :
+       {Case{"no permission", PortResult::Failed(PortFailure::kNoPermission, EACCES), ExitStatus::kOpenFailed,
+             "このユーザーにはポートを開く権限がありません。udevルール60-vlx880gw.rules", false},
+        Case{"in use", PortResult::Failed(PortFailure::kBusy, EBUSY), ExitStatus::kOpenFailed,
+             "ポートは別のプログラムが使用中です。", true},
+        Case{"gone", PortResult::Failed(PortFailure::kNotFound, ENOENT), ExitStatus::kNoUnit,
+             "このデバイスはありません", false}}) {
+    SCOPED_TRACE(c.what);
+    for (const bool json : {false, true}) {
+      CommandRig rig;
+      rig.ports.SetMarkedPorts({3, 5});
+      rig.ports.FailOpensFrom(1, c.open);
+      std::vector<std::string> asked;
+      rig.holders = [&asked](std::string_view device) {
+        asked.emplace_back(device);
+        return std::vector<cli::native::PortHolder>{{4242, "minicom"}, {77, "bad\x1b]0;name"}};
+      };
+      std::vector<std::string> args{"--dir", CommandRig::kDir};
+      if (json) args.emplace_back("--json");
+      const CommandResult r = rig.Run(args);
+      EXPECT_EQ(r.exit_status, ToInt(c.status)) << r.out << r.err;
+      const std::vector<std::string> expected_asked =
+          c.held ? std::vector<std::string>{"sim:3", "sim:5"} : std::vector<std::string>{};
+      EXPECT_EQ(asked, expected_asked);
+      if (!json) {
+        EXPECT_EQ(r.out_lines.back(), c.status == ExitStatus::kOpenFailed ? kCaption + "USBオープンエラー"
+                                                                           : "  VLX880GWをUSB接続して下さい。");
+        for (const std::string& device : {std::string("sim:3"), std::string("sim:5")}) {
+          const std::string reason = "vlx880gw-update: " + device + ": open failed: " +
+                                     std::string(PortFailureText(c.open.failure())) + " (errno ";
+          EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+          const std::size_t remedy = r.err.find("vlx880gw-update: " + device + ": " + c.remedy);
+          EXPECT_NE(remedy, std::string::npos) << r.err;
+          EXPECT_EQ(r.err.find("vlx880gw-update: " + device + ": held by pid 4242 (minicom), pid 77 (bad?]0;name)\n") !=
+                        std::string::npos,
+                    c.held)
+              << r.err;
+        }
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "a process name reached the terminal as a control";
+        continue;
+      }
+      const nlohmann::json j = nlohmann::json::parse(r.out_lines.at(0));
+      EXPECT_EQ(j["outcome"], c.status == ExitStatus::kOpenFailed ? "open_failed" : "no_unit");
+      ASSERT_EQ(j["candidates"].size(), 2u);
+      for (const nlohmann::json& candidate : j["candidates"]) {
+        EXPECT_FALSE(candidate["opened"].get<bool>());
+        EXPECT_NE(candidate["remedy"].get<std::string>().find(c.remedy), std::string::npos) << candidate.dump();
+        EXPECT_EQ(candidate["held_by"].size(), c.held ? 2u : 0u) << candidate.dump();
+      }
+      if (c.held) {
+        EXPECT_EQ(j["candidates"][0]["held_by"][0], (nlohmann::json{{"pid", 4242}, {"command", "minicom"}}));
+      }
+      EXPECT_TRUE(j["code_meaning"].is_null());
+    }
+  }
+}
+
+// A failed run's code is explained in one line on standard error and as two fields of the
+// JSON report; the report on standard output stays the system's own.
+TEST(UpdateCommandTest, AFailedRunsCodeIsExplained) {
+  CommandRig rig;
+  AddFault(rig, "verify:block=8:status=0x15");
+  const CommandResult text = rig.Run({"--dir", CommandRig::kDir});
+  EXPECT_EQ(text.exit_status, ToInt(ExitStatus::kUpdateFailed));
+  EXPECT_EQ(text.out_lines.back(), "アップデート失敗(code=-24)");
+  EXPECT_NE(text.err.find("vlx880gw-update: code -24: RFモジュールがブロックを拒否しました(NAK)。 "
+                          "VLX880GWの電源を入れ直してからやり直して下さい。"),
+            std::string::npos)
+      << text.err;
+
+  CommandRig json_rig;
+  AddFault(json_rig, "verify:block=8:status=0x15");
+  const CommandResult json = json_rig.Run({"--dir", CommandRig::kDir, "--json"});
+  const nlohmann::json j = nlohmann::json::parse(json.out_lines.at(0));
+  EXPECT_EQ(j["code"], -24);
+  EXPECT_EQ(j["code_meaning"], "RFモジュールがブロックを拒否しました(NAK)。") << j.dump();
+  EXPECT_NE(j["code_advice"].get<std::string>().find("RFモジュールの点検"), std::string::npos);
+
+  CommandRig success;
+  const nlohmann::json ok = nlohmann::json::parse(success.Run({"--dir", CommandRig::kDir, "--json"}).out_lines.at(0));
+  EXPECT_TRUE(ok["code_meaning"].is_null());
+  EXPECT_TRUE(ok["code_advice"].is_null());
+}
+
+// The report ties the run to the unit and the files: serial number, region, the control
+// file's title and version as written, the image file's SHA-256.
+TEST(UpdateCommandTest, JsonReportCarriesWhatTracesTheRun) {
+  CommandRig rig;
+  rig.unit.base_unit().SetSerialNumber(0x40012345);
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--json"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out_lines.at(0));
+  EXPECT_EQ(j["serial_number"], 0x40012345);
+  EXPECT_EQ(j["region"], "EU");
+  EXPECT_EQ(j["title"], "Model A");
+  EXPECT_EQ(j["version"], "2.10");
+  const std::vector<std::uint8_t> image = SampleImage();
+  EXPECT_EQ(j["image_sha256"], cli::native::Sha256Hex(image));
+
+  CommandRig without;
+  without.files.RemoveAt(InDir(kControlFileName));
+  const nlohmann::json none =
+      nlohmann::json::parse(without.Run({"--dir", CommandRig::kDir, "--json"}).out_lines.at(0));
+  EXPECT_TRUE(none["serial_number"].is_null());
+  EXPECT_TRUE(none["title"].is_null());
+  EXPECT_TRUE(none["version"].is_null());
+}
+
+// Every code a run can end with has a meaning of its own and advice; an unknown one says so.
+TEST(CodeExplanations, EveryDefinedCodeHasItsOwnMeaning) {
+  std::set<std::uint32_t> meanings;
+  for (const std::int32_t code : {-4, -5, -9, -10, -11, -20, -21, -22, -23, -24, -25, -26, -30, -31, -32}) {
+    const cli::CodeExplanation e = cli::ExplainCode(code);
+    EXPECT_NE(e.meaning, kStrCodeUnknown) << code;
+    EXPECT_NE(e.advice, 0u) << code;
+    EXPECT_TRUE(meanings.insert(e.meaning).second) << code;
+  }
+  EXPECT_EQ(cli::ExplainCode(-99).meaning, kStrCodeUnknown);
+}
+
 TEST(UpdateCommandTest, JsonReportsAControlFileThatCannotBeRead) {
   CommandRig rig;
   rig.files.RemoveAt(InDir(kControlFileName));
@@ -276,16 +408,41 @@ TEST(UpdateCommandTest, CheckPrintsThePlanAndTouchesNoPort) {
   EXPECT_NE(r.out.find("Blocks sent: 3 (skipped: 4 5 6 7); blocks verified: 7"), std::string::npos) << r.out;
 }
 
+// --check judges what a run needs, each refusal with a status and an outcome of its own, and
+// touches no port doing so.
 TEST(UpdateCommandTest, CheckRefusesWhatARunWouldRefuse) {
-  CommandRig rig;
-  rig.files.PutAt(InDir(kControlFileName), ControlText("EU", -1, 9));
-  EXPECT_EQ(rig.Run({"--dir", CommandRig::kDir, "--check"}).exit_status, ToInt(ExitStatus::kBadBlockRange));
-  rig.files.PutAt(InDir(kControlFileName), ControlText("EU", 0, 32));
-  rig.files.PutAt(InDir(kFirmwareFileName), SampleImage(20));
-  const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check", "--json"});
-  EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kImageNotLoaded));
-  EXPECT_EQ(nlohmann::json::parse(r.out_lines.at(0))["outcome"], "image_not_loaded");
-  EXPECT_EQ(rig.ports.opens(), 0u);
+  struct Case {
+    const char* what;
+    std::string control;
+    std::size_t image_blocks;
+    ExitStatus status;
+    const char* outcome;
+  };
+  const std::vector<Case> cases{
+      {"range before block 0", ControlText("EU", -1, 9), 32, ExitStatus::kBadBlockRange, "bad_block_range"},
+      {"a file that only says hello", "hello", 32, ExitStatus::kNoSuchRegion, "no_such_region"},
+      {"region in lower case", ControlText("eu", 0, 32), 32, ExitStatus::kNoSuchRegion, "no_such_region"},
+      {"region of no unit", ControlText("UK", 0, 32), 32, ExitStatus::kNoSuchRegion, "no_such_region"},
+      {"image shorter than the sums", ControlText("EU", 0, 32), 20, ExitStatus::kImageTooShort, "image_too_short"},
+      {"image missing", ControlText("EU", 0, 32), 0, ExitStatus::kImageNotLoaded, "image_not_loaded"},
+      {"each region a unit can have", ControlText("JP", 0, 32), 32, ExitStatus::kSuccess, "checked"},
+      {"US", ControlText("US", 0, 32), 32, ExitStatus::kSuccess, "checked"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandRig rig;
+    rig.files.PutAt(InDir(kControlFileName), std::vector<std::uint8_t>(c.control.begin(), c.control.end()));
+    if (c.image_blocks == 0) {
+      rig.files.RemoveAt(InDir(kFirmwareFileName));
+    } else {
+      rig.files.PutAt(InDir(kFirmwareFileName), SampleImage(c.image_blocks));
+    }
+    EXPECT_EQ(rig.Run({"--dir", CommandRig::kDir, "--check"}).exit_status, ToInt(c.status));
+    const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check", "--json"});
+    EXPECT_EQ(r.exit_status, ToInt(c.status));
+    EXPECT_EQ(nlohmann::json::parse(r.out_lines.at(0))["outcome"], c.outcome);
+    EXPECT_EQ(rig.ports.opens(), 0u);
+  }
 }
 
 TEST(UpdateCommandTest, CheckAsJsonCarriesThePlan) {
@@ -296,6 +453,7 @@ TEST(UpdateCommandTest, CheckAsJsonCarriesThePlan) {
   const nlohmann::json j = nlohmann::json::parse(r.out_lines[0]);
   EXPECT_EQ(j["outcome"], "checked");
   EXPECT_EQ(j["image_size"], 32768);
+  EXPECT_EQ(j["image_sha256"], cli::native::Sha256Hex(SampleImage()));
   EXPECT_EQ(j["plan"]["blocks_sent"], 2);
   EXPECT_EQ(j["plan"]["expected_duration_ms"], 5510);
 }
@@ -371,6 +529,50 @@ TEST(UpdateCommandTest, FilesRefusedForTheirPathOrSizeAreNamedWithTheReason) {
     EXPECT_NE(r.err.find("VLX880GW_Ostrevin.dll: 2000000000 bytes is too large for a resource library"),
               std::string::npos)
         << r.err;
+  }
+}
+
+// Every file that stops a run or a check is named on standard error with the path used.
+TEST(UpdateCommandTest, EveryFileThatStopsARunIsNamedWithThePathUsed) {
+  struct Case {
+    const char* what;
+    std::function<void(CommandRig&)> arrange;
+    std::vector<std::string> args;
+    ExitStatus status;
+    std::string err;
+  };
+  const std::vector<Case> cases{
+      {"control file missing", [](CommandRig& rig) { rig.files.RemoveAt(InDir(kControlFileName)); }, {},
+       ExitStatus::kBadControlFile, "/srv/update/UpDateMng.txt: cannot be opened"},
+      {"control file unreadable",
+       [](CommandRig& rig) { rig.files.FailAt(InDir(kControlFileName), FileReadStatus::kReadError); }, {"--check"},
+       ExitStatus::kBadControlFile, "/srv/update/UpDateMng.txt: reading failed part-way"},
+      {"range beyond the sums",
+       [](CommandRig& rig) { rig.files.PutAt(InDir(kControlFileName), ControlText("EU", 0, 33)); }, {},
+       ExitStatus::kBadBlockRange, "/srv/update/UpDateMng.txt: block range 0 to 33 lies outside blocks 0 to 32"},
+      {"range beyond the sums, checked",
+       [](CommandRig& rig) { rig.files.PutAt(InDir(kControlFileName), ControlText("EU", 0, 33)); }, {"--check"},
+       ExitStatus::kBadBlockRange, "/srv/update/UpDateMng.txt: block range 0 to 33"},
+      {"image missing", [](CommandRig& rig) { rig.files.RemoveAt(InDir(kFirmwareFileName)); }, {},
+       ExitStatus::kImageNotLoaded, "/srv/update/VLX880GW_RF_Firm.bin: missing, unreadable"},
+      {"image missing, checked", [](CommandRig& rig) { rig.files.RemoveAt(InDir(kFirmwareFileName)); },
+       {"--check"}, ExitStatus::kImageNotLoaded, "/srv/update/VLX880GW_RF_Firm.bin: cannot be opened"},
+      {"image short, checked",
+       [](CommandRig& rig) { rig.files.PutAt(InDir(kFirmwareFileName), SampleImage(31)); }, {"--check"},
+       ExitStatus::kImageTooShort, "/srv/update/VLX880GW_RF_Firm.bin: 31744 bytes is too short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool json : {false, true}) {
+      CommandRig rig;
+      c.arrange(rig);
+      std::vector<std::string> args{"--dir", CommandRig::kDir};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      if (json) args.emplace_back("--json");
+      const CommandResult r = rig.Run(args);
+      EXPECT_EQ(r.exit_status, ToInt(c.status));
+      EXPECT_NE(r.err.find("vlx880gw-update: " + c.err), std::string::npos) << r.err;
+    }
   }
 }
 

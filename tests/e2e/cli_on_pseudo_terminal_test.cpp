@@ -240,8 +240,9 @@ TEST_F(CliOnPseudoTerminal, UnitThatVanishesMidRunNamesTheDeviceAndTheReason) {
   EXPECT_TRUE(report["port_error"]["errno"].is_number());
 }
 
-// Another program holds the port: the report names the device and says it is in use.
-TEST_F(CliOnPseudoTerminal, PortHeldByAnotherProgramIsNamedWithTheReason) {
+// Another program holds the port: an open failure, and the report names the device, says it
+// is in use, by whom, and what to do.
+TEST_F(CliOnPseudoTerminal, PortHeldByAnotherProgramIsNamedWithTheReasonAndTheHolder) {
   const fs::path dir = folder.path();
   ChildProcess sim;
   ASSERT_TRUE(sim.Start({kSim, "--region", "EU"}, dir / "sim.out", dir / "sim.err"));
@@ -251,32 +252,42 @@ TEST_F(CliOnPseudoTerminal, PortHeldByAnotherProgramIsNamedWithTheReason) {
   PosixPortLibrary holder;
   PortHandle held = 0;
   ASSERT_TRUE(holder.OpenDevice(*device, kQueueSize, kQueueSize, kLineSpeed, held).ok());
+  const std::string held_by = "held by pid " + std::to_string(getpid()) + " (";
 
   for (const bool json : {false, true}) {
     ChildProcess update;
     std::vector<std::string> argv{kUpdate, "--dir", dir.string(), "--port", *device};
     if (json) argv.emplace_back("--json");
     ASSERT_TRUE(update.Start(argv, dir / "update.out", dir / "update.err"));
-    EXPECT_EQ(update.Wait(30s), 5);
+    EXPECT_EQ(update.Wait(30s), 7);
     const std::string err = ReadWholeFile(dir / "update.err");
     if (!json) {
+      EXPECT_EQ(Lines(ReadWholeFile(dir / "update.out")).back(), "[RFモジュール ファームウェアアップデート] USBオープンエラー");
       EXPECT_NE(err.find(*device + ": open failed: in use by another program (errno "), std::string::npos) << err;
+      EXPECT_NE(err.find(*device + ": ポートは別のプログラムが使用中です。"), std::string::npos) << err;
+      EXPECT_NE(err.find(*device + ": " + held_by), std::string::npos) << err;
       continue;
     }
     const nlohmann::json report = nlohmann::json::parse(Lines(ReadWholeFile(dir / "update.out")).at(0));
-    EXPECT_EQ(report["outcome"], "no_unit");
+    EXPECT_EQ(report["outcome"], "open_failed");
+    EXPECT_EQ(report["message"], "USBオープンエラー");
     ASSERT_EQ(report["candidates"].size(), 1u);
     EXPECT_EQ(report["candidates"][0]["device"], *device);
     EXPECT_EQ(report["candidates"][0]["error"]["reason"], "in use by another program");
+    EXPECT_NE(report["candidates"][0]["remedy"].get<std::string>().find("終了して"), std::string::npos);
+    ASSERT_FALSE(report["candidates"][0]["held_by"].empty()) << report.dump();
+    EXPECT_EQ(report["candidates"][0]["held_by"][0]["pid"], getpid());
   }
   holder.VexaUsbSerialEx_CloseComm(held);
   sim.Stop();
 }
 
-// A user who may not open the port is told so, with the device, instead of only "no unit".
-TEST_F(CliOnPseudoTerminal, PortWithoutPermissionIsNamedWithTheReason) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the updater as another user";
-  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+// A user who may not open the port is told so, with the device and the remedy (the udev rule
+// or the dialout group), instead of "no unit". As root the updater runs as nobody; as anyone
+// else the node is made unreadable to its owner.
+TEST_F(CliOnPseudoTerminal, PortWithoutPermissionIsNamedWithTheReasonAndTheRemedy) {
+  const bool as_root = geteuid() == 0;
+  if (as_root && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
   const fs::path dir = folder.path();
   fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                            fs::perms::others_read | fs::perms::others_exec);
@@ -288,31 +299,99 @@ TEST_F(CliOnPseudoTerminal, PortWithoutPermissionIsNamedWithTheReason) {
   ASSERT_TRUE(sim.Start({kSim, "--region", "EU"}, dir / "sim.out", dir / "sim.err"));
   const std::optional<std::string> device = FirstLine(dir / "sim.out", sim, 10s);
   ASSERT_TRUE(device) << ReadWholeFile(dir / "sim.err");
-  ASSERT_EQ(chmod(device->c_str(), 0600), 0);
+  ASSERT_EQ(chmod(device->c_str(), as_root ? 0600 : 0000), 0);
 
-  ChildProcess update;
-  ASSERT_TRUE(update.Start({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", kUpdate,
-                            "--dir", dir.string(), "--port", *device, "--json"},
-                           dir / "update.out", dir / "update.err"));
-  EXPECT_EQ(update.Wait(30s), 5) << ReadWholeFile(dir / "update.err");
-  const nlohmann::json report = nlohmann::json::parse(Lines(ReadWholeFile(dir / "update.out")).at(0));
-  ASSERT_EQ(report["candidates"].size(), 1u);
-  EXPECT_EQ(report["candidates"][0]["device"], *device);
-  EXPECT_EQ(report["candidates"][0]["error"]["reason"], "permission denied");
-  EXPECT_EQ(report["candidates"][0]["error"]["errno"], EACCES);
+  for (const bool json : {false, true}) {
+    std::vector<std::string> argv{kUpdate, "--dir", dir.string(), "--port", *device};
+    if (as_root) argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    if (json) argv.emplace_back("--json");
+    ChildProcess update;
+    ASSERT_TRUE(update.Start(argv, dir / "update.out", dir / "update.err"));
+    EXPECT_EQ(update.Wait(30s), 7) << ReadWholeFile(dir / "update.err");
+    const std::string err = ReadWholeFile(dir / "update.err");
+    if (!json) {
+      EXPECT_EQ(Lines(ReadWholeFile(dir / "update.out")).back(), "[RFモジュール ファームウェアアップデート] USBオープンエラー");
+      EXPECT_NE(err.find(*device + ": open failed: permission denied (errno 13"), std::string::npos) << err;
+      EXPECT_NE(err.find(*device + ": このユーザーにはポートを開く権限がありません。udevルール60-vlx880gw.rules"),
+                std::string::npos)
+          << err;
+      EXPECT_NE(err.find("dialout"), std::string::npos) << err;
+      continue;
+    }
+    const nlohmann::json report = nlohmann::json::parse(Lines(ReadWholeFile(dir / "update.out")).at(0));
+    EXPECT_EQ(report["outcome"], "open_failed");
+    EXPECT_EQ(report["exit_status"], 7);
+    ASSERT_EQ(report["candidates"].size(), 1u);
+    EXPECT_EQ(report["candidates"][0]["device"], *device);
+    EXPECT_EQ(report["candidates"][0]["error"]["reason"], "permission denied");
+    EXPECT_EQ(report["candidates"][0]["error"]["errno"], EACCES);
+    EXPECT_NE(report["candidates"][0]["remedy"].get<std::string>().find("dialout"), std::string::npos);
+  }
   sim.Stop();
 }
 
-TEST(CliWithoutUnit, MissingDeviceMeansNoUnit) {
+// --list and --identify against the tool: --list sends nothing, --identify only the serial
+// number request, and both say the same as JSON.
+TEST_F(CliOnPseudoTerminal, ListAndIdentifyShowTheUnit) {
+  const RunResult list = Run({"--serial", "0x40000123"}, {"--list"});
+  EXPECT_EQ(list.update_status, 0) << list.err;
+  ASSERT_EQ(list.out.size(), 1u);
+  EXPECT_TRUE(list.out[0].starts_with("/dev/pts/")) << list.out[0];
+  EXPECT_TRUE(list.out[0].ends_with("  USB serial -  bus -  openable")) << list.out[0];
+  ASSERT_TRUE(list.transcript.is_object());
+  EXPECT_EQ(list.transcript["exchanges"], 0);
+
+  const RunResult identify = Run({"--serial", "0x40000123"}, {"--identify"});
+  EXPECT_EQ(identify.update_status, 0) << identify.err;
+  ASSERT_EQ(identify.out.size(), 2u);
+  EXPECT_EQ(identify.out[1], "  serial number 0x40000123, region EU: fits the update folder's region EU");
+  EXPECT_EQ(identify.transcript["exchanges"], 1);
+
+  // A folder for the US: the EU unit does not fit it.
+  WriteFile(folder.path() / "UpDateMng.txt", "#T# E2E\r\n#V# 1.0\r\n#D# US\r\n#S# 8\r\n#E# 10\r\n");
+  const RunResult json = Run({"--serial", "0x40000123"}, {"--identify", "--json"});
+  EXPECT_EQ(json.update_status, 9);
+  ASSERT_EQ(json.out.size(), 1u);
+  const nlohmann::json report = nlohmann::json::parse(json.out[0]);
+  EXPECT_EQ(report["outcome"], "identified");
+  EXPECT_EQ(report["expected_region"], "US");
+  ASSERT_EQ(report["units"].size(), 1u);
+  EXPECT_EQ(report["units"][0]["serial_number"], 0x40000123);
+  EXPECT_EQ(report["units"][0]["region"], "EU");
+  EXPECT_EQ(report["units"][0]["region_fits"], false);
+  EXPECT_TRUE(report["units"][0]["usb_serial"].is_null());
+}
+
+// A path given with --port that does not exist: still "no unit" for the operator, and
+// standard error and the JSON report name the path and say that it does not exist.
+TEST(CliWithoutUnit, MissingDeviceIsNamed) {
   TempFolder folder;
   WriteSample(folder.path());
-  ChildProcess update;
-  ASSERT_TRUE(update.Start({kUpdate, "--dir", folder.path().string(), "--port", "/dev/vlx-e2e-no-such-device"},
-                           folder.path() / "out", folder.path() / "err"));
-  EXPECT_EQ(update.Wait(30s), 5);
-  const std::vector<std::string> out = Lines(ReadWholeFile(folder.path() / "out"));
-  ASSERT_EQ(out.size(), 3u);
-  EXPECT_EQ(out[1], "[RFモジュール ファームウェアアップデート] VLX880GWが見つかりませんでした。");
+  const std::string missing = "/dev/vlx-e2e-no-such-device";
+  for (const bool json : {false, true}) {
+    std::vector<std::string> argv{kUpdate, "--dir", folder.path().string(), "--port", missing};
+    if (json) argv.emplace_back("--json");
+    ChildProcess update;
+    ASSERT_TRUE(update.Start(argv, folder.path() / "out", folder.path() / "err"));
+    EXPECT_EQ(update.Wait(30s), 5);
+    const std::vector<std::string> out = Lines(ReadWholeFile(folder.path() / "out"));
+    const std::string err = ReadWholeFile(folder.path() / "err");
+    if (!json) {
+      ASSERT_EQ(out.size(), 3u);
+      EXPECT_EQ(out[1], "[RFモジュール ファームウェアアップデート] VLX880GWが見つかりませんでした。");
+      EXPECT_NE(err.find(missing + ": open failed: device not found (errno 2"), std::string::npos) << err;
+      EXPECT_NE(err.find(missing + ": このデバイスはありません。--portに指定したパスを確かめて下さい。"),
+                std::string::npos)
+          << err;
+      continue;
+    }
+    ASSERT_EQ(out.size(), 1u);
+    const nlohmann::json report = nlohmann::json::parse(out[0]);
+    EXPECT_EQ(report["outcome"], "no_unit");
+    EXPECT_EQ(report["candidates"][0]["device"], missing);
+    EXPECT_EQ(report["candidates"][0]["error"]["reason"], "device not found");
+    EXPECT_NE(report["candidates"][0]["remedy"].get<std::string>().find("--port"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -206,6 +206,9 @@ TEST(MainDialogRunTest, EarlyEndsShowTheirMessageAndLeaveTheWindowReady) {
        kStrSeveralUnits, MB_ICONINFORMATION, false},
       {"open failed", [](MainDialogHarness& h) { h.ports.FailOpensFrom(2, PortBusy()); }, kStrOpenError,
        MB_ICONEXCLAMATION, false},
+      // The unit is there, but its port cannot be had: the open error, not "connect a unit".
+      {"found but none openable", [](MainDialogHarness& h) { h.ports.FailOpensFrom(1, PortBusy()); },
+       kStrOpenError, MB_ICONEXCLAMATION, false},
       {"no serial number", [](MainDialogHarness& h) { AddFault(h, "serial:no-answer"); },
        kStrNoSerialNumber, MB_ICONINFORMATION, false},
       {"other region", [](MainDialogHarness& h) { h.unit.base_unit().SetRegionCode(3); },

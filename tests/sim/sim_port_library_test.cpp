@@ -28,7 +28,8 @@ TEST(SimPortLibrary, PresentsNoneOneOrSeveralUnits) {
       {"no unit", {}, {}, FindOutcome::kNoneFound, 0},
       {"one unit", {7}, {}, FindOutcome::kOneFound, 7},
       {"two units", {2, 9}, {}, FindOutcome::kSeveralFound, 0},
-      {"a unit that refuses to open", {4}, {{4, kRefused}}, FindOutcome::kNoneFound, 0},
+      {"a unit that refuses to open", {4}, {{4, kRefused}}, FindOutcome::kNoneOpenable, 0},
+      {"a port that is gone", {4}, {{4, PortResult::Failed(PortFailure::kNotFound, 2)}}, FindOutcome::kNoneFound, 0},
       {"one refuses, one opens", {4, 256}, {{4, kRefused}}, FindOutcome::kOneFound, 256},
       {"an open with a reservation", {3}, {{3, PortResult::Ok(1)}}, FindOutcome::kNoneFound, 0},
   };

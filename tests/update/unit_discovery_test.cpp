@@ -116,12 +116,35 @@ TEST(FindUnitPort, OpenWithReservationIsNeitherCountedNorClosed) {
   EXPECT_TRUE(Closed(scan.ports).empty());
 }
 
+// A device that is there but refuses the open is a unit this user cannot reach; one that is
+// not there (any more) is no unit at all.
 TEST(FindUnitPort, FailedOpenIsNeitherCountedNorClosed) {
+  const std::vector<std::pair<PortResult, FindOutcome>> cases{
+      {OpenFails(), FindOutcome::kNoneOpenable},
+      {PortResult::Failed(PortFailure::kNoPermission, EACCES), FindOutcome::kNoneOpenable},
+      {PortResult::Failed(PortFailure::kBusy, EBUSY), FindOutcome::kNoneOpenable},
+      {PortResult::Failed(PortFailure::kNotFound, ENOENT), FindOutcome::kNoneFound},
+      {PortResult::Failed(PortFailure::kNoSuchPort), FindOutcome::kNoneFound},
+      {PortResult::Failed(PortFailure::kGone, ENODEV), FindOutcome::kNoneFound},
+  };
+  for (const auto& [open, outcome] : cases) {
+    SCOPED_TRACE(PortFailureText(open.failure()));
+    Scan scan;
+    scan.ports.SetMarkedPorts({3});
+    scan.ports.SetOpenResult(3, open);
+    EXPECT_EQ(FindUnitPort(scan.ports).outcome, outcome);
+    EXPECT_TRUE(Closed(scan.ports).empty());
+  }
+}
+
+TEST(FindUnitPort, AMissingDeviceBesideARefusingOneIsStillAnOpenFailure) {
   Scan scan;
-  scan.ports.SetMarkedPorts({3});
-  scan.ports.SetOpenResult(3, OpenFails());
-  EXPECT_EQ(FindUnitPort(scan.ports).outcome, FindOutcome::kNoneFound);
-  EXPECT_TRUE(Closed(scan.ports).empty());
+  scan.ports.SetMarkedPorts({3, 4});
+  scan.ports.SetOpenResult(3, PortResult::Failed(PortFailure::kNotFound, ENOENT));
+  scan.ports.SetOpenResult(4, PortResult::Failed(PortFailure::kNoPermission, EACCES));
+  const FindResult r = FindUnitPort(scan.ports);
+  EXPECT_EQ(r.outcome, FindOutcome::kNoneOpenable);
+  ASSERT_EQ(r.tried.size(), 2u);
 }
 
 TEST(FindUnitPort, TwoUnitsAreBothOpenedAndClosed) {

@@ -137,6 +137,19 @@ INSTANTIATE_TEST_SUITE_P(
                  [](ControllerTest& rig) { rig.ports.FailOpen(2, PortResult::Failed(PortFailure::kOther, EIO)); },
                  RunOutcome::kOpenFailed,
                  {"pos:0", kBoxWarn + "USBオープンエラー"}},
+        // Units there but none to be opened (no permission, held elsewhere): the open error,
+        // not "connect a unit".
+        EarlyEnd{"FoundButNoneOpenable",
+                 [](ControllerTest& rig) {
+                   rig.ports.SetMarkedPorts({2, 9});
+                   rig.ports.FailOpensFrom(1, PortResult::Failed(PortFailure::kNoPermission, EACCES));
+                 },
+                 RunOutcome::kOpenFailed,
+                 {"pos:0", kBoxWarn + "USBオープンエラー"}},
+        EarlyEnd{"FoundButGoneBeforeItsOpen",
+                 [](ControllerTest& rig) { rig.ports.FailOpen(1, PortResult::Failed(PortFailure::kNotFound, ENOENT)); },
+                 RunOutcome::kNoUnit,
+                 {"pos:0", kBoxInfo + "VLX880GWが見つかりませんでした。\nVLX880GWをUSB接続して下さい。"}},
         EarlyEnd{"SerialAnswerWithoutData",
                  [](ControllerTest& rig) { rig.AddFault("serial:undersize=0"); },
                  RunOutcome::kNoSerialNumber,

@@ -53,6 +53,8 @@ CommandResult CommandRig::Run(const std::vector<std::string>& args) {
         cli::ProgressRenderer::Mode::kPlain,
         [this]() -> PortLibrary& { return ports; },
     };
+    env.port_holders = holders;
+    env.usb_details = usb_details;
     result.exit_status = cli::RunCommand(parsed.options, env);
   }
   result.out = out.str();

@@ -53,6 +53,10 @@ class CommandRig {
   // Opens count from 1 over the rig's life: 1 is the scan's test-open, 2 identification,
   // 3 the worker's.
   sim::SimPortLibrary ports{unit, clock};
+  // Who holds a busy port, as the command is told.
+  cli::PortHolderLookup holders;
+  // What udev knows of a port's USB device, as the command is told.
+  cli::UsbDetailsLookup usb_details;
 };
 
 }  // namespace vlx::cli_test

@@ -1,0 +1,92 @@
+#include "cli/run_explanation.h"
+
+#include <string>
+#include <vector>
+
+#include "cli/code_explanations.h"
+#include "cli/console.h"
+#include "cli/port_fault_text.h"
+#include "cli/native_platform.h"
+
+namespace vlx::cli {
+namespace {
+
+constexpr char kPrefix[] = "vlx880gw-update: ";
+
+bool ShowsCandidates(RunOutcome outcome) {
+  return outcome == RunOutcome::kNoUnit || outcome == RunOutcome::kSeveralUnits ||
+         outcome == RunOutcome::kOpenFailed;
+}
+
+std::vector<native::PortHolder> HoldersOf(const PortResult& open, const std::string& device,
+                                         const ExplanationSources& sources) {
+  if (open.failure() != PortFailure::kBusy || device.empty() || !sources.holders) return {};
+  return sources.holders(device);
+}
+
+void WriteOpenFailure(std::ostream& err, const PortFault& fault, const ExplanationSources& sources) {
+  err << kPrefix << PortFaultText(fault) << '\n';
+  const std::string device = fault.device.empty() ? std::string() : fault.device + ": ";
+  err << kPrefix << device << Console::TerminalText(sources.messages.LoadResString(OpenRemedy(fault.result)))
+      << '\n';
+  const std::string holders = HoldersText(HoldersOf(fault.result, fault.device, sources));
+  if (!holders.empty()) err << kPrefix << device << holders << '\n';
+}
+
+void AddOpenFailure(nlohmann::json& entry, const PortResult& open, const std::string& device,
+                    const ExplanationSources& sources) {
+  entry["remedy"] = native::Utf16ToUtf8(sources.messages.LoadResString(OpenRemedy(open)));
+  entry["held_by"] = HoldersJson(HoldersOf(open, device, sources));
+}
+
+bool UpdateFailed(const RunReport& report) {
+  return report.outcome == RunOutcome::kUpdateFailed && report.sequence_result < 0;
+}
+
+}  // namespace
+
+void WriteRunExplanation(std::ostream& err, const RunReport& report, const ExplanationSources& sources) {
+  if (ShowsCandidates(report.outcome)) {
+    for (const PortTrial& trial : report.candidates) {
+      if (trial.open.ok()) continue;
+      WriteOpenFailure(err, {PortOperation::kOpen, trial.open, trial.port.device}, sources);
+    }
+  }
+  if (report.port_fault) {
+    if (report.port_fault->operation == PortOperation::kOpen) {
+      WriteOpenFailure(err, *report.port_fault, sources);
+    } else {
+      err << kPrefix << PortFaultText(*report.port_fault) << '\n';
+    }
+  }
+  if (UpdateFailed(report)) {
+    const CodeExplanation explanation = ExplainCode(report.sequence_result);
+    err << kPrefix << "code " << report.sequence_result << ": "
+        << Console::TerminalText(sources.messages.LoadResString(explanation.meaning)) << ' '
+        << Console::TerminalText(sources.messages.LoadResString(explanation.advice)) << '\n';
+  }
+  err.flush();
+}
+
+void AddRunExplanation(nlohmann::json& report, const RunReport& report_of_run, const ExplanationSources& sources) {
+  nlohmann::json& candidates = report["candidates"];
+  for (std::size_t i = 0; i < report_of_run.candidates.size() && i < candidates.size(); ++i) {
+    const PortTrial& trial = report_of_run.candidates[i];
+    if (!trial.open.ok()) AddOpenFailure(candidates[i], trial.open, trial.port.device, sources);
+  }
+  if (report_of_run.port_fault && report_of_run.port_fault->operation == PortOperation::kOpen &&
+      report["port_error"].is_object()) {
+    AddOpenFailure(report["port_error"], report_of_run.port_fault->result, report_of_run.port_fault->device,
+                   sources);
+  }
+  if (UpdateFailed(report_of_run)) {
+    const CodeExplanation explanation = ExplainCode(report_of_run.sequence_result);
+    report["code_meaning"] = native::Utf16ToUtf8(sources.messages.LoadResString(explanation.meaning));
+    report["code_advice"] = native::Utf16ToUtf8(sources.messages.LoadResString(explanation.advice));
+  } else {
+    report["code_meaning"] = nullptr;
+    report["code_advice"] = nullptr;
+  }
+}
+
+}  // namespace vlx::cli
