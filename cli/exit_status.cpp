@@ -12,7 +12,7 @@ struct StatusText {
   const char* meaning;
 };
 
-constexpr std::array<StatusText, 11> kMeanings{{
+constexpr std::array<StatusText, 12> kMeanings{{
     {ExitStatus::kSuccess, "update succeeded (or --check found the files usable)"},
     {ExitStatus::kUpdateFailed, "update failed: the unit refused or did not answer (code in the report)"},
     {ExitStatus::kUsage, "usage error, or the report or the trace could not be written"},
@@ -24,6 +24,8 @@ constexpr std::array<StatusText, 11> kMeanings{{
     {ExitStatus::kNoSerialNumber, "the unit's serial number could not be read"},
     {ExitStatus::kWrongRegion, "the unit was made for another region"},
     {ExitStatus::kImageNotLoaded, "firmware image missing, unreadable or too short"},
+    {ExitStatus::kSomeFailed, "some units failed or were skipped (--all, several --port; each unit's result\n"
+                              "      in the report)"},
 }};
 
 }  // namespace

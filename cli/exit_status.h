@@ -21,6 +21,7 @@ enum class ExitStatus : int {
   kNoSerialNumber = 8,
   kWrongRegion = 9,
   kImageNotLoaded = 10,   // image missing, unreadable, or shorter than 32 blocks / the range
+  kSomeFailed = 11,       // a batch (--all, several --port): not every unit succeeded
 };
 
 // How an update run's outcome ends the process. kNotRun (no run at all) counts as a usage

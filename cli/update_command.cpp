@@ -6,6 +6,7 @@
 
 #include "app/app_messages.h"
 #include "app/resource_reader.h"
+#include "cli/batch_command.h"
 #include "cli/block_plan.h"
 #include "cli/cli_host.h"
 #include "cli/console.h"
@@ -238,6 +239,7 @@ class Command {
 }  // namespace
 
 int RunCommand(const CliOptions& options, CommandEnvironment& env) {
+  if (IsBatch(options)) return RunBatchCommand(options, env);
   Command command(options, env);
   return command.Run();
 }
