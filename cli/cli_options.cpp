@@ -22,7 +22,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       "Rewrites the firmware of the RF module in one connected VLX880GW base unit, exactly as\n"
       "the desktop program does: finds the unit, checks its region, sends and verifies the\n"
       "blocks, switches the boot bank. The system's messages are printed on standard output,\n"
-      "the final report last; a progress bar goes to standard error.",
+      "the final report last; a progress bar goes to standard error. With --all or several\n"
+      "--port, every unit is updated at once: one result line per unit, then a summary.",
       "vlx880gw-update");
   app.set_version_flag("--version", std::string("vlx880gw-update ") + VLX_VERSION);
   app.add_option("--dir", options.dir,

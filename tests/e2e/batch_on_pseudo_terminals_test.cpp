@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -78,7 +80,9 @@ class BatchOnPseudoTerminals : public ::testing::Test {
     return {};
   }
 
-  BatchResult Update(const std::vector<std::string>& devices, std::size_t units) {
+  // `signal_after`: a stop signal is sent to the updater this long after its start.
+  BatchResult Update(const std::vector<std::string>& devices, std::size_t units,
+                     std::optional<std::chrono::milliseconds> signal_after = std::nullopt) {
     BatchResult result;
     const fs::path dir = folder.path();
     std::vector<std::string> argv{kUpdate, "--dir", dir.string(), "--json"};
@@ -87,6 +91,10 @@ class BatchOnPseudoTerminals : public ::testing::Test {
     if (!update.Start(argv, dir / "update.out", dir / "update.err")) {
       ADD_FAILURE() << "cannot start " << kUpdate;
       return result;
+    }
+    if (signal_after) {
+      std::this_thread::sleep_for(*signal_after);
+      update.Signal(SIGTERM);
     }
     const std::optional<int> status = update.Wait(120s);
     if (!status) ADD_FAILURE() << "vlx880gw-update did not end within two minutes";
@@ -192,6 +200,22 @@ TEST_F(BatchOnPseudoTerminals, AWrongRegionUnitIsSkippedAndABusyOneNamedWhileTwo
   EXPECT_EQ(summary["failed"], 1);
   ExpectImageInBank(r.states[0], 0);
   ExpectImageInBank(r.states[3], 0);
+}
+
+TEST_F(BatchOnPseudoTerminals, AStopSignalLetsEveryRunningUnitFinish) {
+  const std::vector<std::string> devices = StartUnits(3, {});
+  ASSERT_EQ(devices.size(), 3u);
+  const BatchResult r = Update(devices, 3, 2s);  // well inside the units' runs
+
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("never cut short"), std::string::npos) << r.err;
+  ASSERT_EQ(r.objects.size(), 4u);
+  EXPECT_EQ(r.objects.back()["succeeded"], 3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE("unit " + std::to_string(i + 1));
+    EXPECT_EQ(r.states[i]["closings"], 1);
+    ExpectImageInBank(r.states[i], 0);
+  }
 }
 
 }  // namespace
