@@ -12,6 +12,8 @@
 
 namespace vlx::cli {
 
+bool IsBatch(const CliOptions& options) { return !options.check && (options.all || options.ports.size() > 1); }
+
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   ParsedCommandLine parsed;
   CliOptions& options = parsed.options;
@@ -20,15 +22,20 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       "Rewrites the firmware of the RF module in one connected VLX880GW base unit, exactly as\n"
       "the desktop program does: finds the unit, checks its region, sends and verifies the\n"
       "blocks, switches the boot bank. The system's messages are printed on standard output,\n"
-      "the final report last; a progress bar goes to standard error.",
+      "the final report last; a progress bar goes to standard error. With --all or several\n"
+      "--port, every unit is updated at once: one result line per unit, then a summary.",
       "vlx880gw-update");
   app.set_version_flag("--version", std::string("vlx880gw-update ") + VLX_VERSION);
   app.add_option("--dir", options.dir,
                  "Folder of UpDateMng.txt and VLX880GW_RF_Firm.bin (default: the program's folder)")
       ->type_name("DIR");
-  app.add_option("--port", options.port,
-                 "Use this serial device as the only candidate instead of searching by USB id")
-      ->type_name("PATH");
+  app.add_option("--port", options.ports,
+                 "Use this serial device as the only candidate instead of searching by USB id;\n"
+                 "given several times, update those units at once")
+      ->type_name("PATH")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_flag("--all", options.all,
+               "Update every unit that the USB search finds, all at once, each on its own port");
   app.add_flag("--json", options.json,
                "Print one JSON object at the end instead of the text lines");
   app.add_flag("--check", options.check,
@@ -69,6 +76,25 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   }
   if (options.trace && options.trace->empty()) {
     parsed.err = "--trace: the file name is empty\n";
+    parsed.exit_status = ToInt(ExitStatus::kUsage);
+    return parsed;
+  }
+  for (const std::string& port : options.ports) {
+    if (port.empty()) {
+      parsed.err = "--port: the device name is empty\n";
+      parsed.exit_status = ToInt(ExitStatus::kUsage);
+      return parsed;
+    }
+  }
+  if (options.all && !options.ports.empty()) {
+    parsed.err = "--all searches for the units itself; name them with --port or use --all, not both\n";
+    parsed.exit_status = ToInt(ExitStatus::kUsage);
+    return parsed;
+  }
+  if (options.ports.size() == 1) options.port = options.ports.front();
+  if (IsBatch(options) && options.trace) {
+    // One file cannot keep several units' frames apart.
+    parsed.err = "--trace records one unit's run; it cannot be used with --all or several --port\n";
     parsed.exit_status = ToInt(ExitStatus::kUsage);
     return parsed;
   }

@@ -3,18 +3,25 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vlx::cli {
 
 struct CliOptions {
   std::optional<std::string> dir;    // --dir: where UpDateMng.txt and the image lie
-  std::optional<std::string> port;   // --port: the one device path to try
+  std::optional<std::string> port;   // --port given once: the one device path to try
+  std::vector<std::string> ports;    // every --port, in order (several: a batch of units)
+  bool all = false;                  // --all: every unit the USB search finds, at once
   std::optional<std::string> trace;  // --trace: file that receives every frame
   bool json = false;                 // --json: one JSON object instead of the text lines
   bool check = false;                // --check: check the files and print the plan only
   bool list = false;                 // --list: the units found, test-opened, nothing sent
   bool identify = false;             // --identify: as --list, and each unit's serial number
 };
+
+// True when the options ask for several units at once (--all, or --port more than once); a
+// check (--check) touches no port and is never a batch.
+bool IsBatch(const CliOptions& options);
 
 struct ParsedCommandLine {
   // False when the process should end at once with `exit_status` (--help, --version, or a

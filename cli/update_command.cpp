@@ -6,6 +6,7 @@
 
 #include "app/app_messages.h"
 #include "app/resource_reader.h"
+#include "cli/batch_command.h"
 #include "cli/block_plan.h"
 #include "cli/cli_host.h"
 #include "cli/console.h"
@@ -289,6 +290,7 @@ class Command {
 
 int RunCommand(const CliOptions& options, CommandEnvironment& env) {
   if (options.list || options.identify) return RunListCommand(options, env);
+  if (IsBatch(options)) return RunBatchCommand(options, env);
   Command command(options, env);
   return command.Run();
 }

@@ -97,6 +97,9 @@ FaultParseResult ParseFault(std::string_view text) {
     } else if (key == "session") {
       fault.session = Narrow<std::uint32_t>(number(1, std::numeric_limits<std::uint32_t>::max()));
       if (!fault.session) return fail(bad("needs a number from 1"));
+    } else if (key == "unit") {
+      fault.unit = Narrow<std::uint32_t>(number(1, std::numeric_limits<std::uint32_t>::max()));
+      if (!fault.unit) return fail(bad("needs a unit number from 1"));
     } else if (key == "times") {
       fault.times = Narrow<std::uint32_t>(number(1, std::numeric_limits<std::uint32_t>::max()));
       if (!fault.times) return fail(bad("needs a number from 1"));

@@ -12,6 +12,8 @@
 //                    (RF module)
 //     block=N        the flash block (sub byte) of a write or verify request
 //     times=N        fire on the first N matching exchanges only (default: on every one)
+//     unit=N         only on the N-th unit of a simulator that serves several (counted
+//                    from 1); a unit's own plan never sees faults meant for another
 //   actions (at least one; several combine)
 //     no-answer        nothing comes back; the request is not carried out
 //     status=0xHH      the base unit answers with this status and no data (with oversize or
@@ -94,6 +96,7 @@ struct Fault {
   std::optional<std::uint8_t> raw_command;
   std::optional<std::uint8_t> block;
   std::optional<std::uint32_t> times;
+  std::optional<std::uint32_t> unit;  // the unit it is meant for, when several are served
   FaultActions actions;
 
   [[nodiscard]] bool Matches(const ExchangeKey& key) const;

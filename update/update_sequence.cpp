@@ -134,7 +134,7 @@ class Sequence {
   }
 
   std::int32_t SendBlocks() {
-    const std::span<const std::uint8_t> image(state_.firmware_image);
+    const std::span<const std::uint8_t> image = ImageBytes(state_);
     std::int32_t result = 0;
     for (std::int32_t block = state_.descriptor.first_block; block < state_.descriptor.end_block;
          ++block) {
@@ -217,7 +217,7 @@ std::int32_t RunUpdateSequence(UpdateServices& services, SharedUpdateState& stat
   state.port_fault.reset();
   // Never read outside the image or the sums, whoever called.
   if (CheckBlockRange(state.descriptor) != BlockRangeProblem::kOk ||
-      !ImageServesRange(state.firmware_image.size(), state.descriptor)) {
+      !ImageServesRange(ImageBytes(state).size(), state.descriptor)) {
     return kErrSequenceRangeRefused;
   }
 

@@ -8,7 +8,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +43,9 @@ struct SharedUpdateState {
   PortCandidate unit_port;          // once a unit was found
   PortHandle port_handle = 0;
   std::vector<std::uint8_t> firmware_image;  // held only during a run; empty otherwise
+  // A batch's one image, read and checked once and read by every unit's worker; when set it
+  // stands in for firmware_image (see ImageBytes).
+  std::shared_ptr<const std::vector<std::uint8_t>> shared_image;
   bool image_loaded = false;
   std::array<std::uint32_t, kBlockSumCount> block_sums{};
   std::int32_t boot_flag = 0;       // outlives a run
@@ -56,5 +61,11 @@ struct SharedUpdateState {
   std::atomic<std::int32_t> update_status{0};
   std::atomic<bool> finished{false};
 };
+
+// The image the sequence sends: the batch's shared one when there is one, else the run's own.
+inline std::span<const std::uint8_t> ImageBytes(const SharedUpdateState& state) {
+  if (state.shared_image) return *state.shared_image;
+  return state.firmware_image;
+}
 
 }  // namespace vlx

@@ -8,7 +8,11 @@
 #include <iostream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "link/clock.h"
 #include "platform/posix/standard_streams.h"
@@ -51,6 +55,73 @@ const char* OutcomeText(vlx::sim::UnitServer::Outcome outcome) {
   return "?";
 }
 
+using namespace vlx::sim;
+
+// One unit as the tool serves it: its model, its pseudo-terminal, its files.
+struct ServedUnit {
+  std::uint32_t number = 1;
+  SimOptions options;
+  SimulatedUnit unit;
+  nlohmann::ordered_json settings;
+  std::optional<StableLink> link;
+  std::unique_ptr<PtyDeviceLine> line;
+  UnitServer::Outcome outcome = UnitServer::Outcome::kStopped;
+  std::uint32_t sessions = 0;
+  bool transcript_failed = false;
+  bool first_path = true;
+  bool link_failed = false;
+};
+
+// Standard output and error are shared by every unit's thread; a line is written whole.
+std::mutex output_mutex;
+
+// Serves one unit until a stop signal or its --sessions; writes its state and transcript.
+void Serve(ServedUnit& served, bool several) {
+  const std::string name = several ? "unit " + std::to_string(served.number) + ": " : std::string();
+  SimulatedUnit& unit = served.unit;
+  const SimOptions& options = served.options;
+  vlx::RealClock clock;
+  UnitServer server(unit, *served.line, clock);
+  server.SetObserver([&options, &unit, &name](const TranscriptEntry& entry) {
+    // The state first: whoever waits for the logged end of a session finds it in place.
+    if (!options.state.empty() && entry.kind == TranscriptEntry::Kind::kSessionEnd) {
+      // Written whole under another name and then renamed, so that a reader never sees half.
+      const std::string partial = options.state + ".partial";
+      std::ofstream out(partial, std::ios::trunc);
+      out << FinalStateJson(unit.base_unit(), unit.rf_module()).dump(2) << '\n';
+      out.close();
+      std::error_code error;
+      if (out) std::filesystem::rename(partial, options.state, error);
+      if (!out || error) {
+        const std::lock_guard lock(output_mutex);
+        Complain(name + "cannot write the state to " + options.state);
+      }
+    }
+    if (options.verbose) {
+      const std::lock_guard lock(output_mutex);
+      std::cerr << name << Describe(entry) << '\n';
+    }
+  });
+  served.outcome = server.Serve([] { return vlx::posix::StopRequested(); }, options.sessions);
+  served.sessions = server.sessions_served();
+
+  if (!options.transcript.empty()) {
+    nlohmann::ordered_json report;
+    report["settings"] = served.settings;
+    report["ended_by"] = vlx::posix::StopSignal() != 0 ? "signal" : OutcomeText(served.outcome);
+    const nlohmann::ordered_json unit_report = unit.Report();
+    for (const auto& [key, value] : unit_report.items()) report[key] = value;
+    std::ofstream out(options.transcript, std::ios::trunc);
+    out << report.dump(2) << '\n';
+    out.close();
+    if (!out) {
+      const std::lock_guard lock(output_mutex);
+      Complain(name + "cannot write the transcript to " + options.transcript);
+      served.transcript_failed = true;
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,87 +142,97 @@ int main(int argc, char** argv) {
     Complain("--flash: cannot read " + options.flash_file);
     return kExitUsage;
   }
-  SimulatedUnit unit;
-  if (const std::string error = Configure(options, flash, unit); !error.empty()) {
-    Complain(error);
-    return kExitUsage;
+  const bool several = options.units > 1;
+  std::vector<std::unique_ptr<ServedUnit>> units;
+  for (std::uint32_t number = 1; number <= options.units; ++number) {
+    auto served = std::make_unique<ServedUnit>();
+    served->number = number;
+    std::string error;
+    served->options = OptionsForUnit(options, number, error);
+    if (error.empty()) error = Configure(served->options, flash, served->unit);
+    if (!error.empty()) {
+      Complain(error);
+      return kExitUsage;
+    }
+    served->settings = SettingsJson(served->options, served->unit);
+    served->settings["boot_flag"] = served->unit.rf_module().boot_flag();
+    served->settings["boot_flag_status"] = served->unit.rf_module().boot_flag_status();
+    if (several) served->settings["unit"] = number;
+    units.push_back(std::move(served));
   }
-  nlohmann::ordered_json settings = SettingsJson(options, unit);
-  settings["boot_flag"] = unit.rf_module().boot_flag();
-  settings["boot_flag_status"] = unit.rf_module().boot_flag_status();
 
   if (!vlx::posix::InstallStopSignals() || !vlx::posix::IgnoreBrokenPipes()) {
     Complain("cannot install the handlers of SIGINT, SIGTERM and SIGPIPE");
     return kExitDevice;
   }
 
-  std::optional<StableLink> link;
-  if (!options.link.empty()) link.emplace(options.link);
-  std::string link_error;
-  bool first_path = true;
-  PtyDeviceLine line([&](const std::string& path) {
-    if (link && !link->PointTo(path, link_error)) {
-      Complain(link_error);
-      if (first_path) return;  // print nothing: the caller gets end of output and our status
-    }
-    std::cout << path << std::endl;  // flushed: scripts read it at once
-    if (!first_path) Complain("device vanished and came back on " + path);
-    first_path = false;
-  });
-  if (!line.Open()) {
-    Complain("no pseudo-terminal to be had");
-    return kExitDevice;
-  }
-  if (first_path) return kExitDevice;  // the link could not be made
-
-  std::cerr << "vlx880gw-sim: serving on " << line.SlavePath() << ": serial number "
-            << HexValue(unit.base_unit().serial_number(), 8) << " ("
-            << RegionOfSerial(unit.base_unit().serial_number()) << "), boot flag "
-            << static_cast<int>(unit.rf_module().boot_flag()) << ", line speed "
-            << (unit.timing().emulate_line ? "19200 baud" : "not emulated") << ", flash write "
-            << unit.timing().flash_write_ms << " ms, " << unit.faults().faults().size() << " fault(s)\n";
-
-  vlx::RealClock clock;
-  UnitServer server(unit, line, clock);
-  server.SetObserver([&options, &unit](const TranscriptEntry& entry) {
-    // The state first: whoever waits for the logged end of a session finds it in place.
-    if (!options.state.empty() && entry.kind == TranscriptEntry::Kind::kSessionEnd) {
-      // Written whole under another name and then renamed, so that a reader never sees half.
-      const std::string partial = options.state + ".partial";
-      std::ofstream out(partial, std::ios::trunc);
-      out << FinalStateJson(unit.base_unit(), unit.rf_module()).dump(2) << '\n';
-      out.close();
-      std::error_code error;
-      if (out) std::filesystem::rename(partial, options.state, error);
-      if (!out || error) {
-        Complain("cannot write the state to " + options.state);
+  // Every unit's pseudo-terminal is opened before any is served, so the first lines of
+  // standard output are the units' devices in unit order.
+  for (const std::unique_ptr<ServedUnit>& owned : units) {
+    ServedUnit& served = *owned;
+    if (!served.options.link.empty()) served.link.emplace(served.options.link);
+    served.line = std::make_unique<PtyDeviceLine>([&served, several](const std::string& path) {
+      const std::lock_guard lock(output_mutex);
+      std::string link_error;
+      if (served.link && !served.link->PointTo(path, link_error)) {
+        Complain(link_error);
+        if (served.first_path) {
+          served.link_failed = true;
+          return;  // print nothing: the caller gets end of output and our status
+        }
       }
+      std::cout << path << std::endl;  // flushed: scripts read it at once
+      if (!served.first_path) {
+        Complain((several ? "unit " + std::to_string(served.number) + ": " : std::string()) +
+                 "device vanished and came back on " + path);
+      }
+      served.first_path = false;
+    });
+    if (!served.line->Open()) {
+      Complain("no pseudo-terminal to be had");
+      return kExitDevice;
     }
-    if (options.verbose) std::cerr << Describe(entry) << '\n';
-  });
-  const UnitServer::Outcome outcome =
-      server.Serve([] { return vlx::posix::StopRequested(); }, options.sessions);
+    if (served.link_failed) return kExitDevice;  // the link could not be made
+  }
+
+  for (const std::unique_ptr<ServedUnit>& owned : units) {
+    const ServedUnit& served = *owned;
+    const SimulatedUnit& unit = served.unit;
+    std::cerr << "vlx880gw-sim: " << (several ? "unit " + std::to_string(served.number) + " " : std::string())
+              << "serving on " << served.line->SlavePath() << ": serial number "
+              << HexValue(unit.base_unit().serial_number(), 8) << " ("
+              << RegionOfSerial(unit.base_unit().serial_number()) << "), boot flag "
+              << static_cast<int>(unit.rf_module().boot_flag()) << ", line speed "
+              << (unit.timing().emulate_line ? "19200 baud" : "not emulated") << ", flash write "
+              << unit.timing().flash_write_ms << " ms, " << owned->unit.faults().faults().size()
+              << " fault(s)\n";
+  }
+
+  if (several) {
+    std::vector<std::thread> threads;
+    for (const std::unique_ptr<ServedUnit>& owned : units) {
+      threads.emplace_back([&served = *owned] { Serve(served, true); });
+    }
+    for (std::thread& thread : threads) thread.join();
+  } else {
+    Serve(*units.front(), false);
+  }
+
   int status = 0;
-  if (outcome == UnitServer::Outcome::kLineFailed) {
+  std::uint32_t sessions = 0;
+  std::uint64_t exchanges = 0;
+  bool line_failed = false;
+  for (const std::unique_ptr<ServedUnit>& served : units) {
+    sessions += served->sessions;
+    exchanges += served->unit.exchanges();
+    if (served->outcome == UnitServer::Outcome::kLineFailed) line_failed = true;
+    if (served->transcript_failed && status == 0) status = kExitTranscript;
+  }
+  if (line_failed) {
     Complain("the pseudo-terminal failed");
     status = kExitDevice;
   }
-
-  if (!options.transcript.empty()) {
-    nlohmann::ordered_json report;
-    report["settings"] = settings;
-    report["ended_by"] = vlx::posix::StopSignal() != 0 ? "signal" : OutcomeText(outcome);
-    const nlohmann::ordered_json unit_report = unit.Report();
-    for (const auto& [key, value] : unit_report.items()) report[key] = value;
-    std::ofstream out(options.transcript, std::ios::trunc);
-    out << report.dump(2) << '\n';
-    out.close();
-    if (!out) {
-      Complain("cannot write the transcript to " + options.transcript);
-      status = kExitTranscript;
-    }
-  }
-  std::cerr << "vlx880gw-sim: " << server.sessions_served() << " session(s), " << unit.exchanges()
-            << " exchange(s); " << OutcomeText(outcome) << '\n';
+  std::cerr << "vlx880gw-sim: " << sessions << " session(s), " << exchanges << " exchange(s); "
+            << OutcomeText(units.front()->outcome) << '\n';
   return status;
 }

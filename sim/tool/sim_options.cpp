@@ -31,6 +31,7 @@ constexpr char kFooter[] = R"(Fault syntax (--fault, may be given many times; it
                       a code matches a base unit command or a pass-through's inner command
     block=N           flash block (sub byte) of a write or verify
     times=N           only the first N matching exchanges
+    unit=N            only on unit N of --units (default: every unit)
   actions (at least one; several combine):
     no-answer                 nothing comes back; the request is not carried out
     status=0xHH               outer status 0x09, 0x0F, 0x15 or any value; not carried out
@@ -53,6 +54,7 @@ Examples:
   vlx880gw-sim --fault 'write:block=9:inner-status' --boot-flag 1 --flash old.bin
   vlx880gw-sim --fault 'serial:undersize=20' --fault 'boot-flag:oversize=3000'
   vlx880gw-sim --fault 'write:block=12:vanish' --link /tmp/vlx -v
+  vlx880gw-sim --units 4 --region EU,EU,US,EU --fault 'unit=2:verify:block=9:status=0x15'
 
 Exit status: 0 stopped by SIGINT/SIGTERM or after --sessions; 2 refused arguments;
 3 no pseudo-terminal, or --link refused; 4 the transcript could not be written.)";
@@ -107,6 +109,77 @@ void AddOptions(CLI::App& app, SimOptions& options) {
                  "but a symbolic link; removed on exit)")
       ->type_name("PATH");
   app.add_flag("-v,--verbose", options.verbose, "Log every exchange on standard error");
+  app.add_option("--units", options.units,
+                 "Serve N units at once, each on its own pseudo-terminal (one device path per\n"
+                 "line at start, in unit order). --serial, --region and --boot-flag take one value\n"
+                 "or a comma-separated value per unit; serial numbers count up from unit to unit;\n"
+                 "a fault applies to every unit unless it names one (unit=N); --transcript,\n"
+                 "--state and --link get .N appended for unit N")
+      ->type_name("N")
+      ->check(CLI::Range(1u, kMaxUnits))
+      ->capture_default_str();
+}
+
+namespace {
+
+// The value of `unit` in a list of one value per unit, or the one value for all; nullopt when
+// the list has another length.
+std::optional<std::string> PickForUnit(const std::string& text, std::uint32_t unit, std::uint32_t units) {
+  std::vector<std::string> values;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    values.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (values.size() == 1) return values.front();
+  if (values.size() != units) return std::nullopt;
+  return values[unit - 1];
+}
+
+}  // namespace
+
+SimOptions OptionsForUnit(const SimOptions& options, std::uint32_t unit, std::string& error) {
+  if (options.units <= 1) return options;
+  SimOptions own = options;
+  own.units = 1;
+  const auto pick = [&](const std::string& text, const char* name) -> std::string {
+    if (text.empty()) return text;
+    const std::optional<std::string> value = PickForUnit(text, unit, options.units);
+    if (!value && error.empty()) {
+      error = std::string(name) + ": '" + text + "' lists neither one value nor one per unit (" +
+              std::to_string(options.units) + ")";
+    }
+    return value.value_or(std::string());
+  };
+  own.region = pick(options.region, "--region");
+  own.boot_flag = pick(options.boot_flag, "--boot-flag");
+  const std::string serial = pick(options.serial, "--serial");
+  const bool listed = options.serial.find(',') != std::string::npos;
+  if (!listed) {
+    // One number for all: each unit its own, counted up from it.
+    const auto base = serial.empty() ? std::optional<std::uint64_t>(kDefaultSerialNumber)
+                                     : ParseUnsigned(serial, 0, 0xFFFFFFFFu);
+    own.serial = base ? HexValue(static_cast<std::uint32_t>(*base + unit - 1), 8) : serial;
+  } else {
+    own.serial = serial;
+  }
+  own.faults.clear();
+  for (const std::string& text : options.faults) {
+    const FaultParseResult parsed = ParseFault(text);
+    if (parsed.fault && parsed.fault->unit && *parsed.fault->unit > options.units && error.empty()) {
+      error = "--fault: '" + text + "' names unit " + std::to_string(*parsed.fault->unit) + " of " +
+              std::to_string(options.units);
+    }
+    if (parsed.fault && parsed.fault->unit && *parsed.fault->unit != unit) continue;
+    own.faults.push_back(text);
+  }
+  const std::string suffix = "." + std::to_string(unit);
+  if (!own.transcript.empty()) own.transcript += suffix;
+  if (!own.state.empty()) own.state += suffix;
+  if (!own.link.empty()) own.link += suffix;
+  return own;
 }
 
 std::optional<std::uint8_t> ParseRegion(std::string_view text) {

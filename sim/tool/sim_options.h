@@ -19,6 +19,8 @@ namespace vlx::sim {
 class SimulatedUnit;
 
 inline constexpr std::int32_t kToolFlashWriteMs = 15;
+// Most units one simulator serves (each takes a pseudo-terminal and a thread).
+inline constexpr std::uint32_t kMaxUnits = 64;
 
 struct SimOptions {
   std::string region;          // empty: keep the serial number's own top bits
@@ -34,7 +36,16 @@ struct SimOptions {
   std::string state;           // rewritten with the unit's state at the end of every session
   std::string link;
   bool verbose = false;
+  std::uint32_t units = 1;     // --units: how many units, each on its own pseudo-terminal
 };
+
+// The options of unit `unit` (1..options.units) of several: --serial, --region and
+// --boot-flag may list one value per unit ("EU,EU,US"), a single value serves them all; a
+// single or default serial number is counted up from unit to unit so that each unit has its
+// own; faults naming another unit (unit=N) are left out; --transcript, --state and --link get
+// ".N" appended. With one unit the options are returned unchanged. Returns an error text in
+// `error` when a list does not fit the count of units.
+SimOptions OptionsForUnit(const SimOptions& options, std::uint32_t unit, std::string& error);
 
 // Declares every option of the tool on `app`, bound to `options`, with the help text.
 void AddOptions(CLI::App& app, SimOptions& options);

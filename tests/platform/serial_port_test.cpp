@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -396,6 +397,43 @@ TEST_F(SerialPortTest, TwoThreadsUseTwoPortsOfOneLibraryAtOnce) {
   std::thread second(talk, 129, std::ref(second_pty));
   first.join();
   second.join();
+}
+
+// A batch's workers: each opens, talks over and closes its own port again and again while the
+// others do the same, and every byte each one reads is its own unit's.
+TEST(PosixPortLibrary, EightThreadsOpenTalkAndCloseTheirOwnPortsAtOnce) {
+  constexpr std::size_t kPorts = 8;
+  std::vector<std::unique_ptr<PseudoTerminal>> units;
+  test::TempFolder nodes;
+  for (std::size_t i = 0; i < kPorts; ++i) {
+    units.push_back(std::make_unique<PseudoTerminal>());
+    ASSERT_TRUE(units.back()->Open());
+    std::filesystem::create_symlink(units.back()->SlavePath(), nodes.path() / ("ttyACM" + std::to_string(i)));
+  }
+  PosixPortLibrary library([](std::vector<posix::TtyDevice>&) { return true; }, nodes.path().string());
+
+  const auto talk = [&](std::size_t index) {
+    PseudoTerminal& unit = *units[index];
+    const auto port = static_cast<std::int32_t>(index) + 1;  // ttyACM<index>
+    for (std::uint8_t round = 0; round < 10; ++round) {
+      PortHandle handle = 0;
+      ASSERT_TRUE(library.VexaUsbSerialEx_OpenComm(port, kQueueSize, kQueueSize, kLineSpeed, handle).ok());
+      // The unit's own number in every byte: a byte of another port would show.
+      const Bytes request(7, static_cast<std::uint8_t>(index << 4 | (round & 0x0F)));
+      ASSERT_EQ(library.VexaUsbSerialEx_WriteComm(handle, request).value(), 7);
+      Bytes echo(7);
+      ASSERT_EQ(unit.Read(echo, 2000), 7);
+      EXPECT_EQ(echo, request);
+      ASSERT_TRUE(unit.Write(echo));
+      Bytes answer(7);
+      ASSERT_EQ(library.VexaUsbSerialEx_ReadComm(handle, answer).value(), 7);
+      EXPECT_EQ(answer, request);
+      ASSERT_TRUE(library.VexaUsbSerialEx_CloseComm(handle).ok());
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < kPorts; ++i) threads.emplace_back(talk, i);
+  for (std::thread& thread : threads) thread.join();
 }
 
 TEST(PosixPortLibrary, OpensTheNodeThatItsPortNumberNames) {

@@ -85,6 +85,13 @@ TEST(FaultSyntax, MatchesByCommandBlockAndNumber) {
   EXPECT_TRUE(match("no-answer", update_mode));  // no selector: every exchange
 }
 
+TEST(FaultSyntax, AUnitSelectorNamesTheUnitAndLeavesMatchingAlone) {
+  const auto parsed = ParseFault("unit=3:verify:block=9:status=0x15");
+  ASSERT_TRUE(parsed.fault) << parsed.error;
+  EXPECT_EQ(parsed.fault->unit, 3u);
+  EXPECT_FALSE(ParseFault("verify:status=0x15").fault->unit);
+}
+
 TEST(FaultSyntax, RefusesWhatItCannotRead) {
   struct Bad {
     const char* text;
@@ -97,7 +104,7 @@ TEST(FaultSyntax, RefusesWhatItCannotRead) {
                         Bad{"no-answer:", "empty item"}, Bad{"no-answer::bad-sum", "empty item"},
                         Bad{"explode", "unknown item 'explode'"}, Bad{"no-answer=1", "no-answer=1"},
                         Bad{"oversize=70000", "oversize=70000"}, Bad{"times=x:no-answer", "times=x"},
-                        Bad{"status=0x15 ", "status=0x15 "}}) {
+                        Bad{"status=0x15 ", "status=0x15 "}, Bad{"unit=0:no-answer", "unit=0"}}) {
     const auto parsed = ParseFault(bad.text);
     EXPECT_FALSE(parsed.fault) << bad.text;
     EXPECT_NE(parsed.error.find(bad.named), std::string::npos) << bad.text << ": " << parsed.error;

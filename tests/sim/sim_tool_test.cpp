@@ -120,7 +120,10 @@ TEST(SimTool, RefusesBadArgumentsAndNeverTouchesWhatIsNotALink) {
                                   BadArguments{{"--flash", (dir.path() / "none.bin").string()}, 2, "--flash"},
                                   BadArguments{{"--line-speed", "fast"}, 2, "--line-speed"},
                                   BadArguments{{"--no-such-option"}, 2, "--no-such-option"},
-                                  BadArguments{{"--link", file.string()}, 3, "not touched"}}) {
+                                  BadArguments{{"--link", file.string()}, 3, "not touched"},
+                                  BadArguments{{"--units", "3", "--region", "EU,US"}, 2, "one per unit (3)"},
+                                  BadArguments{{"--units", "2", "--fault", "unit=3:no-answer"}, 2, "names unit 3 of 2"},
+                                  BadArguments{{"--units", "0"}, 2, "--units"}}) {
     Tool tool;
     ASSERT_TRUE(tool.Start(bad.args));
     EXPECT_EQ(tool.process.Wait(5s), bad.status) << bad.args[0];

@@ -1,0 +1,77 @@
+#include "cli/batch_progress.h"
+
+#include <algorithm>
+#include <iomanip>
+#include <sstream>
+
+namespace vlx::cli {
+namespace {
+
+// Moves the cursor up `lines` lines to the start of the line, and clears from there down.
+std::string EraseBlock(std::size_t lines) {
+  if (lines == 0) return {};
+  return "\r\x1b[" + std::to_string(lines) + "A\x1b[J";
+}
+
+}  // namespace
+
+std::string BatchProgress::Line(const UnitLine& unit, bool shorten_device) {
+  std::ostringstream line;
+  std::string device = unit.device;
+  if (shorten_device && device.size() > kDeviceWidth) {
+    device = "..." + device.substr(device.size() - (kDeviceWidth - 3));
+  }
+  line << std::left << std::setw(shorten_device ? static_cast<int>(kDeviceWidth) : 0) << device << "  ";
+  if (unit.serial_number) {
+    line << std::right << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << *unit.serial_number
+         << std::dec << std::setfill(' ') << ' ' << std::left << std::setw(2) << unit.region;
+  } else {
+    line << std::left << std::setw(11) << "--------";
+  }
+  const int p = std::clamp(unit.percent, 0, 100);
+  const int filled = p * kBarWidth / 100;
+  line << "  " << std::left << std::setw(12) << unit.step << " [" << std::string(static_cast<std::size_t>(filled), '#')
+       << std::string(static_cast<std::size_t>(kBarWidth - filled), '-') << "] " << std::right << std::setw(3) << p
+       << '%';
+  return line.str();
+}
+
+std::string BatchProgress::Update(const std::vector<UnitLine>& units) {
+  if (mode_ == ProgressRenderer::Mode::kTerminal) {
+    std::vector<std::string> lines;
+    lines.reserve(units.size());
+    for (const UnitLine& unit : units) lines.push_back(Line(unit, true));
+    if (!drawn_.empty() && lines == last_) return {};
+    std::string text = EraseBlock(drawn_.size());
+    for (const std::string& line : lines) text += line + "\n";
+    drawn_ = lines;
+    last_ = std::move(lines);
+    return text;
+  }
+  steps_.resize(units.size());
+  tenths_.resize(units.size(), -1);
+  std::string text;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const int tenth = std::clamp(units[i].percent, 0, 100) / 10;
+    if (units[i].step == steps_[i] && tenth <= tenths_[i]) continue;
+    steps_[i] = units[i].step;
+    tenths_[i] = tenth;
+    text += Line(units[i], false) + "\n";
+  }
+  return text;
+}
+
+std::string BatchProgress::Clear() {
+  if (mode_ != ProgressRenderer::Mode::kTerminal) return {};
+  std::string text = EraseBlock(drawn_.size());
+  drawn_.clear();
+  return text;
+}
+
+std::string BatchProgress::Finish() {
+  drawn_.clear();
+  last_.clear();
+  return {};
+}
+
+}  // namespace vlx::cli

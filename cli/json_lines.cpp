@@ -1,0 +1,37 @@
+#include "cli/json_lines.h"
+#include "cli/native_platform.h"
+
+#include <cstdio>
+
+
+namespace vlx::cli {
+
+std::string SerialText(std::uint32_t serial_number) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(serial_number));
+  return text;
+}
+
+nlohmann::json UnitJson(const JsonReportInput& report, std::size_t unit,
+                        std::optional<std::uint32_t> serial_number) {
+  nlohmann::json object = MakeJsonReport(report);
+  object["type"] = "unit";
+  object["unit"] = unit;
+  object["serial_number"] = serial_number ? nlohmann::json(SerialText(*serial_number)) : nlohmann::json();
+  return object;
+}
+
+nlohmann::json SummaryJson(const BatchSummary& summary) {
+  return {{"type", "summary"},
+          {"outcome", summary.outcome},
+          {"exit_status", summary.exit_status},
+          {"units", summary.units},
+          {"succeeded", summary.succeeded},
+          {"failed", summary.failed},
+          {"skipped", summary.skipped},
+          {"duration_ms", summary.duration_ms},
+          {"expected_region", native::Utf16ToUtf8(summary.expected_region)},
+          {"message", summary.message.empty() ? nlohmann::json() : nlohmann::json(native::Utf16ToUtf8(summary.message))}};
+}
+
+}  // namespace vlx::cli

@@ -1,0 +1,42 @@
+// The --json output of a batch as JSON Lines: one object per unit as it finishes ("type":
+// "unit"), then one summary object ("type": "summary"). A unit's object carries the fields of
+// the single run's report (json_report.h), as that unit's own run would have reported them,
+// plus the unit's place in the batch and its serial number.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/json_report.h"
+
+namespace vlx::cli {
+
+// Fields of the single report, plus: type "unit", unit (0-based, in the order the units were
+// found or named), serial_number ("40012345", null when not read).
+nlohmann::json UnitJson(const JsonReportInput& report, std::size_t unit,
+                        std::optional<std::uint32_t> serial_number);
+
+struct BatchSummary {
+  std::string_view outcome;  // "all_succeeded", "some_failed", or why no unit ran ("no_unit"...)
+  int exit_status = 0;
+  std::size_t units = 0;
+  std::size_t succeeded = 0;
+  std::size_t failed = 0;
+  std::size_t skipped = 0;   // of another region
+  std::int64_t duration_ms = 0;
+  std::u16string expected_region;
+  std::u16string message;    // the last text shown by the batch itself (empty: none)
+};
+
+// type "summary", outcome, exit_status, units, succeeded, failed, skipped, duration_ms,
+// expected_region, message (null when none).
+nlohmann::json SummaryJson(const BatchSummary& summary);
+
+// "40012345": eight upper-case hex digits, as the unit's label shows it.
+std::string SerialText(std::uint32_t serial_number);
+
+}  // namespace vlx::cli

@@ -1,0 +1,168 @@
+#include "update/batch_run.h"
+
+#include <system_error>
+#include <utility>
+
+#include "update/firmware_image.h"
+#include "update/update_sequence.h"
+
+namespace vlx {
+
+struct BatchRun::Unit {
+  Unit(std::size_t unit_index, PortTrial unit_trial, UpdateServices unit_services)
+      : index(unit_index), trial(std::move(unit_trial)), services(std::move(unit_services)) {}
+
+  std::size_t index = 0;
+  PortTrial trial;
+  UpdateServices services;
+  // Each unit its own state: its own port handle, boot flag, step counter and findings.
+  SharedUpdateState state;
+  std::atomic<UnitPhase> phase{UnitPhase::kWaiting};
+  // Bit 32 set: the low 32 bits hold the serial number the unit told.
+  std::atomic<std::uint64_t> serial{0};
+  UnitReport report;
+  std::atomic<bool> finished{false};
+  std::thread worker;
+};
+
+namespace {
+
+constexpr std::uint64_t kSerialKnown = std::uint64_t{1} << 32;
+
+}  // namespace
+
+bool LoadBatchImage(ProgramFiles& files, std::u16string_view folder, OperatorMessages& messages,
+                    const UpdateDescriptor& descriptor, BatchImage& image, ImageFileRead* read) {
+  SharedUpdateState loading;
+  loading.descriptor = descriptor;
+  if (!LoadFirmwareImage(files, folder, messages, loading, read)) return false;
+  image.block_sums = loading.block_sums;
+  image.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(loading.firmware_image));
+  return true;
+}
+
+BatchCandidates FindBatchUnits(PortLibrary& ports, std::span<const std::string> named_devices) {
+  FindResult found = FindUnitPort(ports, named_devices);
+  return BatchCandidates{std::move(found.tried), std::move(found.search_fault)};
+}
+
+BatchRun::BatchRun(PortLibrary& ports, Clock& clock, ProgramFiles& files, const UpdateDescriptor& descriptor,
+                   const BatchImage& image, std::vector<PortTrial> units,
+                   std::function<OperatorMessages&(std::size_t)> messages_for)
+    : ports_(ports),
+      clock_(clock),
+      files_(files),
+      descriptor_(descriptor),
+      image_(image),
+      messages_for_(std::move(messages_for)) {
+  units_.reserve(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    auto unit = std::make_unique<Unit>(i, std::move(units[i]),
+                                       UpdateServices{ports_, clock_, messages_for_(i), files_});
+    unit->state.descriptor = descriptor_;
+    unit->state.step_total = StepTotal(descriptor_);
+    unit->state.shared_image = image_.bytes;
+    unit->state.image_loaded = image_.bytes != nullptr;
+    unit->state.block_sums = image_.block_sums;
+    units_.push_back(std::move(unit));
+  }
+}
+
+BatchRun::~BatchRun() { Join(); }
+
+void BatchRun::Start() {
+  for (const std::unique_ptr<Unit>& unit : units_) {
+    // Everything the worker reads was written in the constructor; starting the thread
+    // publishes it.
+    try {
+      unit->worker = std::thread([this, u = unit.get()] { RunUnit(*u); });
+    } catch (const std::system_error&) {
+      RunUnit(*unit);  // no thread to be had: this unit runs here, the others go on
+    }
+  }
+}
+
+void BatchRun::RunUnit(Unit& unit) {
+  RunReport& run = unit.report.run;
+  const std::int64_t started_ms = clock_.Milliseconds();
+  run.candidates = {unit.trial};
+  run.unit_port = unit.trial.port;
+  const auto finish = [&](RunOutcome outcome) {
+    run.outcome = outcome;
+    run.duration_ms = clock_.Milliseconds() - started_ms;
+    unit.phase.store(UnitPhase::kDone, std::memory_order_relaxed);
+    unit.finished.store(true, std::memory_order_release);  // the very last touch of the unit
+  };
+
+  // A port that did not open plainly for the search is not talked to: busy (another program
+  // holds it), not allowed, or opened with a reservation.
+  if (!unit.trial.open.ok() || unit.trial.open.value() != 0) {
+    if (!unit.trial.open.ok()) {
+      run.port_fault = PortFault{PortOperation::kOpen, unit.trial.open, unit.trial.port.device};
+    }
+    finish(RunOutcome::kOpenFailed);
+    return;
+  }
+
+  unit.phase.store(UnitPhase::kIdentifying, std::memory_order_relaxed);
+  const IdentifyResult identity = IdentifyUnit(ports_, clock_, unit.state, unit.trial.port);
+  run.unit_region = identity.region;
+  run.port_fault = identity.fault;
+  if (identity.outcome == IdentifyOutcome::kIdentified || identity.outcome == IdentifyOutcome::kRegionMismatch) {
+    unit.report.serial_number = identity.serial_number;
+    unit.serial.store(kSerialKnown | identity.serial_number, std::memory_order_relaxed);
+  }
+  switch (identity.outcome) {
+    case IdentifyOutcome::kOpenFailed: finish(RunOutcome::kOpenFailed); return;
+    case IdentifyOutcome::kNoSerialNumber: finish(RunOutcome::kNoSerialNumber); return;
+    case IdentifyOutcome::kRegionMismatch: finish(RunOutcome::kWrongRegion); return;
+    case IdentifyOutcome::kIdentified: break;
+  }
+
+  unit.phase.store(UnitPhase::kUpdating, std::memory_order_relaxed);
+  const std::int32_t result = RunUpdateSequence(unit.services, unit.state);
+  run.sequence_result = result;
+  run.blocks_sent = unit.state.blocks_sent;
+  run.blocks_verified = unit.state.blocks_verified;
+  run.port_fault = unit.state.port_fault;
+  run.steps = unit.state.step_counter.load(std::memory_order_relaxed);
+  run.findings = unit.state.findings;
+  finish(result < 0 ? RunOutcome::kUpdateFailed : RunOutcome::kSucceeded);
+}
+
+const PortCandidate& BatchRun::port(std::size_t index) const { return units_.at(index)->trial.port; }
+
+UnitProgress BatchRun::Progress(std::size_t index) const {
+  const Unit& unit = *units_.at(index);
+  UnitProgress progress;
+  progress.phase = unit.phase.load(std::memory_order_relaxed);
+  progress.steps = unit.state.step_counter.load(std::memory_order_relaxed);
+  progress.step_total = unit.state.step_total;
+  const std::uint64_t serial = unit.serial.load(std::memory_order_relaxed);
+  if ((serial & kSerialKnown) != 0) {
+    progress.serial_number = static_cast<std::uint32_t>(serial);
+    progress.region = RegionText(*progress.serial_number);
+  }
+  return progress;
+}
+
+bool BatchRun::Finished(std::size_t index) const {
+  return units_.at(index)->finished.load(std::memory_order_acquire);
+}
+
+bool BatchRun::AllFinished() const {
+  for (std::size_t i = 0; i < units_.size(); ++i) {
+    if (!Finished(i)) return false;
+  }
+  return true;
+}
+
+const UnitReport& BatchRun::Report(std::size_t index) const { return units_.at(index)->report; }
+
+void BatchRun::Join() {
+  for (const std::unique_ptr<Unit>& unit : units_) {
+    if (unit->worker.joinable()) unit->worker.join();
+  }
+}
+
+}  // namespace vlx
