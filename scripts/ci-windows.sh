@@ -85,12 +85,15 @@ cleanup() {
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  wineserver -k 2>/dev/null || true
+  wineserver -k >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 say "Fresh Wine prefix $WINEPREFIX"
+# A server left running on an earlier prefix of the same path would serve the new one.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 rm -rf "$WINEPREFIX"
 "$wine" wineboot -i </dev/null >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
 # The dialogs run without an X server on Wine's null graphics driver; their Japanese texts need
@@ -101,7 +104,8 @@ rm -rf "$WINEPREFIX"
 wineserver -w
 # One server for the whole run, started by a trivial program whose standard streams are not
 # ctest's pipes (a server started under ctest keeps them open, and the first test hangs).
-wineserver -p
+wineserver -w  # the server that wineboot started ends first
+wineserver -p </dev/null >"$work/wineserver.log" 2>&1
 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
 
 # Serves a simulated unit with the given options, maps its pseudo-terminal as COM$1 in the

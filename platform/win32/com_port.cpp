@@ -94,7 +94,7 @@ PortResult ComPort::Open(const std::string& path, std::int32_t line_speed, std::
   timeouts.ReadIntervalTimeout = MAXDWORD;  // until the first read sets its own
   if (SetCommTimeouts(handle, &timeouts) == 0) return close_on_failure(Failed(PortFailure::kSetupFailed));
   PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
-  port.reset(new ComPort(handle, line_speed));
+  port.reset(new ComPort(handle, line_speed, path));
   return PortResult::Ok();
 }
 

@@ -14,7 +14,8 @@
 // - A write fails with kStalled when the port has not taken all bytes within kWriteStallMs
 //   plus the line time of the count.
 // - Exclusive use is the system's: the port is opened with no share mode, and a second open,
-//   of any process, fails with ERROR_ACCESS_DENIED (kBusy).
+//   of any process, fails with ERROR_ACCESS_DENIED (kBusy). (Wine does not hold COM ports to
+//   the share mode; com_port_library.h keeps a second open through the same library out.)
 // - The modem lines (DTR raised, RTS raised) are set where the device has them; a device
 //   without them (a pseudo-terminal behind Wine, some USB bridges) refuses, and that is not
 //   a failure of the open.
@@ -63,14 +64,19 @@ class ComPort {
   // when nothing came; kGone when the device has gone.
   PortResult Read(std::span<std::uint8_t> buffer, std::int64_t first_byte_wait_ms = -1);
 
+  // The path it was opened with.
+  const std::string& path() const { return path_; }
+
  private:
-  ComPort(void* handle, std::int32_t line_speed) : handle_(handle), line_speed_(line_speed) {}
+  ComPort(void* handle, std::int32_t line_speed, std::string path)
+      : handle_(handle), line_speed_(line_speed), path_(std::move(path)) {}
   // One ReadFile under the given timeouts; `got` is the count it placed.
   PortResult ReadOnce(std::span<std::uint8_t> buffer, std::uint32_t interval_ms, std::uint32_t total_ms,
                       std::size_t& got);
 
   void* const handle_;
   const std::int32_t line_speed_;
+  const std::string path_;
 };
 
 // The line time of `count` bytes at `line_speed`, in whole milliseconds rounded up.

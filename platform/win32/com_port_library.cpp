@@ -9,6 +9,15 @@ namespace {
 
 PortResult UnknownHandle() { return PortResult::Failed(PortFailure::kUnknownHandle, ERROR_INVALID_HANDLE); }
 
+bool SameDevice(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ComPortLibrary::ComPortLibrary() : ComPortLibrary(win32::ListPortsWithSetupApi) {}
@@ -38,13 +47,17 @@ PortResult ComPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::int3
 
 PortResult ComPortLibrary::OpenDevice(std::string_view device, std::int32_t rx_queue, std::int32_t tx_queue,
                                       std::int32_t line_speed, PortHandle& handle) {
+  const std::string path = win32::DevicePathOfName(device);
+  if (IsOpen(path)) return PortResult::Failed(PortFailure::kBusy, ERROR_ACCESS_DENIED);
   std::unique_ptr<win32::ComPort> port;
-  if (const PortResult r = win32::ComPort::Open(win32::DevicePathOfName(device), line_speed, port); !r.ok()) {
-    return r;
-  }
+  if (const PortResult r = win32::ComPort::Open(path, line_speed, port); !r.ok()) return r;
   port->SetQueueSizes(rx_queue, tx_queue);
 
   const std::lock_guard lock(mutex_);
+  // Another thread may have opened the same device meanwhile: that open stands.
+  for (const auto& [open_handle, open_port] : open_) {
+    if (SameDevice(open_port->path(), path)) return PortResult::Failed(PortFailure::kBusy, ERROR_ACCESS_DENIED);
+  }
   // Handle 0 is never given out, and a handle still open is skipped after a wrap-around.
   while (next_handle_ == 0 || open_.contains(next_handle_)) ++next_handle_;
   handle = next_handle_++;
@@ -82,6 +95,14 @@ PortResult ComPortLibrary::VexaUsbSerialEx_ReadComm(PortHandle handle, std::span
 PortResult ComPortLibrary::ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer, std::int64_t wait_ms) {
   const std::shared_ptr<win32::ComPort> port = Find(handle);
   return port ? port->Read(buffer, wait_ms < 0 ? 0 : wait_ms) : UnknownHandle();
+}
+
+bool ComPortLibrary::IsOpen(std::string_view path) const {
+  const std::lock_guard lock(mutex_);
+  for (const auto& [handle, port] : open_) {
+    if (SameDevice(port->path(), path)) return true;
+  }
+  return false;
 }
 
 std::shared_ptr<win32::ComPort> ComPortLibrary::Find(PortHandle handle) const {

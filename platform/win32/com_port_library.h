@@ -7,6 +7,10 @@
 // is not "vvvv-pppp", or kScanFailed when the device list cannot be read. A device the
 // operator names ("COM5", or a path) opens through OpenDevice.
 //
+// A port is open once at a time through the library: a second open of the same device (its
+// path compared without case) fails with kBusy and ERROR_ACCESS_DENIED, as the system's own
+// refusal does on Windows, also where the system does not refuse (Wine).
+//
 // Handles are small integers from 1 upwards, not reused while the library lives, so a stale
 // handle never reaches another port. Any thread may use the library; the table is guarded by
 // a mutex that is never held during I/O. A handle that names no open port gives
@@ -56,6 +60,7 @@ class ComPortLibrary final : public PortLibrary {
 
  private:
   std::shared_ptr<win32::ComPort> Find(PortHandle handle) const;
+  bool IsOpen(std::string_view path) const;
 
   PortScanner scanner_;
   mutable std::mutex mutex_;

@@ -1,9 +1,11 @@
 // The user's language and the English resource library that goes with it.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 #include "app/resource_language.h"
+#include "update/program_files.h"
 
 namespace vlx {
 namespace {
@@ -28,7 +30,12 @@ TEST(ResourceLanguageTest, JapaneseIsTheLanguageJaInAnyLocaleForm) {
 }
 
 TEST(ResourceLanguageTest, EnglishLibraryLiesInShareBesideTheProgramsBin) {
-  EXPECT_EQ(EnglishLibraryPath(u"/usr/bin"), u"/usr/bin/../share/vlx880gw/en/VLX880GW_Ostrevin.dll");
+  std::u16string expected = u"/usr/bin/../share/vlx880gw/en/VLX880GW_Ostrevin.dll";
+  // Every separator after the folder is the system's own.
+  for (std::size_t i = 8; i < expected.size(); ++i) {
+    if (expected[i] == u'/') expected[i] = kPathSeparator;
+  }
+  EXPECT_EQ(EnglishLibraryPath(u"/usr/bin"), expected);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/exit_status.h"
+#include "cli/native_platform.h"
 
 namespace vlx::cli {
 namespace {
@@ -54,7 +55,7 @@ TEST(JsonReportTest, FinishedRunCarriesEveryField) {
   EXPECT_EQ(j["port_error"]["device"], "/dev/pts/4");
   EXPECT_EQ(j["port_error"]["reason"], "device vanished or input/output error");
   EXPECT_EQ(j["port_error"]["errno"], 5);
-  EXPECT_EQ(j["port_error"]["system_message"], "Input/output error");
+  EXPECT_EQ(j["port_error"]["system_message"], cli::native::SystemErrorText(5));
 }
 
 TEST(JsonReportTest, EarlyEndLeavesWhatWasNotLearntNull) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/native_platform.h"
 #include "link/clock.h"
 #include "link/exchange.h"
 #include "link/frame.h"
@@ -105,15 +106,19 @@ TEST(TracePortTest, FailuresCarryTheSystemsReasonAndEmptyReadsAreLeftOut) {
   const std::vector<std::string> lines = Lines(log.str());
   ASSERT_EQ(lines.size(), 8u) << log.str();
   const auto starts = [](const std::string& line, const std::string& head) { return line.starts_with(head); };
-  EXPECT_PRED2(starts, lines[1], "        0.000  check ports 2f3a-0801 -> failed: device list unreadable (errno 5: ");
-  EXPECT_PRED2(starts, lines[2], "        0.000  open port 1 at 19200 baud -> failed: permission denied (errno 13: ");
+  // "(errno 5: " on Linux, "(Windows error 5: " on Windows.
+  const auto error = [](int number) {
+    return std::string(" (") + cli::native::kSystemErrorName + " " + std::to_string(number) + ": ";
+  };
+  EXPECT_PRED2(starts, lines[1], "        0.000  check ports 2f3a-0801 -> failed: device list unreadable" + error(5));
+  EXPECT_PRED2(starts, lines[2], "        0.000  open port 1 at 19200 baud -> failed: permission denied" + error(13));
   EXPECT_PRED2(starts, lines[3], "        0.000  open /dev/ttyACM0 at 19200 baud -> failed: in use by another program");
-  EXPECT_PRED2(starts, lines[4], "        0.000  flush 1 failed: refused by the system (errno 5: ");
+  EXPECT_PRED2(starts, lines[4], "        0.000  flush 1 failed: refused by the system" + error(5));
   std::string first_row = "        0.000  TX    40  AB";
   for (int i = 1; i < 32; ++i) first_row += " AB";
   EXPECT_EQ(lines[5], first_row);
   EXPECT_EQ(lines[6], std::string(13 + 12, ' ') + "AB AB AB AB AB AB AB AB") << "aligned under the bytes";
-  EXPECT_PRED2(starts, lines[7], "        0.000  RX failed: device vanished or input/output error (errno 5: ");
+  EXPECT_PRED2(starts, lines[7], "        0.000  RX failed: device vanished or input/output error" + error(5));
 }
 
 }  // namespace

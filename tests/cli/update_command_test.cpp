@@ -36,6 +36,9 @@ std::u16string InDir(std::u16string_view name) {
   return ProgramFilePath(cli::native::Utf8ToUtf16(CommandRig::kDir), name);
 }
 
+// The same path as the command writes it.
+std::string InDirText(std::u16string_view name) { return cli::native::Utf16ToUtf8(InDir(name)); }
+
 void AddFault(CommandRig& rig, const std::string& text) {
   sim::FaultParseResult parsed = sim::ParseFault(text);
   ASSERT_TRUE(parsed.fault) << parsed.error;
@@ -349,7 +352,7 @@ TEST(UpdateCommandTest, FilesRefusedForTheirPathOrSizeAreNamedWithTheReason) {
     rig.files.FailAt(InDir(kControlFileName), FileReadStatus::kPathTooLong);
     const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check"});
     EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kBadControlFile));
-    EXPECT_EQ(r.err, "vlx880gw-update: /srv/update/UpDateMng.txt: path too long\n");
+    EXPECT_EQ(r.err, "vlx880gw-update: " + InDirText(kControlFileName) + ": path too long\n");
   }
   {
     CommandRig rig;
@@ -357,7 +360,7 @@ TEST(UpdateCommandTest, FilesRefusedForTheirPathOrSizeAreNamedWithTheReason) {
     const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check"});
     EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kImageNotLoaded));
     EXPECT_EQ(r.err,
-              "vlx880gw-update: /srv/update/VLX880GW_RF_Firm.bin: 4294967296 bytes is too large (at most "
+              "vlx880gw-update: " + InDirText(kFirmwareFileName) + ": 4294967296 bytes is too large (at most "
               "16777216)\n");
   }
   {

@@ -162,7 +162,9 @@ TEST_F(ReadControlFile, ReadsFromProgramFolder) {
   files.Put(kControlFileName, "#T# Model A\r\n#V# 2.10\r\n#D# EU\r\n#S# 0\r\n#E# 32\r\n");
   EXPECT_EQ(ReadUpdateControlFile(files, files.GetProgramFolder(), messages, descriptor), 0);
   EXPECT_EQ(descriptor, D(Title(u"Model A"), u"2.10", u"EU", 0, 32));
-  EXPECT_EQ(files.requested, std::vector<std::u16string>{u"/opt/vlx/UpDateMng.txt"});
+  // The folder and the name joined by the system's own separator.
+  const std::u16string path = u"/opt/vlx" + std::u16string(1, kPathSeparator) + u"UpDateMng.txt";
+  EXPECT_EQ(files.requested, std::vector<std::u16string>{path});
   EXPECT_TRUE(messages.Boxes().empty());
 }
 

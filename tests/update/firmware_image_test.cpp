@@ -111,7 +111,9 @@ TEST_F(LoadImage, ExactlyThirtyTwoBlocks) {
   const std::vector<std::uint8_t> image = NumberedImage(kMinimumImageSize);
   files.Put(kFirmwareFileName, image);
   ASSERT_TRUE(Load());
-  EXPECT_EQ(files.requested, std::vector<std::u16string>{u"/opt/vlx/VLX880GW_RF_Firm.bin"});
+  // The folder and the name joined by the system's own separator.
+  const std::u16string path = u"/opt/vlx" + std::u16string(1, kPathSeparator) + u"VLX880GW_RF_Firm.bin";
+  EXPECT_EQ(files.requested, std::vector<std::u16string>{path});
   EXPECT_EQ(state.firmware_image, image);
   EXPECT_TRUE(state.image_loaded);
   for (std::size_t n = 0; n < kBlockSumCount; ++n) EXPECT_EQ(state.block_sums[n], (n + 1) * 1024);
