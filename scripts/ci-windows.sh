@@ -9,7 +9,9 @@
 #      whole update of vlx880gw-sim (the missing-control-file case runs in ctest), and a check
 #      that its manifest (common controls version 6, for the link control) is a resource of it.
 # The dialogs run on Wine's null graphics driver, without an X server.
-# VLX_WINDOWS_SCREENSHOTS=1 also takes the screenshots (scripts/windows-screenshots.sh).
+# VLX_WINDOWS_SCREENSHOTS=1 also takes the screenshots (scripts/windows-screenshots.sh);
+# VLX_WINDOWS_INSTALLER=1 also builds the zip and the installer (scripts/package-windows.sh) and
+# installs, uses and uninstalls it silently (scripts/test-windows-installer.sh).
 # Usage: scripts/ci-windows.sh   (VLX_JOBS, VLX_BUILD_DIR for the Linux simulator's build,
 # VLX_WINDOWS_BUILD_DIR for the Windows build; defaults build/ and build-win/)
 set -euo pipefail
@@ -217,6 +219,13 @@ if [ "${VLX_WINDOWS_SCREENSHOTS:-0}" = 1 ]; then
   say "Screenshots of the Windows dialogs under Xvfb"
   wineserver -k 2>/dev/null || true
   "$root/scripts/windows-screenshots.sh" "$win_build"
+fi
+
+if [ "${VLX_WINDOWS_INSTALLER:-0}" = 1 ]; then
+  say "The zip and the installer, installed and uninstalled silently"
+  wineserver -k 2>/dev/null || true
+  setup=$(VLX_WINDOWS_BUILD_DIR="$win_build" "$root/scripts/package-windows.sh" | tail -n 1)
+  "$root/scripts/test-windows-installer.sh" "$setup"
 fi
 
 say "Windows stage passed in $(( $(date +%s) - started )) s"

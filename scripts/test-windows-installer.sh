@@ -5,14 +5,15 @@
 # nothing of it is left.
 # Usage: scripts/test-windows-installer.sh SETUP_EXE [PREFIX_DIR]
 set -euo pipefail
-setup=${1:?usage: test-windows-installer.sh SETUP_EXE [PREFIX_DIR]}
-export WINEPREFIX=${2:-"$(dirname "$setup")/wine-prefix-installer"}
+setup=$(realpath "${1:?usage: test-windows-installer.sh SETUP_EXE [PREFIX_DIR]}")
+# Wine takes only an absolute prefix.
+export WINEPREFIX=$(realpath -m "${2:-"$(dirname "$setup")/wine-prefix-installer"}")
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine)
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+trap 'wineserver -k 2>/dev/null || true; [ -n "${VLX_KEEP_PREFIX:-}" ] || rm -rf "$WINEPREFIX"' EXIT
 
 rm -rf "$WINEPREFIX"
 "$wine" wineboot -i </dev/null >/dev/null 2>&1

@@ -3,7 +3,8 @@
 ; and an uninstaller that takes away everything it put there. Built by
 ; scripts/package-windows.sh with Debian's makensis from an installed tree:
 ;   makensis -DVERSION=1.0.0 -DSTAGE=<installed tree> -DOUTFILE=<installer.exe> vlx880gw.nsi
-Unicode true
+; A 64-bit installer for 64-bit programs (it also runs under a 64-bit-only Wine).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
