@@ -123,10 +123,11 @@ TEST(ListCommand, IdentifyReadsEachSerialNumberAndComparesTheRegion) {
 
 TEST(ListCommand, IdentifyNeedsTheControlFileAndSaysWhereItLooked) {
   CommandRig rig;
-  rig.files.RemoveAt(ProgramFilePath(cli::native::Utf8ToUtf16(CommandRig::kDir), kControlFileName));
+  const std::u16string control = ProgramFilePath(cli::native::Utf8ToUtf16(CommandRig::kDir), kControlFileName);
+  rig.files.RemoveAt(control);
   const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--identify"});
   EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kBadControlFile));
-  EXPECT_NE(r.err.find("/srv/update/UpDateMng.txt: cannot be read"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(cli::native::Utf16ToUtf8(control) + ": cannot be read"), std::string::npos) << r.err;
   EXPECT_EQ(rig.ports.opens(), 0u);
 }
 

@@ -542,27 +542,28 @@ TEST(UpdateCommandTest, EveryFileThatStopsARunIsNamedWithThePathUsed) {
     std::function<void(CommandRig&)> arrange;
     std::vector<std::string> args;
     ExitStatus status;
-    std::string err;
+    std::u16string_view file;  // named with the folder, joined as the system joins paths
+    std::string problem;
   };
   const std::vector<Case> cases{
       {"control file missing", [](CommandRig& rig) { rig.files.RemoveAt(InDir(kControlFileName)); }, {},
-       ExitStatus::kBadControlFile, "/srv/update/UpDateMng.txt: cannot be opened"},
+       ExitStatus::kBadControlFile, kControlFileName, "cannot be opened"},
       {"control file unreadable",
        [](CommandRig& rig) { rig.files.FailAt(InDir(kControlFileName), FileReadStatus::kReadError); }, {"--check"},
-       ExitStatus::kBadControlFile, "/srv/update/UpDateMng.txt: reading failed part-way"},
+       ExitStatus::kBadControlFile, kControlFileName, "reading failed part-way"},
       {"range beyond the sums",
        [](CommandRig& rig) { rig.files.PutAt(InDir(kControlFileName), ControlText("EU", 0, 33)); }, {},
-       ExitStatus::kBadBlockRange, "/srv/update/UpDateMng.txt: block range 0 to 33 lies outside blocks 0 to 32"},
+       ExitStatus::kBadBlockRange, kControlFileName, "block range 0 to 33 lies outside blocks 0 to 32"},
       {"range beyond the sums, checked",
        [](CommandRig& rig) { rig.files.PutAt(InDir(kControlFileName), ControlText("EU", 0, 33)); }, {"--check"},
-       ExitStatus::kBadBlockRange, "/srv/update/UpDateMng.txt: block range 0 to 33"},
+       ExitStatus::kBadBlockRange, kControlFileName, "block range 0 to 33"},
       {"image missing", [](CommandRig& rig) { rig.files.RemoveAt(InDir(kFirmwareFileName)); }, {},
-       ExitStatus::kImageNotLoaded, "/srv/update/VLX880GW_RF_Firm.bin: missing, unreadable"},
+       ExitStatus::kImageNotLoaded, kFirmwareFileName, "missing, unreadable"},
       {"image missing, checked", [](CommandRig& rig) { rig.files.RemoveAt(InDir(kFirmwareFileName)); },
-       {"--check"}, ExitStatus::kImageNotLoaded, "/srv/update/VLX880GW_RF_Firm.bin: cannot be opened"},
+       {"--check"}, ExitStatus::kImageNotLoaded, kFirmwareFileName, "cannot be opened"},
       {"image short, checked",
        [](CommandRig& rig) { rig.files.PutAt(InDir(kFirmwareFileName), SampleImage(31)); }, {"--check"},
-       ExitStatus::kImageTooShort, "/srv/update/VLX880GW_RF_Firm.bin: 31744 bytes is too short"},
+       ExitStatus::kImageTooShort, kFirmwareFileName, "31744 bytes is too short"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -574,7 +575,8 @@ TEST(UpdateCommandTest, EveryFileThatStopsARunIsNamedWithThePathUsed) {
       if (json) args.emplace_back("--json");
       const CommandResult r = rig.Run(args);
       EXPECT_EQ(r.exit_status, ToInt(c.status));
-      EXPECT_NE(r.err.find("vlx880gw-update: " + c.err), std::string::npos) << r.err;
+      const std::string expected = "vlx880gw-update: " + InDirText(c.file) + ": " + c.problem;
+      EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
     }
   }
 }
