@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,9 @@ TEST(ListCommand, ListsEveryCandidateWithItsDetailsAndSendsNothing) {
   ASSERT_EQ(text.out_lines.size(), 4u) << text.out;
   // A serial number from the device never reaches the terminal as a control.
   EXPECT_EQ(text.out_lines[0], "sim:3  port 3  USB serial A1B2\xEF\xBF\xBD[2J  bus 1-1.4  openable");
-  EXPECT_EQ(text.out_lines[1],
-            "sim:5  port 5  USB serial -  bus -  not openable: in use by another program (errno 16: Device or "
-            "resource busy)");
+  EXPECT_EQ(text.out_lines[1], "sim:5  port 5  USB serial -  bus -  not openable: in use by another program (" +
+                                   std::string(cli::native::kSystemErrorName) + " " + std::to_string(EBUSY) +
+                                   ": " + cli::native::SystemErrorText(EBUSY) + ")");
   EXPECT_EQ(text.out_lines[2], "  ポートは別のプログラムが使用中です。そのプログラムを終了してからやり直して下さい。");
   EXPECT_EQ(text.out_lines[3], "  held by pid 321 (screen)");
   EXPECT_EQ(rig.unit.sessions(), 0u) << "a frame was sent";

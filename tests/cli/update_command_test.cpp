@@ -296,7 +296,8 @@ TEST(UpdateCommandTest, UnitsFoundButNoneOpenableSayWhyAndWhatToDo) {
                                                                            : "  VLX880GWをUSB接続して下さい。");
         for (const std::string& device : {std::string("sim:3"), std::string("sim:5")}) {
           const std::string reason = "vlx880gw-update: " + device + ": open failed: " +
-                                     std::string(PortFailureText(c.open.failure())) + " (errno ";
+                                     std::string(PortFailureText(c.open.failure())) + " (" +
+                                     cli::native::kSystemErrorName + " ";
           EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
           const std::size_t remedy = r.err.find("vlx880gw-update: " + device + ": " + c.remedy);
           EXPECT_NE(remedy, std::string::npos) << r.err;

@@ -19,6 +19,7 @@
 #include "tests/common/memory_program_files.h"
 #include "tests/common/unit_rack.h"
 #include "update/firmware_image.h"
+#include "update/program_files.h"
 #include "update/string_ids.h"
 
 namespace vlx {
@@ -128,8 +129,7 @@ TEST_F(BatchRunTest, FourUnitsAtOnceEachHoldTheImageInTheBankItsBootFlagNamed) {
     EXPECT_TRUE(messages[i]->boxes.empty());
   }
   // The image was read once for the whole batch.
-  EXPECT_EQ(std::count(files.requested.begin(), files.requested.end(),
-                       std::u16string(kFolder) + u"/" + kFirmwareFileName),
+  EXPECT_EQ(std::count(files.requested.begin(), files.requested.end(), ProgramFilePath(kFolder, kFirmwareFileName)),
             1);
 }
 
