@@ -33,7 +33,8 @@ make_good_tree() {
   printf '#include "ui/dialog.h"\n' >"$t/cmake/settings.h.in"
 }
 
-# name | file to write | its text | what the report must hold
+# name | file to write (each case its own file, so that all of them go into one tree) | its
+# text | what the report must hold
 cases=(
   "engine includes the app layer|update/bad.cpp|#include \"update/sequence.h\"\n#include \"app/reader.h\"\n|update/bad.cpp:2: update/ includes app/ (\"app/reader.h\"): update/ may include only link/, update/"
   "link includes the engine|link/x.h|#include \"update/sequence.h\"\n|link/x.h:1: link/ includes update/"
@@ -42,13 +43,13 @@ cases=(
   "desktop includes the command line|desktop/x.cpp|#include \"cli/main.cpp\"\n|desktop/x.cpp:1: desktop/ includes cli/"
   "command line includes the dialog|cli/x.cpp|#include \"ui/dialog.h\"\n|cli/x.cpp:1: cli/ includes ui/"
   "simulator includes the engine|sim/x.cpp|#include \"update/sequence.h\"\n|sim/x.cpp:1: sim/ includes update/"
-  "simulator includes the port library|sim/x.cpp|#include \"platform/posix/ports.h\"\n|sim/x.cpp:1: sim/ includes platform/posix/"
+  "simulator includes the port library|sim/y.cpp|#include \"platform/posix/ports.h\"\n|sim/y.cpp:1: sim/ includes platform/posix/"
   "relative path up and over|app/x.cpp|// fine\n#include \"../ui/dialog.h\"\n|app/x.cpp:2: app/ includes ui/ (\"../ui/dialog.h\")"
   "angle brackets|update/x.cpp|#include <ui/dialog.h>\n|update/x.cpp:1: update/ includes ui/ (<ui/dialog.h>)"
   "spaces after the hash|link/y.cpp|  #  include \"sim/unit.h\"\n|link/y.cpp:1: link/ includes sim/"
   "header that does not exist yet|update/z.h|#include \"ui/not_written.h\"\n|update/z.h:1: update/ includes ui/"
-  "engine includes a system header|update/x.cpp|#include <cstdint>\n#include <unistd.h>\n|update/x.cpp:2: update/ includes <unistd.h>: update/ may use only the C++ standard library"
-  "application includes the toolkit|app/x.cpp|#include <QString>\n|app/x.cpp:1: app/ includes <QString>"
+  "engine includes a system header|update/w.cpp|#include <cstdint>\n#include <unistd.h>\n|update/w.cpp:2: update/ includes <unistd.h>: update/ may use only the C++ standard library"
+  "application includes the toolkit|app/y.cpp|#include <QString>\n|app/y.cpp:1: app/ includes <QString>"
   "dialog includes the toolkit|ui/x.cpp|#include \"platform/qt/dialog.h\"\n#include <QWidget>\n|ui/x.cpp:2: ui/ includes <QWidget>: ui/ may use only the C++ standard library (and the window layer)"
   "protocol includes a library|link/x.cpp|#include <nlohmann/json.hpp>\n|link/x.cpp:1: link/ includes <nlohmann/json.hpp>"
   "folder in no layer|engine/x.cpp|#include \"link/frame.h\"\n|engine/x.cpp: the folder engine/ is in no layer"
@@ -62,26 +63,50 @@ else
   echo "FAIL: a tree in layer order was refused:"; echo "$out"; failures=$((failures + 1))
 fi
 
-n=0
+# Every faulty file in one tree and one run of the checker: each case must be reported with
+# its file, line and include, and nothing else may be (the good tree's own files included).
+# The report is read with bash alone: the point is one process start per tree, not dozens.
+bad="$work/bad"
+make_good_tree "$bad"
+dirs=()
 for c in "${cases[@]}"; do
   IFS='|' read -r name file text expected <<<"$c"
-  n=$((n + 1))
-  t="$work/case$n"
-  make_good_tree "$t"
-  mkdir -p "$t/$(dirname "$file")"
-  printf "$text" >"$t/$file"
-  out=$("$checker" "$t" 2>&1)
-  status=$?
-  if [[ $status -ne 1 ]]; then
-    echo "FAIL: $name: exit status $status, expected 1"; echo "$out"; failures=$((failures + 1))
-  elif ! grep -qF -- "$expected" <<<"$out"; then
-    echo "FAIL: $name: the report lacks: $expected"; echo "$out"; failures=$((failures + 1))
-  elif [[ $(grep -c ': .* includes \|in no layer' <<<"$out") -ne 1 ]]; then
-    echo "FAIL: $name: more than the one fault reported:"; echo "$out"; failures=$((failures + 1))
+  dirs+=("$bad/${file%/*}")
+done
+mkdir -p "${dirs[@]}"
+for c in "${cases[@]}"; do
+  IFS='|' read -r name file text expected <<<"$c"
+  [[ -e "$bad/$file" ]] && { echo "FAIL: test table: two cases write $file"; failures=$((failures + 1)); }
+  printf "$text" >"$bad/$file"
+done
+out=$("$checker" "$bad" 2>&1)
+status=$?
+if [[ $status -ne 1 ]]; then
+  echo "FAIL: a tree with faults: exit status $status, expected 1"; echo "$out"; failures=$((failures + 1))
+fi
+mapfile -t report <<<"$out"
+reported=0
+for line in "${report[@]}"; do
+  [[ $line == *": "*" includes "* || $line == *"in no layer"* ]] && reported=$((reported + 1))
+done
+for c in "${cases[@]}"; do
+  IFS='|' read -r name file text expected <<<"$c"
+  holding=0 of_file=0
+  for line in "${report[@]}"; do
+    [[ $line == *"$expected"* ]] && holding=$((holding + 1))
+    [[ $line == "$file:"* ]] && of_file=$((of_file + 1))
+  done
+  if [[ $holding -ne 1 ]]; then
+    echo "FAIL: $name: the report does not hold exactly once: $expected"; failures=$((failures + 1))
+  elif [[ $of_file -ne 1 ]]; then
+    echo "FAIL: $name: more than the one fault reported for $file"; failures=$((failures + 1))
   else
     echo "ok: $name"
   fi
 done
+if [[ $reported -ne ${#cases[@]} ]]; then
+  echo "FAIL: $reported faults reported for ${#cases[@]} faulty files:"; echo "$out"; failures=$((failures + 1))
+fi
 
 if "$checker" "$work/missing" >/dev/null 2>&1; then
   echo "FAIL: a folder that does not exist passed"; failures=$((failures + 1))
