@@ -10,6 +10,9 @@
 #include "cli/update_command.h"
 #include "link/clock.h"
 
+#if defined(VLX_TEST_PAUSE_DIVISOR)
+#include "tests/common/quick_clock.h"
+#endif
 #if defined(_WIN32)
 #include "platform/win32/command_line.h"
 #else
@@ -46,7 +49,12 @@ int main(int argc, char** argv) {
       "vlx880gw-update: an update run is never cut short; it ends after its report.\n");
 
   cli::NativeProgramFiles files;
+#if defined(VLX_TEST_PAUSE_DIVISOR)
+  // The test build of the program only (tests/e2e): shorter pauses between requests.
+  test::QuickClock clock(VLX_TEST_PAUSE_DIVISOR);
+#else
   RealClock clock;
+#endif
   std::unique_ptr<PortLibrary> ports;
   cli::CommandEnvironment env{
       files,

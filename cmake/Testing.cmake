@@ -16,9 +16,13 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
+# Every test executable is also listed under its labels (global property VLX_TEST_TARGETS_<label>),
+# so that a build can make only the tests of some labels (tests/CMakeLists.txt: vlx_tests_<label>).
 function(vlx_add_tests label)
   # EXCLUDE: files of the folder (test or support, by file name) that this build leaves out.
-  cmake_parse_arguments(ARG "" "" "LIBS;ENV;EXCLUDE" ${ARGN})
+  # THREADS: test files whose program runs threads of its own (workers, served units): they
+  # also carry the label `threads`, which the ThreadSanitizer build runs.
+  cmake_parse_arguments(ARG "" "" "LIBS;ENV;EXCLUDE;THREADS" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
   foreach(excluded ${ARG_EXCLUDE})
@@ -42,15 +46,27 @@ function(vlx_add_tests label)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE vlx_options ${support_target} ${ARG_LIBS} GTest::gmock
                                             GTest::gtest_main)
+    set(labels ${label})
+    if("${name}.cpp" IN_LIST ARG_THREADS)
+      list(APPEND labels threads)
+    endif()
+    foreach(l ${labels})
+      set_property(GLOBAL APPEND PROPERTY VLX_TEST_TARGETS_${l} ${target})
+    endforeach()
     if(CMAKE_CROSSCOMPILING)
       # Each test program is one test: every start of a program under the emulator costs
       # far more than listing its cases would save.
       add_test(NAME ${target} COMMAND ${target})
-      set_tests_properties(${target} PROPERTIES LABELS ${label} ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
+      set_tests_properties(${target} PROPERTIES LABELS "${labels}" ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
     else()
       gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-        PROPERTIES LABELS ${label} ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
+        PROPERTIES LABELS "${labels}" ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
+    endif()
+  endforeach()
+  foreach(file ${ARG_THREADS})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+      message(FATAL_ERROR "vlx_add_tests(${label}): THREADS names ${file}, which is not a test file of this folder")
     endif()
   endforeach()
 endfunction()

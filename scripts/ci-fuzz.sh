@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a short time on its seed corpus.
+# Builds the libFuzzer targets with clang (in the sanitizer build, build-asan/, which
+# scripts/ci-sanitizers.sh shares) and runs each for a short time on its seed corpus.
+# Usage: scripts/ci-fuzz.sh [BUILD_DIR]    VLX_FUZZ_SECONDS: time per target (default 30)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib/common.sh"
+build=${1:-"$root/build-asan"}
 "$root/scripts/install-deps.sh"
 seconds=${VLX_FUZZ_SECONDS:-30}
-CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVLX_FUZZ=ON -DVLX_WERROR=ON -DVLX_BUILD_GUI=ON -DVLX_BUILD_BENCHMARKS=OFF -DVLX_BUILD_TESTS=ON >/dev/null
-cmake --build "$root/build-fuzz" -j "${VLX_JOBS:-$(nproc)}" --target vlx_fuzzers
+vlx_build_asan "$build" vlx_fuzzers
 shopt -s nullglob
-for fuzzer in "$root"/build-fuzz/fuzz/*_fuzz; do
+for fuzzer in "$build"/fuzz/*_fuzz; do
   name=$(basename "$fuzzer")
   corpus="$root/tests/fuzz/corpus/$name"
   work=$(mktemp -d)

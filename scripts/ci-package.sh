@@ -6,6 +6,7 @@
 # Usage: scripts/ci-package.sh [BUILD_DIR]    (default build-package/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib/common.sh"
 build=${1:-"$root/build-package"}
 started=$(date +%s)
 say() { printf '\n== %s\n' "$*"; }
@@ -47,16 +48,9 @@ vlx880gw-sim --version
 
 say "An update against the installed simulator, files from --dir"
 "$root/scripts/make-sample.sh" "$work/sample" EU
-vlx880gw-sim --region EU --line-speed off >"$work/sim.out" 2>"$work/sim.err" &
-sim_pid=$!
-device=""
-for _ in $(seq 100); do
-  IFS= read -r device <"$work/sim.out" 2>/dev/null || true
-  [ -n "$device" ] && break
-  kill -0 "$sim_pid" 2>/dev/null || { cat "$work/sim.err" >&2; fail "vlx880gw-sim ended early"; }
-  sleep 0.1
-done
-[ -n "$device" ] || fail "vlx880gw-sim named no device"
+vlx_start_sim "$work" vlx880gw-sim --region EU --line-speed off || fail "vlx880gw-sim named no device"
+sim_pid=$vlx_sim_pid
+device=$vlx_sim_device
 status=0
 vlx880gw-update --dir "$work/sample" --port "$device" || status=$?
 kill -TERM "$sim_pid"

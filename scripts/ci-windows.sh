@@ -16,6 +16,7 @@
 # VLX_WINDOWS_BUILD_DIR for the Windows build; defaults build/ and build-win/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib/common.sh"
 linux_build=${VLX_BUILD_DIR:-"$root/build"}
 win_build=${VLX_WINDOWS_BUILD_DIR:-"$root/build-win"}
 jobs=${VLX_JOBS:-$(nproc)}
@@ -71,13 +72,6 @@ for key, target in entries(0):
 sys.exit('the program has no manifest resource asking for common controls 6')
 PY
 
-# A fresh prefix of our own; no dialogs about Mono or Gecko, no debug chatter.
-export WINEPREFIX="$win_build/wine-prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEARCH=win64
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine)
 work=$(mktemp -d)
 sim_pids=()
 
@@ -92,21 +86,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-say "Fresh Wine prefix $WINEPREFIX"
-# A server left running on an earlier prefix of the same path would serve the new one.
-wineserver -k 2>/dev/null || true
-wineserver -w 2>/dev/null || true
-rm -rf "$WINEPREFIX"
-"$wine" wineboot -i </dev/null >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
-# The dialogs run without an X server on Wine's null graphics driver; their Japanese texts need
-# a font with the glyphs in place of "MS UI Gothic".
-"$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
-"$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "MS UI Gothic" \
-  /d IPAGothic /f </dev/null >/dev/null 2>&1
-wineserver -w
+say "Fresh Wine prefix $win_build/wine-prefix"
+# Booted once into build-win/wine-template and copied for every prefix of the stage.
+vlx_wine_prefix "$win_build/wine-prefix"
 # One server for the whole run, started by a trivial program whose standard streams are not
 # ctest's pipes (a server started under ctest keeps them open, and the first test hangs).
-wineserver -w  # the server that wineboot started ends first
 wineserver -p </dev/null >"$work/wineserver.log" 2>&1
 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
 
@@ -115,21 +99,13 @@ wineserver -p </dev/null >"$work/wineserver.log" 2>&1
 serve_unit_as_com() {
   local number=$1
   shift
-  "$sim" --region EU --line-speed on --transcript "$work/sim$number.json" "$@" \
-    >"$work/sim$number.out" 2>"$work/sim$number.err" &
-  sim_pids+=($!)
-  local device="" waited=0
-  while [ -z "$device" ]; do
-    [ -s "$work/sim$number.out" ] && IFS= read -r device <"$work/sim$number.out" || true
-    [ -n "$device" ] && break
-    waited=$((waited + 1))
-    if [ "$waited" -gt 100 ]; then
-      echo "ci-windows.sh: vlx880gw-sim named no device: $(cat "$work/sim$number.err")" >&2
-      exit 1
-    fi
-    sleep 0.1
-  done
-  ln -sfn "$device" "$WINEPREFIX/dosdevices/com$number"
+  mkdir -p "$work/unit$number"
+  vlx_start_sim "$work/unit$number" "$sim" --region EU --line-speed on --transcript "$work/sim$number.json" "$@" || {
+    sim_pids+=("$vlx_sim_pid")
+    exit 1
+  }
+  sim_pids+=("$vlx_sim_pid")
+  ln -sfn "$vlx_sim_device" "$WINEPREFIX/dosdevices/com$number"
 }
 
 stop_units() {
@@ -148,9 +124,7 @@ stop_units
 
 say "The SetupAPI search on a device registered in a throwaway prefix"
 (
-  export WINEPREFIX="$win_build/wine-prefix-devices"
-  rm -rf "$WINEPREFIX"
-  "$wine" wineboot -i </dev/null >"$work/wineboot-devices.log" 2>&1
+  vlx_wine_prefix "$win_build/wine-prefix-devices"
   status=0
   VLX_TEST_REGISTER_PORTS=1 "$wine" "$win_build/tests/bin/unit_setupapi_port_scan_test.exe" \
     </dev/null >"$work/setupapi.out" 2>&1 || status=$?

@@ -2,6 +2,7 @@
 # Installs the Debian packages that building, running and testing need. Idempotent: packages
 # already present are skipped, and apt is only asked when something is missing.
 set -euo pipefail
+. "$(dirname "$0")/lib/common.sh"
 
 packages=(
   build-essential cmake ninja-build pkg-config git ccache
@@ -15,14 +16,4 @@ packages=(
   man-db bash-completion
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+vlx_apt_install "${packages[@]}"

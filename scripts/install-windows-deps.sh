@@ -4,6 +4,7 @@
 # NSIS for the installer, a Japanese font for the dialogs and what the screenshots need.
 # Idempotent like install-deps.sh.
 set -euo pipefail
+. "$(dirname "$0")/lib/common.sh"
 
 "$(dirname "$0")/install-deps.sh"
 
@@ -17,14 +18,4 @@ packages=(
   xvfb xauth openbox xdotool x11-apps imagemagick
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+vlx_apt_install "${packages[@]}"

@@ -11,6 +11,7 @@
 # VLX_END_BLOCK (default 0 and 32).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib/common.sh"
 build=${VLX_BUILD_DIR:-"$root/build"}
 bin="$build/bin"
 sample="$build/sample"
@@ -54,25 +55,10 @@ prepare_sample() {
 # which the tool prints as its first line.
 start_simulator() {
   sim_dir=$(mktemp -d)
-  "$bin/vlx880gw-sim" --region "$region" --line-speed on \
-    --transcript "$sample/sim-transcript.json" >"$sim_dir/sim.out" 2>"$sim_dir/sim.err" &
-  sim_pid=$!
-  device=""
-  for _ in $(seq 100); do
-    if [ -s "$sim_dir/sim.out" ]; then
-      IFS= read -r device <"$sim_dir/sim.out" || true
-      [ -n "$device" ] && break
-    fi
-    if ! kill -0 "$sim_pid" 2>/dev/null; then
-      echo "main-job.sh: vlx880gw-sim ended before it served a device" >&2
-      return 1
-    fi
-    sleep 0.1
-  done
-  if [ -z "$device" ]; then
-    echo "main-job.sh: vlx880gw-sim did not name its device within 10 s" >&2
-    return 1
-  fi
+  vlx_start_sim "$sim_dir" "$bin/vlx880gw-sim" --region "$region" --line-speed on \
+    --transcript "$sample/sim-transcript.json"
+  sim_pid=$vlx_sim_pid
+  device=$vlx_sim_device
   say "Simulated base unit on $device (vlx880gw-sim, 19200 baud emulated)"
 }
 

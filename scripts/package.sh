@@ -3,20 +3,20 @@
 # lintian. The package is made by CPack's DEB generator from what the build installs (see
 # packaging/); its dependencies come from the built programs through dpkg-shlibdeps.
 # Usage: scripts/package.sh [BUILD_DIR]    (default build-package/; the .deb lands there)
+# The tree must have been configured by scripts/build.sh (or not at all).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build-package"}
-jobs=${VLX_JOBS:-$(nproc)}
 
 "$root/scripts/install-deps.sh"
 
-# Debian's compiler and linker flags, hardening included, as a Debian package is built with.
-eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS" LDFLAGS
-
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-  -DVLX_BUILD_TESTS=OFF -DVLX_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j "$jobs"
+# scripts/build.sh builds with Debian's compiler and linker flags, hardening included, as a
+# Debian package is built, and the /usr prefix. A tree that is configured already (CI passes
+# the main build/, whose tests have run) keeps its options and is only brought up to date; a
+# new one is configured without tests.
+extra=()
+[ -f "$build/CMakeCache.txt" ] || extra=(-DVLX_BUILD_TESTS=OFF -DVLX_BUILD_BENCHMARKS=OFF)
+VLX_DEBIAN_FLAGS=1 "$root/scripts/build.sh" "$build" "${extra[@]}"
 rm -f "$build"/vlx880gw_*.deb
 (cd "$build" && cpack -G DEB)
 

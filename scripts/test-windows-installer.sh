@@ -6,19 +6,11 @@
 # Usage: scripts/test-windows-installer.sh SETUP_EXE [PREFIX_DIR]
 set -euo pipefail
 setup=$(realpath "${1:?usage: test-windows-installer.sh SETUP_EXE [PREFIX_DIR]}")
-# Wine takes only an absolute prefix.
-export WINEPREFIX=$(realpath -m "${2:-"$(dirname "$setup")/wine-prefix-installer"}")
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEARCH=win64
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine)
-trap 'wineserver -k 2>/dev/null || true; [ -n "${VLX_KEEP_PREFIX:-}" ] || rm -rf "$WINEPREFIX"' EXIT
-
-rm -rf "$WINEPREFIX"
-"$wine" wineboot -i </dev/null >/dev/null 2>&1
-"$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
-wineserver -w
+. "$(dirname "$0")/lib/common.sh"
+# A copy of the prefix that the Windows stage booted (build-win/wine-template), or booted here.
+prefix=$(realpath -m "${2:-"$(dirname "$setup")/wine-prefix-installer"}")
+trap 'wineserver -k 2>/dev/null || true; [ -n "${VLX_KEEP_PREFIX:-}" ] || rm -rf "$prefix"' EXIT
+vlx_wine_prefix "$prefix"
 
 fail() { echo "test-windows-installer.sh: $*" >&2; exit 1; }
 drive_c="$WINEPREFIX/drive_c"

@@ -31,6 +31,8 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr char kUpdate[] = VLX_UPDATE_PROGRAM;
+// The updater's test build with shorter pauses, for the runs whose timing is not the point.
+constexpr char kQuickUpdate[] = VLX_QUICK_UPDATE_PROGRAM;
 constexpr char kSim[] = VLX_SIM_PROGRAM;
 
 std::uint8_t ImageByte(std::size_t i) { return static_cast<std::uint8_t>(7 * (i % 1024) + 13 * (i / 1024)); }
@@ -85,11 +87,13 @@ class BatchOnPseudoTerminals : public ::testing::Test {
                      std::optional<std::chrono::milliseconds> signal_after = std::nullopt) {
     BatchResult result;
     const fs::path dir = folder.path();
-    std::vector<std::string> argv{kUpdate, "--dir", dir.string(), "--json"};
+    // A stop signal must come while the units run: those runs take the program's true time.
+    const char* const program = signal_after ? kUpdate : kQuickUpdate;
+    std::vector<std::string> argv{program, "--dir", dir.string(), "--json"};
     for (const std::string& device : devices) argv.insert(argv.end(), {"--port", device});
     ChildProcess update;
     if (!update.Start(argv, dir / "update.out", dir / "update.err")) {
-      ADD_FAILURE() << "cannot start " << kUpdate;
+      ADD_FAILURE() << "cannot start " << program;
       return result;
     }
     if (signal_after) {

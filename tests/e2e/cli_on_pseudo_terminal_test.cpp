@@ -71,11 +71,13 @@ class CliOnPseudoTerminal : public ::testing::Test {
       return result;
     }
 
-    std::vector<std::string> update_argv{kUpdate, "--dir", dir.string(), "--port", *device};
+    // The updater's test build: the line runs at its true speed, the pauses between requests
+    // are shorter (none of these tests is about them).
+    std::vector<std::string> update_argv{kQuickUpdate, "--dir", dir.string(), "--port", *device};
     update_argv.insert(update_argv.end(), update_args.begin(), update_args.end());
     ChildProcess update;
     if (!update.Start(update_argv, dir / "update.out", dir / "update.err")) {
-      ADD_FAILURE() << "cannot start " << kUpdate;
+      ADD_FAILURE() << "cannot start " << kQuickUpdate;
       return result;
     }
     const std::optional<int> status = update.Wait(120s);

@@ -20,6 +20,9 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 inline constexpr char kUpdate[] = VLX_UPDATE_PROGRAM;
+// The same updater with its pauses between requests a tenth as long: for tests whose point is
+// not the protocol's timing.
+inline constexpr char kQuickUpdate[] = VLX_QUICK_UPDATE_PROGRAM;
 inline constexpr char kSim[] = VLX_SIM_PROGRAM;
 
 }  // namespace vlx::e2e

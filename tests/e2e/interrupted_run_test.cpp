@@ -1,8 +1,15 @@
-// A run cut off at every exchange in turn: vlx880gw-update killed (SIGKILL, nothing of it
-// runs on) right after the unit answered exchange N of a full run. The simulated module must
-// still hold a boot bank that starts (the old boot blocks or the new ones, never a half
-// written active bank), and the next run on the same unit must complete and leave the new
-// image active. Each case prints one row of the table: cut point, bank state, next run.
+// A run cut off by killing the updater (SIGKILL, nothing of it runs on) once the unit has
+// carried out exchange N: in the middle of the block writes, in the middle of the
+// verifications, and after the boot-bank swap. (Every exchange in turn is cut in process, on
+// the fake clock: tests/sim/interrupted_run_test.cpp.) The simulated module must still hold a
+// boot bank that starts (the old boot blocks or the new ones, never a half written active
+// bank), and the next run on the same unit must complete and leave the new image active.
+//
+// The cut waits on what the unit saw, never on a pause: the unit leaves exchange N + 1
+// unanswered and undone, and the updater is killed as soon as the unit's log shows that
+// request, while the updater waits for its answer. So the unit's state is the one after
+// exchange N at any load of the machine. Each case prints one row of the table: cut point,
+// bank state, next run.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +18,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -26,6 +34,8 @@ namespace {
 // Write mode (4), Get Boot Flg (5), six block writes (6-11), ten verifications (12-21),
 // BootSwap (22), End Flash Write mode (23), the closing command (24).
 constexpr int kExchangesOfARun = 24;
+constexpr int kLastBlockWrite = 11;
+constexpr int kBootSwap = 22;
 
 // A 32-block image of its own for each generation: every block's sum differs between them.
 std::string Image(unsigned generation) {
@@ -110,10 +120,17 @@ std::string ActiveBank(const nlohmann::json& state, const std::string& old_flash
   return "none active";
 }
 
-class InterruptedRun : public ::testing::TestWithParam<int> {};
+struct Cut {
+  const char* name;
+  int after;  // the last exchange the unit carries out
+};
+void PrintTo(const Cut& cut, std::ostream* out) { *out << cut.name; }
 
-TEST_P(InterruptedRun, LeavesABootableBankAndTheNextRunCompletes) {
-  const int cut_after = GetParam();
+class KilledUpdater : public ::testing::TestWithParam<Cut> {};
+
+TEST_P(KilledUpdater, LeavesABootableBankAndTheNextRunCompletes) {
+  const int cut_after = GetParam().after;
+  ASSERT_LT(cut_after, kExchangesOfARun);
   TempFolder folder;
   const fs::path dir = folder.path();
   ASSERT_FALSE(dir.empty());
@@ -124,21 +141,23 @@ TEST_P(InterruptedRun, LeavesABootableBankAndTheNextRunCompletes) {
   WriteFile(dir / "old.bin", old_flash);
 
   ChildProcess sim;
+  const std::string hold = "exchange=" + std::to_string(cut_after + 1) + ":no-answer:times=1";
   ASSERT_TRUE(sim.Start({kSim, "--region", "EU", "--line-speed", "off", "--flash-write-ms", "0", "--flash",
-                         (dir / "old.bin").string(), "--state", (dir / "state.json").string(), "-v"},
+                         (dir / "old.bin").string(), "--state", (dir / "state.json").string(), "--fault", hold,
+                         "-v"},
                         dir / "sim.out", dir / "sim.err"));
   const std::optional<std::string> device = FirstLine(dir / "sim.out", sim, 10s);
   ASSERT_TRUE(device) << ReadWholeFile(dir / "sim.err");
 
-  // The cut: once the unit has taken exchange N, the updater gets the time to read the
-  // answer (its 300 ms wait) and is then killed before it sends the next request.
   ChildProcess cut;
-  ASSERT_TRUE(cut.Start({kUpdate, "--dir", dir.string(), "--port", *device}, dir / "cut.out", dir / "cut.err"));
-  ASSERT_TRUE(WaitForExchangeLine(dir / "sim.err", cut_after, 60s)) << ReadWholeFile(dir / "sim.err");
-  std::this_thread::sleep_for(320ms);
+  ASSERT_TRUE(
+      cut.Start({kQuickUpdate, "--dir", dir.string(), "--port", *device}, dir / "cut.out", dir / "cut.err"));
+  ASSERT_TRUE(WaitForExchangeLine(dir / "sim.err", cut_after + 1, 60s)) << ReadWholeFile(dir / "sim.err");
   cut.Signal(SIGKILL);
   const std::optional<int> cut_status = cut.Wait(10s);
   ASSERT_TRUE(cut_status);
+  EXPECT_EQ(*cut_status, 128 + SIGKILL) << "the updater ended before it was killed: "
+                                         << ReadWholeFile(dir / "cut.out") << ReadWholeFile(dir / "cut.err");
   std::string exchange_text;
   int cut_session = 0;
   for (const std::string& line : Lines(ReadWholeFile(dir / "sim.err"))) {
@@ -152,12 +171,13 @@ TEST_P(InterruptedRun, LeavesABootableBankAndTheNextRunCompletes) {
   const nlohmann::json after_cut = nlohmann::json::parse(ReadWholeFile(dir / "state.json"), nullptr, false);
   ASSERT_TRUE(after_cut.is_object());
   const std::string bank_after_cut = ActiveBank(after_cut, old_flash, image);
-  EXPECT_TRUE(bank_after_cut == "old" || bank_after_cut == "new") << bank_after_cut;
+  EXPECT_EQ(bank_after_cut, cut_after >= kBootSwap ? "new" : "old");
 
   // The next run on the same unit, from its start.
   const int ends_before = SessionEnds(dir / "sim.err");
   ChildProcess next;
-  ASSERT_TRUE(next.Start({kUpdate, "--dir", dir.string(), "--port", *device}, dir / "next.out", dir / "next.err"));
+  ASSERT_TRUE(
+      next.Start({kQuickUpdate, "--dir", dir.string(), "--port", *device}, dir / "next.out", dir / "next.err"));
   const std::optional<int> next_status = next.Wait(120s);
   ASSERT_TRUE(next_status);
   EXPECT_EQ(*next_status, 0) << ReadWholeFile(dir / "next.out") << ReadWholeFile(dir / "next.err");
@@ -181,7 +201,11 @@ TEST_P(InterruptedRun, LeavesABootableBankAndTheNextRunCompletes) {
             << ActiveBank(after_next, old_flash, image) << ")\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryExchange, InterruptedRun, ::testing::Range(1, kExchangesOfARun + 1));
+// Mid-send: three of the six block writes done (the boot bank's blocks among them); mid-verify:
+// after the fourth verification; after the swap, before the end of flash-write mode.
+INSTANTIATE_TEST_SUITE_P(ProcessKill, KilledUpdater,
+                         ::testing::Values(Cut{"MidSend", kLastBlockWrite - 3}, Cut{"MidVerify", kLastBlockWrite + 4},
+                                           Cut{"AfterBootSwap", kBootSwap}));
 
 }  // namespace
 }  // namespace vlx::e2e

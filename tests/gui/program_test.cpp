@@ -94,6 +94,9 @@ class ProgramFolder {
 };
 
 const QByteArray kControlFile = "#T# Model A\n#V# 2.10\n#D# EU\n#S# 0\n#E# 32\n";
+// The runs: blocks 0 to 3, the boot bank, so that the module accepts its swap; no run here is
+// about the length of the range.
+const QByteArray kShortRunControlFile = "#T# Model A\n#V# 2.10\n#D# EU\n#S# 0\n#E# 4\n";
 
 const QString kChooserCaption = QStringLiteral("アップデートファイル(UpDateMng.txt)のあるフォルダーを選択して下さい。");
 
@@ -269,7 +272,7 @@ Outcome RunOnSimulatedUnit(const QStringList& faults) {
   EXPECT_FALSE(device.isEmpty());
 
   ProgramFolder folder;
-  folder.PutText(QStringLiteral("UpDateMng.txt"), kControlFile);
+  folder.PutText(QStringLiteral("UpDateMng.txt"), kShortRunControlFile);
   QTemporaryDir image_folder;
   QFile image(image_folder.filePath(QStringLiteral("image.bin")));
   EXPECT_TRUE(image.open(QIODevice::WriteOnly));

@@ -1,0 +1,116 @@
+# Shell pieces that several scripts share; sourced, never run. Needs bash.
+#   vlx_apt_install PACKAGE...     installs the Debian packages that are missing
+#   vlx_stage NAME COMMAND...      runs one stage of a longer job, printing its name and wall time
+#   vlx_start_sim DIR SIM ARGS...  starts a simulated unit; sets vlx_sim_pid and vlx_sim_device
+#   vlx_stop_sim                   stops the unit that vlx_start_sim started
+#   vlx_wine_env                   Wine's environment for our prefixes; sets `wine`
+#   vlx_wine_prefix PREFIX         makes PREFIX a fresh prefix, copied from one booted once
+
+# Installs the Debian packages among the arguments that are not installed yet. apt is asked
+# only when something is missing, so that a machine that has everything needs no network
+# and no root.
+vlx_apt_install() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Runs `COMMAND...` as the stage NAME: its name before, its wall time after (also when it
+# fails, with its status). Returns the command's status.
+vlx_stage() {
+  local name=$1 started status=0
+  shift
+  started=$(date +%s)
+  printf '\n==== stage: %s\n' "$name"
+  "$@" || status=$?
+  printf '==== stage: %s: %s in %d s\n' "$name" "$([ "$status" -eq 0 ] && echo passed || echo "FAILED ($status)")" \
+    "$(($(date +%s) - started))"
+  return "$status"
+}
+
+# Starts `SIM ARGS...` (vlx880gw-sim) in the background, its output in DIR/sim.out and
+# DIR/sim.err, and waits up to 10 s for the pseudo-terminal it names on its first line.
+# Sets vlx_sim_pid and vlx_sim_device; returns 1, with the tool's errors, when it names none.
+vlx_start_sim() {
+  local dir=$1 sim=$2 waited=0
+  shift 2
+  vlx_sim_device=""
+  "$sim" "$@" >"$dir/sim.out" 2>"$dir/sim.err" &
+  vlx_sim_pid=$!
+  while [ -z "$vlx_sim_device" ]; do
+    if [ -s "$dir/sim.out" ]; then IFS= read -r vlx_sim_device <"$dir/sim.out" || true; fi
+    [ -n "$vlx_sim_device" ] && return 0
+    if ! kill -0 "$vlx_sim_pid" 2>/dev/null || [ "$waited" -ge 100 ]; then
+      echo "vlx880gw-sim named no device:" >&2
+      sed 's/^/   /' "$dir/sim.err" >&2
+      return 1
+    fi
+    waited=$((waited + 1))
+    sleep 0.1
+  done
+}
+
+vlx_stop_sim() {
+  [ -n "${vlx_sim_pid:-}" ] || return 0
+  kill -TERM "$vlx_sim_pid" 2>/dev/null || true
+  wait "$vlx_sim_pid" 2>/dev/null || true
+  vlx_sim_pid=""
+}
+
+# Our Wine set-up: 64-bit, no dialogs about Mono or Gecko, no debug chatter.
+vlx_wine_env() {
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEARCH=win64
+  wine=/usr/lib/wine/wine64
+  [ -x "$wine" ] || wine=$(command -v wine)
+}
+
+# Makes PREFIX a fresh Wine prefix. Booting one takes about half a minute, so a prefix is
+# booted once per template folder (VLX_WINE_TEMPLATE, by default beside PREFIX) and copied:
+# dialogs on Wine's null graphics driver (no X server needed), and a font with Japanese glyphs
+# in place of "MS UI Gothic". Leaves WINEPREFIX set to PREFIX and no server running.
+vlx_wine_prefix() {
+  local prefix template
+  prefix=$(realpath -m "$1")
+  template=$(realpath -m "${VLX_WINE_TEMPLATE:-$(dirname "$prefix")/wine-template}")
+  vlx_wine_env
+  # A server left running on an earlier prefix of the same path would serve the new one.
+  WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  if [ ! -f "$template/.vlx-booted" ]; then
+    rm -rf "$template"
+    export WINEPREFIX="$template"
+    local log
+    log=$(mktemp)
+    if ! "$wine" wineboot -i </dev/null >"$log" 2>&1; then
+      cat "$log" >&2
+      rm -f "$log"
+      return 1
+    fi
+    rm -f "$log"
+    "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "MS UI Gothic" \
+      /d IPAGothic /f </dev/null >/dev/null 2>&1
+    wineserver -w
+    touch "$template/.vlx-booted"
+  fi
+  rm -rf "$prefix"
+  cp -a "$template" "$prefix"
+  export WINEPREFIX="$prefix"
+}
+
+# Builds TARGETS... into BUILD_DIR with clang, AddressSanitizer, UndefinedBehaviorSanitizer
+# and libFuzzer's coverage: one build serves the sanitizer suite and the fuzz targets.
+vlx_build_asan() {
+  local root build=$1
+  shift
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  CC=clang CXX=clang++ VLX_DEBIAN_FLAGS=0 VLX_BUILD_TARGETS="$*" "$root/scripts/build.sh" "$build" \
+    -DVLX_FUZZ=ON -DVLX_BUILD_GUI=ON -DVLX_BUILD_TESTS=ON -DVLX_BUILD_BENCHMARKS=OFF
+}
