@@ -12,20 +12,16 @@ program="$build/bin/VLX880GW_Ostrevin.exe"
 out="$build/screenshots"
 [ -x "$program" ] || { echo "windows-screenshots.sh: $program is missing: build it first" >&2; exit 1; }
 
-export WINEPREFIX="$build/wine-prefix-screenshots"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEARCH=win64
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine)
+. "$root/scripts/lib/common.sh"
 work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
-rm -rf "$out" "$WINEPREFIX"
+rm -rf "$out"
 mkdir -p "$out"
-"$wine" wineboot -i </dev/null >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
-"$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "MS UI Gothic" \
-  /d IPAGothic /f </dev/null >/dev/null 2>&1
+vlx_wine_prefix "$build/wine-prefix-screenshots"
+# The pictures are taken of real windows on the virtual X server, not on the null driver that
+# the booted prefix uses for the tests.
+"$wine" reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f </dev/null >/dev/null 2>&1 || true
 wineserver -w
 
 "$root/scripts/make-sample.sh" "$work/sample" EU 8 10 >/dev/null
