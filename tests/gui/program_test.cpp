@@ -313,8 +313,9 @@ TEST(ProgramStartTest, StopSignalsDuringARunLetItFinishReportAndClose) {
   QTemporaryDir work;
   const QString transcript = work.filePath(QStringLiteral("transcript.json"));
   QProcess simulator;
-  simulator.start(QStringLiteral(VLX_SIMULATOR_PROGRAM),
-                  {QStringLiteral("--line-speed"), QStringLiteral("on"), QStringLiteral("--transcript"), transcript});
+  simulator.start(QStringLiteral(VLX_SIMULATOR_PROGRAM), {QStringLiteral("--line-speed"), QStringLiteral("on"),
+                                                          QStringLiteral("--transcript"), transcript,
+                                                          QStringLiteral("--verbose")});
   ASSERT_TRUE(simulator.waitForStarted());
   while (!simulator.canReadLine() && simulator.waitForReadyRead(10000)) {
   }
@@ -322,7 +323,7 @@ TEST(ProgramStartTest, StopSignalsDuringARunLetItFinishReportAndClose) {
   ASSERT_FALSE(device.isEmpty());
 
   ProgramFolder folder;
-  folder.PutText(QStringLiteral("UpDateMng.txt"), "#T# Model A\n#V# 2.10\n#D# EU\n#S# 8\n#E# 12\n");
+  folder.PutText(QStringLiteral("UpDateMng.txt"), "#T# Model A\n#V# 2.10\n#D# EU\n#S# 8\n#E# 10\n");
   QFile image(work.filePath(QStringLiteral("image.bin")));
   ASSERT_TRUE(image.open(QIODevice::WriteOnly));
   image.write(QByteArray(32 * 1024, '\x5A'));
@@ -336,10 +337,14 @@ TEST(ProgramStartTest, StopSignalsDuringARunLetItFinishReportAndClose) {
   program.setProcessEnvironment(environment);
   program.start(folder.program(), {QStringLiteral("--port"), device});
   ASSERT_TRUE(program.waitForStarted());
-  // The window shows and the run starts; a few exchanges later the signals come.
-  while (!program.readAllStandardOutput().contains("WINDOW") && program.waitForReadyRead(10000)) {
+  // The window shows and the run starts; once the unit has taken the run's third request
+  // (its log says so), the signals come.
+  QByteArray unit_log;
+  simulator.setReadChannel(QProcess::StandardError);
+  while (!unit_log.contains("\n#3 s") && simulator.waitForReadyRead(10000)) {
+    unit_log += simulator.readAllStandardError();
   }
-  QThread::msleep(3000);
+  ASSERT_TRUE(unit_log.contains("\n#3 s")) << unit_log.toStdString();
   ASSERT_EQ(program.state(), QProcess::Running);
   for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGUSR1}) {
     ::kill(static_cast<pid_t>(program.processId()), signal_number);

@@ -36,6 +36,8 @@ constexpr char16_t kFolder[] = u"/srv/cut";
 // Write mode (4), Get Boot Flg (5), six block writes (6-11), ten verifications (12-21),
 // BootSwap (22), End Flash Write mode (23), the closing command (24).
 constexpr int kExchangesOfARun = 24;
+constexpr int kBootSwap = 22;
+constexpr int kEndFlashWrite = 23;
 constexpr std::int32_t kFirstBlock = 0;
 constexpr std::int32_t kEndBlock = 10;
 
@@ -183,13 +185,13 @@ TEST_P(InterruptedRun, LeavesABootableBankAndTheNextRunCompletes) {
   const RunReport cut = RunUpdater(cut_ports, clock, image);
   ASSERT_EQ(unit.exchanges(), cut_after) << "the unit took more or fewer requests than the cut lets through";
   EXPECT_EQ(unit_ports.open_ports(), 0u) << "the cut run left its port open";
-  if (cut_after < kExchangesOfARun) {
-    EXPECT_NE(cut.outcome, RunOutcome::kSucceeded);
-  }
+  // The run's result is that of its last request to the RF module: the closing command that
+  // follows it is not judged, so a cut before that command still reports success.
+  EXPECT_EQ(cut.outcome == RunOutcome::kSucceeded, cut_after >= kEndFlashWrite);
   const std::string bank_after_cut = ActiveBank(unit.rf_module(), old_flash, image);
   EXPECT_TRUE(bank_after_cut == "old" || bank_after_cut == "new") << bank_after_cut;
   // Once the unit has swapped its boot bank, the bank it starts from holds the new boot blocks.
-  EXPECT_EQ(bank_after_cut, cut_after >= 22 ? "new" : "old");
+  EXPECT_EQ(bank_after_cut, cut_after >= kBootSwap ? "new" : "old");
 
   // The next run on the same unit, from its start.
   const std::uint64_t before_next = unit.exchanges();

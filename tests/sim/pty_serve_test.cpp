@@ -1,6 +1,7 @@
 // The simulated unit on a real pseudo-terminal: the serving loop of the tool, talked to
-// through the POSIX port library as the updater talks to a real unit. Real time: every
-// exchange waits its 300 ms.
+// through the POSIX port library as the updater talks to a real unit. Real time on the line
+// and at the unit; the updater's pauses between requests are a tenth as long where their
+// length is not the point (tests/common/quick_clock.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "link/result_codes.h"
 #include "support/served_unit.h"
 #include "support/sim_rig.h"
+#include "tests/common/quick_clock.h"
 #include "update/unit_discovery.h"
 #include "update/update_sequence.h"
 
@@ -23,9 +25,11 @@ namespace {
 const Bytes kSerialRequest = Hex("01 EF 00 00 00");
 
 // The updater's engine on a device path, as the programs run it: the POSIX port library, the
-// real clock, and a US image of blocks 0 to end_block - 1 loaded.
+// real clock with its pauses divided by `pause_divisor`, and a US image of blocks 0 to
+// end_block - 1 loaded.
 struct UpdaterOnDevice {
-  UpdaterOnDevice(std::string device_path, int end_block) : device(std::move(device_path)) {
+  UpdaterOnDevice(std::string device_path, int end_block, int pause_divisor = 10)
+      : device(std::move(device_path)), clock(pause_divisor) {
     state.descriptor.region = u"US";
     state.descriptor.first_block = 0;
     state.descriptor.end_block = end_block;
@@ -44,7 +48,7 @@ struct UpdaterOnDevice {
   std::string device;
   const Bytes image = TestImage(3);
   PosixPortLibrary ports;
-  RealClock clock;
+  test::QuickClock clock;
   SilentMessages messages;
   test::MemoryProgramFiles files{u"/nowhere"};
   UpdateServices services{ports, clock, messages, files};
@@ -179,7 +183,8 @@ TEST(PtyServe, AThirdPartyOpeningAndClosingTheDeviceDoesNotEndTheSession) {
   served.unit.base_unit().SetRegionCode(3);
   ASSERT_TRUE(served.Start());
 
-  UpdaterOnDevice updater(served.Path(), 10);
+  // The updater's true pauses: the run must still be under way when the third party comes.
+  UpdaterOnDevice updater(served.Path(), 10, 1);
   ASSERT_NO_FATAL_FAILURE(updater.FindAndIdentify());
   SharedUpdateState& state = updater.state;
 

@@ -14,6 +14,7 @@
 #include "sim/simulated_unit.h"
 #include "sim/tool/pty_device_line.h"
 #include "sim/unit_server.h"
+#include "tests/common/quick_clock.h"
 
 namespace vlx::simtest {
 
@@ -63,7 +64,8 @@ class PtyClient {
 
   PosixPortLibrary ports;
   std::string path;
-  RealClock clock;
+  // The updater's clock with its pauses a tenth as long: no test of the server is about them.
+  test::QuickClock clock{10};
   PortHandle handle = 0;
 
  private:
