@@ -19,6 +19,7 @@
 #include "cli/exit_status.h"
 #include "cli/progress_renderer.h"
 #include "cli/native_platform.h"
+#include "link/hex_format.h"
 #include "sim/fault_plan.h"
 #include "support/cli_rig.h"
 #include "update/control_file.h"
@@ -365,7 +366,7 @@ TEST(UpdateCommandTest, JsonReportCarriesWhatTracesTheRun) {
   EXPECT_EQ(j["title"], "Model A");
   EXPECT_EQ(j["version"], "2.10");
   const std::vector<std::uint8_t> image = SampleImage();
-  EXPECT_EQ(j["image_sha256"], cli::native::Sha256Hex(image));
+  EXPECT_EQ(j["image_sha256"], FormatHexBytes(cli::native::Sha256(image), HexCase::kLower));
 
   CommandRig without;
   without.files.RemoveAt(InDir(kControlFileName));
@@ -457,7 +458,7 @@ TEST(UpdateCommandTest, CheckAsJsonCarriesThePlan) {
   const nlohmann::json j = nlohmann::json::parse(r.out_lines[0]);
   EXPECT_EQ(j["outcome"], "checked");
   EXPECT_EQ(j["image_size"], 32768);
-  EXPECT_EQ(j["image_sha256"], cli::native::Sha256Hex(SampleImage()));
+  EXPECT_EQ(j["image_sha256"], FormatHexBytes(cli::native::Sha256(SampleImage()), HexCase::kLower));
   EXPECT_EQ(j["plan"]["blocks_sent"], 2);
   EXPECT_EQ(j["plan"]["expected_duration_ms"], 5510);
 }
