@@ -6,13 +6,26 @@
 
 #include <unistd.h>
 
+#include "update/run_under_way.h"
+
 namespace vlx::posix {
 namespace {
 
 volatile std::sig_atomic_t g_stop_signal = 0;
 const char* g_notice = nullptr;
+volatile std::sig_atomic_t g_end_unless_run = 0;
 
 extern "C" void OnStopSignal(int signal_number) {
+  if (g_end_unless_run != 0 && !AnyRunUnderWay()) {
+    // Nothing to finish: the signal's own default ends the process (sigaction and raise are
+    // async-signal-safe; the signal is blocked until this handler returns).
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal_number, &default_action, nullptr);
+    raise(signal_number);
+    return;
+  }
   const bool first = g_stop_signal == 0;
   g_stop_signal = signal_number;
   if (first && g_notice != nullptr) {
@@ -34,8 +47,9 @@ std::vector<int> StopSignalNumbers() {
   return numbers;
 }
 
-bool InstallStopSignals(const char* notice) {
+bool InstallStopSignals(const char* notice, StopSignalMode mode) {
   g_notice = notice;
+  g_end_unless_run = mode == StopSignalMode::kEndUnlessRunUnderWay ? 1 : 0;
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
