@@ -1,5 +1,6 @@
 #include "platform/posix/stop_signals.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <vector>
@@ -11,12 +12,15 @@
 namespace vlx::posix {
 namespace {
 
-volatile std::sig_atomic_t g_stop_signal = 0;
+// Lock-free atomics: safe in a handler, and read without a race by every thread that looks
+// (the simulator's unit threads do).
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+std::atomic<int> g_stop_signal{0};
+std::atomic<bool> g_end_unless_run{false};
 const char* g_notice = nullptr;
-volatile std::sig_atomic_t g_end_unless_run = 0;
 
 extern "C" void OnStopSignal(int signal_number) {
-  if (g_end_unless_run != 0 && !AnyRunUnderWay()) {
+  if (g_end_unless_run.load() && !AnyRunUnderWay()) {
     // Nothing to finish: the signal's own default ends the process (sigaction and raise are
     // async-signal-safe; the signal is blocked until this handler returns).
     struct sigaction default_action {};
@@ -26,8 +30,7 @@ extern "C" void OnStopSignal(int signal_number) {
     raise(signal_number);
     return;
   }
-  const bool first = g_stop_signal == 0;
-  g_stop_signal = signal_number;
+  const bool first = g_stop_signal.exchange(signal_number) == 0;
   if (first && g_notice != nullptr) {
     // write(2) is async-signal-safe; a failed write of a notice is not worth more.
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, g_notice, std::strlen(g_notice));
@@ -49,7 +52,7 @@ std::vector<int> StopSignalNumbers() {
 
 bool InstallStopSignals(const char* notice, StopSignalMode mode) {
   g_notice = notice;
-  g_end_unless_run = mode == StopSignalMode::kEndUnlessRunUnderWay ? 1 : 0;
+  g_end_unless_run.store(mode == StopSignalMode::kEndUnlessRunUnderWay);
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -59,8 +62,8 @@ bool InstallStopSignals(const char* notice, StopSignalMode mode) {
   return all;
 }
 
-bool StopRequested() { return g_stop_signal != 0; }
+bool StopRequested() { return g_stop_signal.load() != 0; }
 
-int StopSignal() { return g_stop_signal; }
+int StopSignal() { return g_stop_signal.load(); }
 
 }  // namespace vlx::posix
