@@ -51,7 +51,7 @@ PortResult UnitRackPortLibrary::OpenDevice(std::string_view device, std::int32_t
 PortResult UnitRackPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
   const std::shared_ptr<Route> route = open_.Remove(handle);
   if (!route) return UnknownHandle();
-  return route->unit_ports->VexaUsbSerialEx_CloseComm(route.inner);
+  return route->unit_ports->VexaUsbSerialEx_CloseComm(route->inner);
 }
 
 PortResult UnitRackPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) {
