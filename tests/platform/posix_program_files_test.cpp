@@ -105,7 +105,9 @@ TEST_F(ProgramFilesTest, AFileLockedByAnotherOpenIsWaitedForThenReportedInUse) {
     EXPECT_EQ(clock.pauses, FileSystemProgramFiles::kInUseWaitMs / FileSystemProgramFiles::kInUseRetryMs) << kind;
     // This process holds it; /proc/locks says so where the file system reports its inode.
     const std::string held_by = posix::Utf16ToUtf8(contents.held_by);
-    if (!held_by.empty()) EXPECT_NE(held_by.find("(pid " + std::to_string(getpid()) + ")"), std::string::npos) << held_by;
+    if (!held_by.empty()) {
+      EXPECT_NE(held_by.find("(pid " + std::to_string(getpid()) + ")"), std::string::npos) << held_by;
+    }
   }
 
   // A holder that lets go while the reader waits: the read succeeds.
