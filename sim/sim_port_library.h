@@ -156,7 +156,7 @@ class SimPortLibrary final : public PortLibrary {
   int writes_to_hold_ = 0;  // 0: none armed
   bool holding_ = false;
 
-  // Handles from 0x100, so that a test mixing them up with port numbers fails.
+  // Handles from 0x100, well apart from the port numbers.
   HandleTable<OpenPort> open_{0x100};
   std::uint32_t opens_ = 0;
   std::vector<std::int32_t> opened_ports_;
