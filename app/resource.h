@@ -55,6 +55,7 @@
 #define IDS_ADVICE_REFUSED              1251
 #define IDS_ADVICE_GARBLED              1252
 #define IDS_ADVICE_FILES                1253
+#define IDS_IMAGE_IN_USE                1310
 
 // Controls of the main dialog.
 #define IDC_UPDATE_BUTTON               1000

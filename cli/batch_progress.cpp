@@ -4,6 +4,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "link/hex_format.h"
+
 namespace vlx::cli {
 namespace {
 
@@ -23,8 +25,7 @@ std::string BatchProgress::Line(const UnitLine& unit, bool shorten_device) {
   }
   line << std::left << std::setw(shorten_device ? static_cast<int>(kDeviceWidth) : 0) << device << "  ";
   if (unit.serial_number) {
-    line << std::right << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << *unit.serial_number
-         << std::dec << std::setfill(' ') << ' ' << std::left << std::setw(2) << unit.region;
+    line << FormatHex(*unit.serial_number, 8, HexCase::kUpper) << ' ' << std::left << std::setw(2) << unit.region;
   } else {
     line << std::left << std::setw(11) << "--------";
   }

@@ -14,6 +14,7 @@
 #include "cli/open_remedy.h"
 #include "cli/port_fault_text.h"
 #include "cli/native_platform.h"
+#include "link/hex_format.h"
 #include "update/control_file.h"
 #include "update/unit_discovery.h"
 #include "update/update_state.h"
@@ -28,14 +29,7 @@ struct Listed {
   std::optional<IdentifyResult> identity;  // with --identify, for a candidate that opened plainly
 };
 
-std::string Hex8(std::uint32_t value) {
-  std::ostringstream text;
-  text << "0x" << std::hex << std::uppercase;
-  text.width(8);
-  text.fill('0');
-  text << value;
-  return text.str();
-}
+std::string Hex8(std::uint32_t value) { return "0x" + FormatHex(value, 8, HexCase::kUpper); }
 
 // Text from the device or a resource, safe for a terminal.
 std::string Safe(std::string_view utf8) { return Console::TerminalText(native::Utf8ToUtf16(utf8)); }

@@ -45,8 +45,14 @@ int main(int argc, char** argv) {
   // must still run to its end and report, as the desktop program lets a run finish before it
   // closes. Cutting a run short would leave the RF module in flash-write mode.
   cli::native::IgnoreBrokenPipes();
+#if defined(_WIN32)
   cli::native::InstallStopSignals(
       "vlx880gw-update: an update run is never cut short; it ends after its report.\n");
+#else
+  // Only a run's sequence holds a stop off: reading files, --check and the search end at once.
+  posix::InstallStopSignals("vlx880gw-update: an update run is never cut short; it ends after its report.\n",
+                            posix::StopSignalMode::kEndUnlessRunUnderWay);
+#endif
 
   cli::NativeProgramFiles files;
 #if defined(VLX_TEST_PAUSE_DIVISOR)

@@ -1,6 +1,7 @@
 #include "cli/traceability.h"
 #include "cli/native_platform.h"
 
+#include "link/hex_format.h"
 #include "update/firmware_image.h"
 
 namespace vlx::cli {
@@ -9,7 +10,7 @@ std::optional<std::string> ImageFileSha256(ProgramFiles& files, std::u16string_v
   const FileContents contents =
       files.ReadFileStart(ProgramFilePath(folder, kFirmwareFileName), kMaxImageFileSize, kMaxImageFileSize);
   if (contents.status != FileReadStatus::kOk || contents.bytes.size() != contents.file_size) return std::nullopt;
-  return native::Sha256Hex(contents.bytes);
+  return FormatHexBytes(native::Sha256(contents.bytes), HexCase::kLower);
 }
 
 void AddTraceability(nlohmann::json& report, const RunReport* run, const UpdateDescriptor* control,

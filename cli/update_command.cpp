@@ -37,8 +37,12 @@ constexpr std::string_view kBadControlFileOutcome = "bad_control_file";
 // Why a file of the program could not be used, for standard error, with the path that was
 // used: the operator's message does not name the file, and "missing" is not what to look for
 // when the file is there but too long or unreadable.
-std::string FileProblem(std::u16string_view folder, std::u16string_view name, FileReadStatus status,
-                        std::uint64_t file_size, std::uint64_t size_limit) {
+std::string FileProblem(std::u16string_view folder, std::u16string_view name, const FileReadOutcome& read,
+                        std::uint64_t size_limit) {
+  const FileReadStatus status = read.status;
+  const std::uint64_t file_size = read.file_size;
+  const std::string held_by =
+      read.held_by.empty() ? std::string() : " (" + Console::TerminalText(read.held_by) + ")";
   const std::string path = native::Utf16ToUtf8(ProgramFilePath(folder, name));
   switch (status) {
     case FileReadStatus::kPathTooLong: return "vlx880gw-update: " + path + ": path too long\n";
@@ -49,6 +53,7 @@ std::string FileProblem(std::u16string_view folder, std::u16string_view name, Fi
       return "vlx880gw-update: " + path + ": cannot be opened (missing, no permission, or in use); use --dir " +
              "to name the folder that holds it\n";
     case FileReadStatus::kReadError: return "vlx880gw-update: " + path + ": reading failed part-way\n";
+    case FileReadStatus::kInUse: return "vlx880gw-update: " + path + ": in use by another program" + held_by + "\n";
     case FileReadStatus::kOk:
       if (name == kFirmwareFileName && size_limit != 0) {
         return "vlx880gw-update: " + path + ": " + std::to_string(file_size) +
@@ -121,14 +126,10 @@ class Command {
       }
     }
 
-    const std::int32_t read = ReadUpdateControlFile(env_.files, folder_, messages_, state_->descriptor);
-    if (read < 0) {
-      env_.err << FileProblem(folder_, kControlFileName,
-                              read == kControlFilePathTooLong ? FileReadStatus::kPathTooLong
-                              : read == kControlFileReadError ? FileReadStatus::kReadError
-                                                              : FileReadStatus::kCannotOpen,
-                              0, 0);
-    }
+    FileReadOutcome control_read;
+    const std::int32_t read =
+        ReadUpdateControlFile(env_.files, folder_, messages_, state_->descriptor, &control_read);
+    if (read < 0) env_.err << FileProblem(folder_, kControlFileName, control_read, kMaxControlFileSize);
     if (read < 0) {
       // As the desktop program does before it ends: the message, with the information icon.
       messages_.MessageBox(messages_.LoadResString(kStrBadControlFile), MB_ICONINFORMATION);
@@ -190,7 +191,9 @@ class Command {
                << ": block range " << state_->descriptor.first_block << " to " << state_->descriptor.end_block
                << " lies outside blocks 0 to 32\n";
     }
-    if (outcome == RunOutcome::kImageNotLoaded) {
+    if (outcome == RunOutcome::kImageNotLoaded && state_->image_read.status == FileReadStatus::kInUse) {
+      env_.err << FileProblem(folder_, kFirmwareFileName, state_->image_read, kMaxImageFileSize);
+    } else if (outcome == RunOutcome::kImageNotLoaded) {
       env_.err << "vlx880gw-update: " << native::Utf16ToUtf8(ProgramFilePath(folder_, kFirmwareFileName))
                << ": missing, unreadable, or too short for the control file's range (--check says which)\n";
     }
@@ -212,8 +215,7 @@ class Command {
     }
     ImageFileRead image_read;
     if (!LoadFirmwareImage(env_.files, folder_, messages_, *state_, &image_read)) {
-      env_.err << FileProblem(folder_, kFirmwareFileName, image_read.status, image_read.file_size,
-                              kMaxImageFileSize);
+      env_.err << FileProblem(folder_, kFirmwareFileName, image_read, kMaxImageFileSize);
       // Read whole and still refused: it is too short for what the control file asks.
       if (image_read.status == FileReadStatus::kOk) {
         return Finish(kImageTooShortOutcome, ExitStatus::kImageTooShort, nullptr);

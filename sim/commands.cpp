@@ -3,6 +3,7 @@
 #include <array>
 
 #include "link/frame.h"
+#include "sim/hex_text.h"
 
 namespace vlx::sim {
 namespace {
@@ -30,13 +31,10 @@ const std::array<NameEntry, 11>& Names() {
 }
 
 // "0x00" to "0xFF" for commands without a name, built once.
-const std::array<std::array<char, 5>, 256>& HexNames() {
+const std::array<std::string, 256>& HexNames() {
   static const auto table = [] {
-    std::array<std::array<char, 5>, 256> t{};
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      t[i] = {'0', 'x', kDigits[i >> 4], kDigits[i & 0xF], '\0'};
-    }
+    std::array<std::string, 256> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = HexValue(static_cast<std::uint32_t>(i), 2);
     return t;
   }();
   return table;
@@ -57,7 +55,7 @@ std::string_view CommandName(bool rf, std::uint8_t command, std::uint8_t sub) {
     if (entry.command.sub && *entry.command.sub != sub) continue;
     return entry.name;
   }
-  return std::string_view(HexNames()[command].data(), 4);
+  return HexNames()[command];
 }
 
 }  // namespace vlx::sim

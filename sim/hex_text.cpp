@@ -2,31 +2,13 @@
 
 #include <charconv>
 
+#include "link/hex_format.h"
+
 namespace vlx::sim {
-namespace {
-constexpr char kDigits[] = "0123456789ABCDEF";
-}
 
-std::string HexValue(std::uint32_t value, int digits) {
-  std::string text;
-  do {
-    text.insert(text.begin(), kDigits[value & 0xFu]);
-    value >>= 4;
-    --digits;
-  } while (value != 0 || digits > 0);
-  return "0x" + text;
-}
+std::string HexValue(std::uint32_t value, int digits) { return "0x" + FormatHex(value, digits, HexCase::kUpper); }
 
-std::string HexBytes(std::span<const std::uint8_t> bytes) {
-  std::string text;
-  text.reserve(bytes.size() * 3);
-  for (const std::uint8_t b : bytes) {
-    if (!text.empty()) text.push_back(' ');
-    text.push_back(kDigits[b >> 4]);
-    text.push_back(kDigits[b & 0xFu]);
-  }
-  return text;
-}
+std::string HexBytes(std::span<const std::uint8_t> bytes) { return FormatHexBytes(bytes, HexCase::kUpper, ' '); }
 
 std::optional<std::uint64_t> ParseUnsigned(std::string_view text, std::uint64_t low, std::uint64_t high) {
   int base = 10;

@@ -107,9 +107,8 @@ bool SimPortLibrary::vanished() const {
 
 std::int64_t SimPortLibrary::NowUs() const { return clock_.Milliseconds() * 1000; }
 
-const SimPortLibrary::OpenPort* SimPortLibrary::Find(PortHandle handle) const {
-  const auto it = open_.find(handle);
-  return it == open_.end() ? nullptr : &it->second;
+std::shared_ptr<const SimPortLibrary::OpenPort> SimPortLibrary::Find(PortHandle handle) const {
+  return open_.Find(handle);
 }
 
 void SimPortLibrary::EndUnitSession(std::int64_t now_us) {
@@ -197,32 +196,29 @@ PortResult SimPortLibrary::OpenLocked(std::int32_t port, std::int32_t line_speed
   const bool is_unit = port == unit_port();
   if (is_unit) {
     // One connection at a time, as with a real serial port.
-    for (const auto& [h, p] : open_) {
-      if (p.unit) return Refused();
-    }
+    if (open_.Any([](const OpenPort& p) { return p.unit; })) return Refused();
     // A fresh connection: a unit that vanished is back, and nothing stale waits to be read.
     vanished_at_.reset();
     to_pc_.clear();
     decoder_.DropPartial();
   }
-  handle = next_handle_++;
-  open_[handle] = OpenPort{port, is_unit, line_speed};
+  handle = open_.Add(std::make_shared<OpenPort>(OpenPort{port, is_unit, line_speed}));
   return result;
 }
 
 PortResult SimPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
   std::lock_guard lock(mutex_);
-  const OpenPort* port = Find(handle);
+  const std::shared_ptr<const OpenPort> port = Find(handle);
   calls_.push_back(Call{Call::Kind::kClose, 0, handle, 0, 0, 0, {}, false, port != nullptr});
   if (port == nullptr) return UnknownHandle();
   if (port->unit && !vanished_at_) EndUnitSession(NowUs());
-  open_.erase(handle);
+  open_.Remove(handle);
   return PortResult::Ok();
 }
 
 PortResult SimPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) {
   std::lock_guard lock(mutex_);
-  const OpenPort* port = Find(handle);
+  const std::shared_ptr<const OpenPort> port = Find(handle);
   calls_.push_back(Call{Call::Kind::kFlush, 0, handle, selector, 0, 0, {}, false, port != nullptr});
   if (port == nullptr) return UnknownHandle();
   if (selector == kFlushReceive) {
@@ -244,7 +240,7 @@ PortResult SimPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle,
     }
   }
   std::lock_guard lock(mutex_);
-  const OpenPort* port = Find(handle);
+  const std::shared_ptr<const OpenPort> port = Find(handle);
   const auto count = static_cast<std::int32_t>(bytes.size());
   calls_.push_back(Call{Call::Kind::kWrite, 0, handle, count, 0, 0, {}, false, port != nullptr});
   if (port == nullptr) return UnknownHandle();
@@ -293,7 +289,7 @@ PortResult SimPortLibrary::Read(PortHandle handle, std::span<std::uint8_t> buffe
   std::int64_t until = 0;
   {
     std::lock_guard lock(mutex_);
-    const OpenPort* port = Find(handle);
+    const std::shared_ptr<const OpenPort> port = Find(handle);
     if (port == nullptr) return UnknownHandle();
     if (buffer.empty()) return PortResult::Ok();
     if (to_pc_.empty() && vanished_at_) return Vanished();

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "link/clock.h"
+#include "link/handle_table.h"
 #include "link/port_library.h"
 #include "sim/frame_decoder.h"
 #include "sim/simulated_unit.h"
@@ -128,7 +129,7 @@ class SimPortLibrary final : public PortLibrary {
   std::int64_t NowUs() const;
   // A read that waits for its first byte up to `first_wait_us` (negative: the count's default).
   PortResult Read(PortHandle handle, std::span<std::uint8_t> buffer, std::int64_t first_wait_us);
-  const OpenPort* Find(PortHandle handle) const;
+  std::shared_ptr<const OpenPort> Find(PortHandle handle) const;
   PortResult OpenLocked(std::int32_t port, std::int32_t line_speed, PortHandle& handle);  // lock held
   void EndUnitSession(std::int64_t now_us);  // lock held
 
@@ -155,8 +156,8 @@ class SimPortLibrary final : public PortLibrary {
   int writes_to_hold_ = 0;  // 0: none armed
   bool holding_ = false;
 
-  std::map<PortHandle, OpenPort> open_;
-  PortHandle next_handle_ = 0x100;
+  // Handles from 0x100, well apart from the port numbers.
+  HandleTable<OpenPort> open_{0x100};
   std::uint32_t opens_ = 0;
   std::vector<std::int32_t> opened_ports_;
   std::vector<Call> calls_;

@@ -48,6 +48,15 @@ class SimulatedUnit {
   [[nodiscard]] const RfModule& rf_module() const { return rf_; }
   [[nodiscard]] const LineTiming& timing() const { return timing_; }
   [[nodiscard]] const Transcript& transcript() const { return transcript_; }
+  // Whether the transcript is kept for the unit's life (the default, for the report and the
+  // tests) or only until its transport has passed the entries on (ForgetTranscript), so that
+  // a unit served for days holds no more than the entries not yet passed on.
+  void KeepTranscript(bool keep) { keep_transcript_ = keep; }
+  [[nodiscard]] bool keeps_transcript() const { return keep_transcript_; }
+  // Drops the entries made so far, unless the transcript is kept.
+  void ForgetTranscript() {
+    if (!keep_transcript_) transcript_.Clear();
+  }
 
   // Handles what the decoder reported; `now_us` is when the event's last byte arrived.
   Reply OnEvent(const DecoderEvent& event, std::int64_t now_us);
@@ -71,6 +80,7 @@ class SimulatedUnit {
   BaseUnit base_{rf_};
   FaultPlan faults_;
   Transcript transcript_;
+  bool keep_transcript_ = true;
   std::uint64_t exchanges_ = 0;
   std::uint32_t session_ = 0;
   bool session_has_traffic_ = false;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "link/hex_format.h"
 #include "sim/base_unit.h"
 #include "sim/hex_text.h"
 #include "sim/rf_module.h"
@@ -114,13 +115,7 @@ std::string ContentHash(const std::vector<std::uint8_t>& bytes) {
     hash ^= b;
     hash *= 0x100000001b3ull;
   }
-  constexpr char kDigits[] = "0123456789abcdef";
-  std::string text(16, '0');
-  for (int i = 15; i >= 0; --i) {
-    text[static_cast<std::size_t>(i)] = kDigits[hash & 0xFu];
-    hash >>= 4;
-  }
-  return text;
+  return FormatHex(hash, 16, HexCase::kLower);
 }
 
 nlohmann::ordered_json FinalStateJson(const BaseUnit& base, const RfModule& rf) {

@@ -33,9 +33,7 @@ PortResult UnitRackPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std:
   PortHandle inner = 0;
   const PortResult opened = found->second->VexaUsbSerialEx_OpenComm(port, rx_queue, tx_queue, line_speed, inner);
   if (!opened.ok()) return opened;
-  const std::lock_guard lock(mutex_);
-  handle = next_handle_++;
-  open_[handle] = Route{found->second, inner};
+  handle = open_.Add(std::make_shared<Route>(Route{found->second, inner}));
   return opened;
 }
 
@@ -51,43 +49,30 @@ PortResult UnitRackPortLibrary::OpenDevice(std::string_view device, std::int32_t
 }
 
 PortResult UnitRackPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
-  Route route;
-  {
-    const std::lock_guard lock(mutex_);
-    const auto found = open_.find(handle);
-    if (found == open_.end()) return UnknownHandle();
-    route = found->second;
-    open_.erase(found);
-  }
-  return route.unit_ports->VexaUsbSerialEx_CloseComm(route.inner);
+  const std::shared_ptr<Route> route = open_.Remove(handle);
+  if (!route) return UnknownHandle();
+  return route->unit_ports->VexaUsbSerialEx_CloseComm(route->inner);
 }
 
 PortResult UnitRackPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) {
-  const std::optional<Route> route = Find(handle);
+  const std::shared_ptr<Route> route = open_.Find(handle);
   return route ? route->unit_ports->VexaUsbSerialEx_FlushComm(route->inner, selector) : UnknownHandle();
 }
 
 PortResult UnitRackPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle, std::span<const std::uint8_t> bytes) {
-  const std::optional<Route> route = Find(handle);
+  const std::shared_ptr<Route> route = open_.Find(handle);
   return route ? route->unit_ports->VexaUsbSerialEx_WriteComm(route->inner, bytes) : UnknownHandle();
 }
 
 PortResult UnitRackPortLibrary::VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) {
-  const std::optional<Route> route = Find(handle);
+  const std::shared_ptr<Route> route = open_.Find(handle);
   return route ? route->unit_ports->VexaUsbSerialEx_ReadComm(route->inner, buffer) : UnknownHandle();
 }
 
 PortResult UnitRackPortLibrary::ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer,
                                                std::int64_t wait_ms) {
-  const std::optional<Route> route = Find(handle);
+  const std::shared_ptr<Route> route = open_.Find(handle);
   return route ? route->unit_ports->ReadCommWithin(route->inner, buffer, wait_ms) : UnknownHandle();
-}
-
-std::optional<UnitRackPortLibrary::Route> UnitRackPortLibrary::Find(PortHandle handle) const {
-  const std::lock_guard lock(mutex_);
-  const auto found = open_.find(handle);
-  if (found == open_.end()) return std::nullopt;
-  return found->second;
 }
 
 }  // namespace vlx::sim

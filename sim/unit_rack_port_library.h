@@ -9,11 +9,10 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 
+#include "link/handle_table.h"
 #include "link/port_library.h"
 #include "sim/sim_port_library.h"
 
@@ -43,13 +42,9 @@ class UnitRackPortLibrary final : public PortLibrary {
     SimPortLibrary* unit_ports = nullptr;
     PortHandle inner = 0;
   };
-  // The route of an open handle; none for a handle that names no open port.
-  std::optional<Route> Find(PortHandle handle) const;
 
   std::map<std::int32_t, SimPortLibrary*> ports_;
-  mutable std::mutex mutex_;
-  std::map<PortHandle, Route> open_;
-  PortHandle next_handle_ = 1;
+  HandleTable<Route> open_;
 };
 
 }  // namespace vlx::sim

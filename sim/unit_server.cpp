@@ -22,6 +22,10 @@ void UnitServer::Report() {
   for (; reported_ < entries.size(); ++reported_) {
     if (observer_) observer_(entries[reported_]);
   }
+  if (!unit_.keeps_transcript()) {
+    unit_.ForgetTranscript();
+    reported_ = 0;
+  }
 }
 
 UnitServer::Outcome UnitServer::Serve(const std::function<bool()>& should_stop,

@@ -88,11 +88,14 @@ void ParseUpdateControlFile(std::span<const std::uint8_t> bytes, std::u16string_
 }
 
 std::int32_t ReadUpdateControlFile(ProgramFiles& files, std::u16string_view folder,
-                                   const OperatorMessages& messages, UpdateDescriptor& descriptor) {
+                                   const OperatorMessages& messages, UpdateDescriptor& descriptor,
+                                   FileReadOutcome* read) {
   const std::u16string path = ProgramFilePath(folder, kControlFileName);
-  const FileContents contents = files.ReadFileExclusive(path);
+  const FileContents contents = files.ReadFileStart(path, kMaxControlFileSize, kMaxControlFileSize);
+  if (read != nullptr) *read = {contents.status, contents.file_size, contents.held_by};
   switch (contents.status) {
     case FileReadStatus::kCannotOpen:
+    case FileReadStatus::kInUse:
     case FileReadStatus::kTooLarge: return -1;
     case FileReadStatus::kPathTooLong: return kControlFilePathTooLong;
     case FileReadStatus::kReadError: return kControlFileReadError;  // a torn read is no success

@@ -29,15 +29,17 @@ bool ImageServesRange(std::size_t image_size, const UpdateDescriptor& descriptor
 
 bool LoadFirmwareImage(ProgramFiles& files, std::u16string_view folder, OperatorMessages& messages,
                        SharedUpdateState& state, ImageFileRead* read) {
+  FileContents contents =
+      files.ReadFileStart(ProgramFilePath(folder, kFirmwareFileName), kImageReadSize, kMaxImageFileSize);
   const auto refuse = [&] {
     FreeFirmwareImage(state);
-    messages.MessageBox(messages.LoadResString(kStrImageNotLoaded), MB_OK);
+    // "Missing or unreadable" would send the operator looking for a file that is there.
+    const bool in_use = contents.status == FileReadStatus::kInUse;
+    messages.MessageBox(messages.LoadResString(in_use ? kStrImageInUse : kStrImageNotLoaded), MB_OK);
     return false;
   };
-
-  const std::u16string path = ProgramFilePath(folder, kFirmwareFileName);
-  FileContents contents = files.ReadFileStart(path, kImageReadSize, kMaxImageFileSize);
-  if (read != nullptr) *read = {contents.status, contents.file_size};
+  state.image_read = {contents.status, contents.file_size, contents.held_by};
+  if (read != nullptr) *read = state.image_read;
   if (contents.status != FileReadStatus::kOk) return refuse();
   const std::uint64_t size = std::max<std::uint64_t>(contents.file_size, contents.bytes.size());
   if (!ImageServesRange(static_cast<std::size_t>(size), state.descriptor)) return refuse();

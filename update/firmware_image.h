@@ -33,12 +33,10 @@ bool ImageServesRange(std::size_t image_size, const UpdateDescriptor& descriptor
 // accepted range sends) into state.firmware_image and sets all 32 block sums. On a file that
 // cannot be opened or read, one whose path is too long, one larger than kMaxImageFileSize, or
 // one too short for the sums or the range, shows string 1005 (MB_OK) and returns false with
-// no image held and the sums unchanged. When `read` is given it receives how the file read
-// went: its status and the file's whole size.
-struct ImageFileRead {
-  FileReadStatus status = FileReadStatus::kCannotOpen;
-  std::uint64_t file_size = 0;
-};
+// no image held and the sums unchanged; a file that another program held for as long as the
+// reader waited shows string 1310 instead. How the read went (status, the file's whole size,
+// its holder) is kept in state.image_read, and copied to `read` when that is given.
+using ImageFileRead = FileReadOutcome;
 bool LoadFirmwareImage(ProgramFiles& files, std::u16string_view folder, OperatorMessages& messages,
                        SharedUpdateState& state, ImageFileRead* read = nullptr);
 

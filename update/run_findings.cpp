@@ -1,15 +1,11 @@
 #include "update/run_findings.h"
 
-#include <cstdio>
+#include "link/hex_format.h"
 
 namespace vlx {
 namespace {
 
-std::string Hex(std::uint8_t value) {
-  char text[5];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
-}
+std::string Hex(std::uint8_t value) { return "0x" + FormatHex(value, 2, HexCase::kUpper); }
 
 }  // namespace
 

@@ -51,4 +51,8 @@ inline constexpr std::uint32_t kStrAdviceRefused = 1251;
 inline constexpr std::uint32_t kStrAdviceGarbled = 1252;
 inline constexpr std::uint32_t kStrAdviceFiles = 1253;
 
+// The firmware image is held by another program (a backup, another station) for longer than
+// the reader waits.
+inline constexpr std::uint32_t kStrImageInUse = 1310;
+
 }  // namespace vlx

@@ -5,6 +5,7 @@
 
 #include "build_settings.h"
 #include "link/exchange.h"
+#include "link/hex_format.h"
 #include "link/frame.h"
 
 namespace vlx {
@@ -18,10 +19,8 @@ constexpr std::uint32_t kRegionUs = 3;
 constexpr std::uint32_t kRegionEu = 4;
 
 void AppendHex4(std::u16string& out, std::uint16_t value) {
-  constexpr char16_t kDigits[] = u"0123456789abcdef";
-  for (unsigned nibble = 4; nibble-- > 0;) {
-    out.push_back(kDigits[(static_cast<unsigned>(value) >> (nibble * 4)) & 0xFu]);
-  }
+  const std::string digits = FormatHex(value, 4, HexCase::kLower);
+  out.append(digits.begin(), digits.end());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "link/result_codes.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
+#include "update/run_under_way.h"
 #include "update/sequence_rules.h"
 #include "update/string_ids.h"
 #include "update/unit_discovery.h"
@@ -211,6 +212,8 @@ class Sequence {
 }  // namespace
 
 std::int32_t RunUpdateSequence(UpdateServices& services, SharedUpdateState& state) {
+  // From the open of the unit's port to its close, a stop request waits for the sequence.
+  const RunUnderWay under_way;
   state.blocks_sent = 0;
   state.blocks_verified = 0;
   state.findings.clear();

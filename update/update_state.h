@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "link/port_library.h"
+#include "update/program_files.h"
 #include "update/run_findings.h"
 #include "update/update_descriptor.h"
 
@@ -47,6 +48,9 @@ struct SharedUpdateState {
   // stands in for firmware_image (see ImageBytes).
   std::shared_ptr<const std::vector<std::uint8_t>> shared_image;
   bool image_loaded = false;
+  // How the last read of the image went (set by LoadFirmwareImage), for the report of a run
+  // that could not load it.
+  FileReadOutcome image_read;
   std::array<std::uint32_t, kBlockSumCount> block_sums{};
   std::int32_t boot_flag = 0;       // outlives a run
   std::int32_t step_total = 0;      // (end - first) * 2 + 4

@@ -3,34 +3,19 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <climits>
-#include <limits>
-#include <new>
+#include <fstream>
+#include <sstream>
 
+#include "link/hex_format.h"
 #include "platform/posix/utf.h"
 
 namespace vlx {
 namespace {
-
-// Closes the descriptor (and with it the lock) on every path.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The target of /proc/self/exe, whatever its length; empty when it cannot be read.
 std::string ProgramPath() {
@@ -46,82 +31,77 @@ std::string ProgramPath() {
   }
 }
 
-// A size that stat reports is only a hint (files in /proc report 0, a file may grow).
-constexpr std::size_t kMaxReserve = 16 * 1024 * 1024;
+std::string CommandOf(int pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
 
-// Reads until the end of the file or until `read_limit` bytes are held.
-bool ReadUpTo(int fd, std::size_t size_hint, std::size_t read_limit, std::vector<std::uint8_t>& bytes) {
-  bytes.reserve(std::min({size_hint, kMaxReserve, read_limit}));
-  std::array<std::uint8_t, 64 * 1024> chunk{};
-  while (bytes.size() < read_limit) {
-    const std::size_t want = std::min(chunk.size(), read_limit - bytes.size());
-    const ssize_t n = read(fd, chunk.data(), want);
-    if (n > 0) {
-      bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
-    } else if (n == 0) {
-      return true;
-    } else if (errno != EINTR) {
-      return false;
+std::string ProcLocks() {
+  std::ifstream locks("/proc/locks");
+  std::ostringstream text;
+  text << locks.rdbuf();
+  return text.str();
+}
+
+// The descriptor closes (and with it the lock ends) when the file is destroyed.
+class PosixOpenedFile final : public OpenedFile {
+ public:
+  PosixOpenedFile(int fd, const struct stat& info) : fd_(fd), info_(info) {}
+  ~PosixOpenedFile() override { close(fd_); }
+  PosixOpenedFile(const PosixOpenedFile&) = delete;
+  PosixOpenedFile& operator=(const PosixOpenedFile&) = delete;
+
+  std::uint64_t Size() const override { return static_cast<std::uint64_t>(info_.st_size); }
+
+  FileReadStatus LockExclusive(std::u16string& held_by) override {
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return FileReadStatus::kOk;
+    if (errno != EWOULDBLOCK) return FileReadStatus::kCannotOpen;
+    held_by = posix::Utf8ToUtf16(posix::LockHoldersOf(ProcLocks(), major(info_.st_dev), minor(info_.st_dev),
+                                                      static_cast<unsigned long long>(info_.st_ino), CommandOf));
+    return FileReadStatus::kInUse;
+  }
+
+  std::ptrdiff_t Read(std::span<std::uint8_t> buffer) override {
+    for (;;) {
+      const ssize_t n = read(fd_, buffer.data(), buffer.size());
+      if (n >= 0 || errno != EINTR) return n;
     }
   }
-  return true;
-}
+
+ private:
+  int fd_;
+  struct stat info_;
+};
 
 }  // namespace
 
 std::u16string PosixProgramFiles::GetProgramFolder() const { return posix::ProgramFolderOf(ProgramPath()); }
 
-FileContents PosixProgramFiles::ReadFileExclusive(const std::u16string& path) {
-  return ReadFileStart(path, std::numeric_limits<std::size_t>::max(),
-                       std::numeric_limits<std::uint64_t>::max());
+std::size_t PosixProgramFiles::NativePathLength(const std::u16string& path) const {
+  return posix::Utf16ToUtf8(path).size();
 }
 
-FileContents PosixProgramFiles::ReadFileStart(const std::u16string& path, std::size_t read_limit,
-                                              std::uint64_t size_limit) {
-  FileContents result;
-  if (path.empty() || path.find(u'\0') != std::u16string::npos) return result;
-  const std::string native = posix::Utf16ToUtf8(path);
-  // PATH_MAX counts the terminating NUL.
-  if (native.size() >= static_cast<std::size_t>(PATH_MAX)) {
-    result.status = FileReadStatus::kPathTooLong;
-    return result;
-  }
+std::size_t PosixProgramFiles::PathLimit() const { return static_cast<std::size_t>(PATH_MAX); }
+
+FileOpening PosixProgramFiles::OpenForReading(const std::u16string& path) {
+  FileOpening opening;
   // Non-blocking, so that opening a FIFO cannot wait for a writer; it is refused below.
-  const FileDescriptor file(open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (file.get() < 0) {
+  const int fd = open(posix::Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
     // A single name beyond the file system's limit is a path too long as well.
-    if (errno == ENAMETOOLONG) result.status = FileReadStatus::kPathTooLong;
-    return result;
+    if (errno == ENAMETOOLONG) opening.status = FileReadStatus::kPathTooLong;
+    return opening;
   }
   struct stat info {};
-  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return result;
-  result.file_size = static_cast<std::uint64_t>(info.st_size);
-  if (result.file_size > size_limit) {
-    result.status = FileReadStatus::kTooLarge;
-    return result;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return opening;
   }
-  if (flock(file.get(), LOCK_EX | LOCK_NB) != 0) return result;
-
-  bool read_ok = false;
-  try {
-    read_ok = ReadUpTo(file.get(), static_cast<std::size_t>(info.st_size), read_limit, result.bytes);
-  } catch (const std::bad_alloc&) {
-    read_ok = false;  // a file larger than memory cannot be read whole
-  }
-  if (!read_ok) {
-    result.bytes = {};
-    result.status = FileReadStatus::kReadError;
-    return result;
-  }
-  // A file that grew since the open: what was read counts, within the size limit.
-  result.file_size = std::max<std::uint64_t>(result.file_size, result.bytes.size());
-  if (result.file_size > size_limit) {
-    result.bytes = {};
-    result.status = FileReadStatus::kTooLarge;
-    return result;
-  }
-  result.status = FileReadStatus::kOk;
-  return result;
+  opening.file = std::make_unique<PosixOpenedFile>(fd, info);
+  opening.status = FileReadStatus::kOk;
+  return opening;
 }
 
 namespace posix {
@@ -130,6 +110,34 @@ std::u16string ProgramFolderOf(std::string_view program_path) {
   const std::size_t slash = program_path.rfind('/');
   if (slash == std::string_view::npos) return {};
   return Utf8ToUtf16(program_path.substr(0, slash == 0 ? 1 : slash));
+}
+
+std::string LockHoldersOf(std::string_view locks, unsigned device_major, unsigned device_minor,
+                          unsigned long long inode, std::string (*command_of)(int pid)) {
+  // A line: "1: FLOCK  ADVISORY  READ 1234 08:01:131090 0 EOF"; a waiting lock has "->"
+  // after its number and holds nothing yet.
+  const std::string wanted = FormatHex(device_major, 2, HexCase::kLower) + ':' +
+                             FormatHex(device_minor, 2, HexCase::kLower) + ':' + std::to_string(inode);
+  std::string holders;
+  std::istringstream lines{std::string(locks)};
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, pid, file;
+    if (!(fields >> number >> kind)) continue;
+    if (kind == "->") continue;
+    if (!(fields >> mode >> access >> pid >> file) || file != wanted) continue;
+    int process = 0;
+    try {
+      process = std::stoi(pid);
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (process <= 0) continue;  // an open file description's lock names no process
+    std::string name = command_of(process);
+    if (!holders.empty()) holders += ", ";
+    holders += (name.empty() ? std::string("?") : name) + " (pid " + std::to_string(process) + ")";
+  }
+  return holders;
 }
 
 }  // namespace posix

@@ -5,9 +5,10 @@
 // to the same files.
 //
 // "Without sharing": Linux has no open that denies sharing. The nearest form is taken: the
-// file is opened read-only and locked with flock(LOCK_EX | LOCK_NB), so a file that another
-// process (or another open of this one) holds locked fails like a missing one. A process
-// that merely has the file open, without a lock, is not seen.
+// file is opened read-only and locked with flock(LOCK_EX | LOCK_NB). A file that another
+// process (or another open of this one) holds locked is waited for, then reported in use,
+// with the holders that /proc/locks names. A process that merely has the file open, without
+// a lock, is not seen. The rules of the read are update/program_files.h's.
 #pragma once
 
 #include <string>
@@ -17,23 +18,21 @@
 
 namespace vlx {
 
-class PosixProgramFiles final : public ProgramFiles {
+class PosixProgramFiles final : public FileSystemProgramFiles {
  public:
+  using FileSystemProgramFiles::FileSystemProgramFiles;
+
   // The folder of the running program; empty if /proc/self/exe cannot be read.
   std::u16string GetProgramFolder() const override;
 
-  // kPathTooLong: a path whose UTF-8 form does not fit PATH_MAX (refused before any system
-  // call), or one with a name the file system finds too long. kCannotOpen: an empty path or
-  // one holding U+0000 (refused before any system call), a missing file, no permission, a
-  // file locked by another open, or anything that is not a regular file (a directory, a
-  // FIFO, a device: opened without waiting, then refused). kReadError: opened and locked,
-  // but a read failed; no bytes are returned then. The lock ends when the file is closed,
-  // before this returns.
-  FileContents ReadFileExclusive(const std::u16string& path) override;
-
-  // The size that fstat reports is judged before the lock and the first read.
-  FileContents ReadFileStart(const std::u16string& path, std::size_t read_limit,
-                             std::uint64_t size_limit) override;
+ protected:
+  // The path's UTF-8 form against PATH_MAX.
+  std::size_t NativePathLength(const std::u16string& path) const override;
+  std::size_t PathLimit() const override;
+  // kPathTooLong for a name the file system finds too long; kCannotOpen for a missing file,
+  // no permission, or anything that is not a regular file (a directory, a FIFO, a device:
+  // opened without waiting, then refused).
+  FileOpening OpenForReading(const std::u16string& path) override;
 };
 
 namespace posix {
@@ -41,6 +40,12 @@ namespace posix {
 // The folder part of a program's path: the last component and the '/' before it removed,
 // except that the root keeps its '/'. A path without '/' gives an empty folder.
 std::u16string ProgramFolderOf(std::string_view program_path);
+
+// The processes that /proc/locks (its text in `locks`) names as holding a lock on the file
+// `device`:`inode`, as "name (pid N)" joined by ", ", the name read by `command_of`; empty
+// when it names none.
+std::string LockHoldersOf(std::string_view locks, unsigned device_major, unsigned device_minor,
+                          unsigned long long inode, std::string (*command_of)(int pid));
 
 }  // namespace posix
 

@@ -90,12 +90,16 @@ PortResult SerialDevice::Open(const std::string& path, std::int32_t line_speed,
   // From here on the destructor gives up whatever was taken.
   std::unique_ptr<SerialDevice> opened(new SerialDevice(fd, line_speed));
   if (ioctl(fd, TIOCEXCL) != 0) return PortResult::Failed(PortFailure::kSetupFailed, errno);
+  if (termios original{}; tcgetattr(fd, &original) == 0) opened->original_ = std::make_unique<termios>(original);
   if (!ConfigureRaw(fd, *speed)) return PortResult::Failed(PortFailure::kSetupFailed, errno);
   device = std::move(opened);
   return PortResult::Ok();
 }
 
 SerialDevice::~SerialDevice() {
+  // Written bytes have gone out (Write drains), so nothing is cut by the change. A device that
+  // has gone refuses, and there is nothing to put back then.
+  if (original_) tcsetattr(fd_, TCSANOW, original_.get());
   ioctl(fd_, TIOCNXCL);
   flock(fd_, LOCK_UN);
   close(fd_);

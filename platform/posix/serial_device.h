@@ -7,6 +7,9 @@
 // up again (TIOCNXCL, unlock, close), so the next open of the same port succeeds, also for a
 // user who is not root.
 //
+// The line settings the device had before the open are put back when it closes: an open
+// that only looks (a --list test-open, a terminal named by mistake) leaves it as it was.
+//
 // Line settings: raw (no echo, no line editing, no signals, no character translation),
 // 8 data bits, no parity, one stop bit, CLOCAL | CREAD, no flow control of either kind
 // (neither CRTSCTS nor IXON / IXOFF), the same input and output speed.
@@ -32,6 +35,8 @@
 #include <memory>
 #include <span>
 #include <string>
+
+#include <termios.h>
 
 #include "link/port_result.h"
 
@@ -76,6 +81,8 @@ class SerialDevice {
 
   const int fd_;
   const std::int32_t line_speed_;
+  // The settings found at the open, put back at the close; none when they could not be read.
+  std::unique_ptr<termios> original_;
 };
 
 }  // namespace vlx::posix

@@ -25,54 +25,37 @@ PortResult SerialPortLibrary::OpenDevice(std::string_view device_path, std::int3
     return r;
   }
 
-  const std::lock_guard lock(mutex_);
-  // Handle 0 is never given out, and a handle still open is skipped after a wrap-around.
-  while (next_handle_ == 0 || open_.contains(next_handle_)) ++next_handle_;
-  handle = next_handle_++;
-  open_.emplace(handle, std::move(device));
+  handle = open_.Add(std::move(device));
   return PortResult::Ok();
 }
 
 PortResult SerialPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
-  std::shared_ptr<SerialDevice> device;
-  {
-    const std::lock_guard lock(mutex_);
-    const auto found = open_.find(handle);
-    if (found == open_.end()) return UnknownHandle();
-    device = std::move(found->second);
-    open_.erase(found);
-  }
-  // The device closes here, outside the lock, unless a read on another thread still holds it.
-  return PortResult::Ok();
+  // The device closes here, outside the table's lock, unless a read on another thread still
+  // holds it.
+  return open_.Remove(handle) ? PortResult::Ok() : UnknownHandle();
 }
 
 PortResult SerialPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) {
-  const std::shared_ptr<SerialDevice> device = Find(handle);
+  const std::shared_ptr<SerialDevice> device = open_.Find(handle);
   if (!device) return UnknownHandle();
   return device->Flush(selector);
 }
 
 PortResult SerialPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle,
                                                         std::span<const std::uint8_t> bytes) {
-  const std::shared_ptr<SerialDevice> device = Find(handle);
+  const std::shared_ptr<SerialDevice> device = open_.Find(handle);
   return device ? device->Write(bytes) : UnknownHandle();
 }
 
 PortResult SerialPortLibrary::VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) {
-  const std::shared_ptr<SerialDevice> device = Find(handle);
+  const std::shared_ptr<SerialDevice> device = open_.Find(handle);
   return device ? device->Read(buffer) : UnknownHandle();
 }
 
 PortResult SerialPortLibrary::ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer,
                                              std::int64_t wait_ms) {
-  const std::shared_ptr<SerialDevice> device = Find(handle);
+  const std::shared_ptr<SerialDevice> device = open_.Find(handle);
   return device ? device->Read(buffer, wait_ms < 0 ? 0 : wait_ms) : UnknownHandle();
-}
-
-std::shared_ptr<SerialDevice> SerialPortLibrary::Find(PortHandle handle) const {
-  const std::lock_guard lock(mutex_);
-  const auto found = open_.find(handle);
-  return found != open_.end() ? found->second : nullptr;
 }
 
 }  // namespace vlx::posix

@@ -2,11 +2,10 @@
 // built on it adds how it finds ports (CheckPort) and which device a port number stands for
 // (DeviceName); a device named by its path opens through OpenDevice whatever the search found.
 //
-// Handles are small integers from 1 upwards, given out in turn and not reused while the
-// library lives, so a stale handle never reaches another port. Any thread may use the
-// library; the table is guarded by a mutex that is never held during I/O, so the worker
-// and the dialog's thread can read and write different ports at once. A handle that names
-// no open port gives kUnknownHandle, never undefined behaviour.
+// Handles come from a HandleTable (link/handle_table.h): from 1 upwards, not reused while the
+// library lives. Any thread may use the library; the table's lock is never held during I/O,
+// so the worker and the dialog's thread can read and write different ports at once. A handle
+// that names no open port gives kUnknownHandle, never undefined behaviour.
 //
 // What the open parameters and selectors mean here:
 // - The two queue sizes (5120 each) are accepted and ignored: the kernel's tty buffers hold
@@ -20,11 +19,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "link/handle_table.h"
 #include "link/port_library.h"
 #include "platform/posix/serial_device.h"
 
@@ -45,11 +43,7 @@ class SerialPortLibrary : public PortLibrary {
   PortResult ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer, std::int64_t wait_ms) final;
 
  private:
-  std::shared_ptr<SerialDevice> Find(PortHandle handle) const;
-
-  mutable std::mutex mutex_;
-  std::map<PortHandle, std::shared_ptr<SerialDevice>> open_;
-  PortHandle next_handle_ = 1;
+  HandleTable<SerialDevice> open_;
 };
 
 }  // namespace vlx::posix

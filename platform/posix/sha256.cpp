@@ -13,14 +13,4 @@ Sha256Digest Sha256(std::span<const std::uint8_t> bytes) {
   return digest;
 }
 
-std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (const std::uint8_t byte : Sha256(bytes)) {
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 0xF]);
-  }
-  return text;
-}
-
 }  // namespace vlx::posix

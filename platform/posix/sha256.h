@@ -1,20 +1,16 @@
 // SHA-256 of a block of bytes, for the run report: an operator can compare it with the
 // checksum that came with the firmware. One narrow function so that each platform supplies
-// it from its own library (here nettle).
+// it from its own library (here nettle); its text form is link/hex_format.h's.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string>
 
 namespace vlx::posix {
 
 using Sha256Digest = std::array<std::uint8_t, 32>;
 
 Sha256Digest Sha256(std::span<const std::uint8_t> bytes);
-
-// The digest as 64 lower-case hex digits, as sha256sum prints it.
-std::string Sha256Hex(std::span<const std::uint8_t> bytes);
 
 }  // namespace vlx::posix

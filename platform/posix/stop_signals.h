@@ -12,12 +12,22 @@ namespace vlx::posix {
 // action ends the process, except those that report a fault of the process itself.
 std::vector<int> StopSignalNumbers();
 
-// Installs handlers for the stop signals that only raise a flag. Blocking calls are not
-// restarted after the signal, so a wait in progress returns early. When `notice` is given,
+// What a stop signal does.
+enum class StopSignalMode {
+  // Only raises a flag, always: for programs whose loops look at it.
+  kFlagOnly,
+  // Raises the flag while an update sequence is under way (update/run_under_way.h), so that
+  // the run finishes and reports; at any other time ends the process at once, as the
+  // signal's default would.
+  kEndUnlessRunUnderWay,
+};
+
+// Installs handlers for the stop signals. Blocking calls are not restarted after a signal
+// that only raised the flag, so a wait in progress returns early. When `notice` is given,
 // the first such signal also writes it to standard error, so that the operator learns at
 // once why the program goes on. The text must outlive the program's run (a literal). False
 // when a handler could not be installed.
-bool InstallStopSignals(const char* notice = nullptr);
+bool InstallStopSignals(const char* notice = nullptr, StopSignalMode mode = StopSignalMode::kFlagOnly);
 
 // True once a stop signal has arrived.
 bool StopRequested();

@@ -53,62 +53,41 @@ PortResult ComPortLibrary::OpenDevice(std::string_view device, std::int32_t rx_q
   if (const PortResult r = win32::ComPort::Open(path, line_speed, port); !r.ok()) return r;
   port->SetQueueSizes(rx_queue, tx_queue);
 
-  const std::lock_guard lock(mutex_);
   // Another thread may have opened the same device meanwhile: that open stands.
-  for (const auto& [open_handle, open_port] : open_) {
-    if (SameDevice(open_port->path(), path)) return PortResult::Failed(PortFailure::kBusy, ERROR_ACCESS_DENIED);
-  }
-  // Handle 0 is never given out, and a handle still open is skipped after a wrap-around.
-  while (next_handle_ == 0 || open_.contains(next_handle_)) ++next_handle_;
-  handle = next_handle_++;
-  open_.emplace(handle, std::move(port));
+  const PortHandle given = open_.AddUnless(std::move(port), [&](const win32::ComPort& open_port) {
+    return SameDevice(open_port.path(), path);
+  });
+  if (given == 0) return PortResult::Failed(PortFailure::kBusy, ERROR_ACCESS_DENIED);
+  handle = given;
   return PortResult::Ok();
 }
 
 PortResult ComPortLibrary::VexaUsbSerialEx_CloseComm(PortHandle handle) {
-  std::shared_ptr<win32::ComPort> port;
-  {
-    const std::lock_guard lock(mutex_);
-    const auto found = open_.find(handle);
-    if (found == open_.end()) return UnknownHandle();
-    port = std::move(found->second);
-    open_.erase(found);
-  }
-  return PortResult::Ok();
+  return open_.Remove(handle) ? PortResult::Ok() : UnknownHandle();
 }
 
 PortResult ComPortLibrary::VexaUsbSerialEx_FlushComm(PortHandle handle, std::int32_t selector) {
-  const std::shared_ptr<win32::ComPort> port = Find(handle);
+  const std::shared_ptr<win32::ComPort> port = open_.Find(handle);
   return port ? port->Flush(selector) : UnknownHandle();
 }
 
 PortResult ComPortLibrary::VexaUsbSerialEx_WriteComm(PortHandle handle, std::span<const std::uint8_t> bytes) {
-  const std::shared_ptr<win32::ComPort> port = Find(handle);
+  const std::shared_ptr<win32::ComPort> port = open_.Find(handle);
   return port ? port->Write(bytes) : UnknownHandle();
 }
 
 PortResult ComPortLibrary::VexaUsbSerialEx_ReadComm(PortHandle handle, std::span<std::uint8_t> buffer) {
-  const std::shared_ptr<win32::ComPort> port = Find(handle);
+  const std::shared_ptr<win32::ComPort> port = open_.Find(handle);
   return port ? port->Read(buffer) : UnknownHandle();
 }
 
 PortResult ComPortLibrary::ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer, std::int64_t wait_ms) {
-  const std::shared_ptr<win32::ComPort> port = Find(handle);
+  const std::shared_ptr<win32::ComPort> port = open_.Find(handle);
   return port ? port->Read(buffer, wait_ms < 0 ? 0 : wait_ms) : UnknownHandle();
 }
 
 bool ComPortLibrary::IsOpen(std::string_view path) const {
-  const std::lock_guard lock(mutex_);
-  for (const auto& [handle, port] : open_) {
-    if (SameDevice(port->path(), path)) return true;
-  }
-  return false;
-}
-
-std::shared_ptr<win32::ComPort> ComPortLibrary::Find(PortHandle handle) const {
-  const std::lock_guard lock(mutex_);
-  const auto found = open_.find(handle);
-  return found != open_.end() ? found->second : nullptr;
+  return open_.Any([&](const win32::ComPort& port) { return SameDevice(port.path(), path); });
 }
 
 }  // namespace vlx

@@ -11,20 +11,18 @@
 // path compared without case) fails with kBusy and ERROR_ACCESS_DENIED, as the system's own
 // refusal does on Windows, also where the system does not refuse (Wine).
 //
-// Handles are small integers from 1 upwards, not reused while the library lives, so a stale
-// handle never reaches another port. Any thread may use the library; the table is guarded by
-// a mutex that is never held during I/O. A handle that names no open port gives
+// Handles come from a HandleTable (link/handle_table.h): from 1 upwards, not reused while the
+// library lives. Any thread may use the library; the table's lock is never held during I/O. A handle that names no open port gives
 // kUnknownHandle. The queue sizes are handed to SetupComm as the driver's buffer sizes (a
 // driver may keep its own); open never reports a reservation. Every failure carries
 // GetLastError().
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "link/handle_table.h"
 #include "link/port_library.h"
 #include "platform/win32/com_port.h"
 #include "platform/win32/usb_hardware_id.h"
@@ -59,13 +57,10 @@ class ComPortLibrary final : public PortLibrary {
   PortResult ReadCommWithin(PortHandle handle, std::span<std::uint8_t> buffer, std::int64_t wait_ms) override;
 
  private:
-  std::shared_ptr<win32::ComPort> Find(PortHandle handle) const;
   bool IsOpen(std::string_view path) const;
 
   PortScanner scanner_;
-  mutable std::mutex mutex_;
-  std::map<PortHandle, std::shared_ptr<win32::ComPort>> open_;
-  PortHandle next_handle_ = 1;
+  HandleTable<win32::ComPort> open_;
 };
 
 }  // namespace vlx

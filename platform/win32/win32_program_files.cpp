@@ -3,46 +3,35 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <limits>
-#include <new>
-#include <vector>
+#include <memory>
 
 #include "platform/win32/utf.h"
 
 namespace vlx {
 namespace {
 
-class FileHandle {
+// The handle closes when the file is destroyed. The open shares nothing, so there is no
+// lock to take beyond it.
+class Win32OpenedFile final : public OpenedFile {
  public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (valid()) CloseHandle(handle_);
+  Win32OpenedFile(HANDLE handle, std::uint64_t size) : handle_(handle), size_(size) {}
+  ~Win32OpenedFile() override { CloseHandle(handle_); }
+  Win32OpenedFile(const Win32OpenedFile&) = delete;
+  Win32OpenedFile& operator=(const Win32OpenedFile&) = delete;
+
+  std::uint64_t Size() const override { return size_; }
+  FileReadStatus LockExclusive(std::u16string&) override { return FileReadStatus::kOk; }
+  std::ptrdiff_t Read(std::span<std::uint8_t> buffer) override {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), MAXDWORD));
+    DWORD got = 0;
+    if (ReadFile(handle_, buffer.data(), want, &got, nullptr) == 0) return -1;
+    return static_cast<std::ptrdiff_t>(got);
   }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  HANDLE get() const { return handle_; }
 
  private:
   HANDLE handle_;
+  std::uint64_t size_;
 };
-
-// A size the system reports is only a hint for the reservation (a file may grow).
-constexpr std::size_t kMaxReserve = 16 * 1024 * 1024;
-constexpr DWORD kChunk = 64 * 1024;
-
-bool ReadUpTo(HANDLE file, std::uint64_t size_hint, std::size_t read_limit, std::vector<std::uint8_t>& bytes) {
-  bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>({size_hint, kMaxReserve, read_limit})));
-  std::vector<std::uint8_t> chunk(kChunk);
-  while (bytes.size() < read_limit) {
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(kChunk, read_limit - bytes.size()));
-    DWORD got = 0;
-    if (ReadFile(file, chunk.data(), want, &got, nullptr) == 0) return false;
-    if (got == 0) return true;
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -60,56 +49,31 @@ std::u16string Win32ProgramFiles::GetProgramFolder() const {
   }
 }
 
-FileContents Win32ProgramFiles::ReadFileExclusive(const std::u16string& path) {
-  return ReadFileStart(path, std::numeric_limits<std::size_t>::max(), std::numeric_limits<std::uint64_t>::max());
-}
+std::size_t Win32ProgramFiles::NativePathLength(const std::u16string& path) const { return path.size(); }
 
-FileContents Win32ProgramFiles::ReadFileStart(const std::u16string& path, std::size_t read_limit,
-                                              std::uint64_t size_limit) {
-  FileContents result;
-  if (path.empty() || path.find(u'\0') != std::u16string::npos) return result;
-  if (path.size() >= MAX_PATH) {
-    result.status = FileReadStatus::kPathTooLong;
-    return result;
-  }
+std::size_t Win32ProgramFiles::PathLimit() const { return MAX_PATH; }
+
+FileOpening Win32ProgramFiles::OpenForReading(const std::u16string& path) {
+  FileOpening opening;
   const std::wstring wide = win32::ToWide(path);
-  const FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file.valid()) {
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
     const DWORD error = GetLastError();
-    if (error == ERROR_FILENAME_EXCED_RANGE) result.status = FileReadStatus::kPathTooLong;
-    return result;
+    if (error == ERROR_FILENAME_EXCED_RANGE) opening.status = FileReadStatus::kPathTooLong;
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) opening.status = FileReadStatus::kInUse;
+    return opening;
   }
-  if (GetFileType(file.get()) != FILE_TYPE_DISK) return result;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(file.get(), &info) == 0 ||
+  if (GetFileType(handle) != FILE_TYPE_DISK || GetFileInformationByHandle(handle, &info) == 0 ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return result;
+    CloseHandle(handle);
+    return opening;
   }
-  result.file_size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  if (result.file_size > size_limit) {
-    result.status = FileReadStatus::kTooLarge;
-    return result;
-  }
-  bool read_ok = false;
-  try {
-    read_ok = ReadUpTo(file.get(), result.file_size, read_limit, result.bytes);
-  } catch (const std::bad_alloc&) {
-    read_ok = false;  // a file larger than memory cannot be read whole
-  }
-  if (!read_ok) {
-    result.bytes = {};
-    result.status = FileReadStatus::kReadError;
-    return result;
-  }
-  result.file_size = std::max<std::uint64_t>(result.file_size, result.bytes.size());
-  if (result.file_size > size_limit) {
-    result.bytes = {};
-    result.status = FileReadStatus::kTooLarge;
-    return result;
-  }
-  result.status = FileReadStatus::kOk;
-  return result;
+  const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  opening.file = std::make_unique<Win32OpenedFile>(handle, size);
+  opening.status = FileReadStatus::kOk;
+  return opening;
 }
 
 namespace win32 {

@@ -2,8 +2,9 @@
 //
 // Paths stay UTF-16 from end to end (the wide-character calls), so any file name the system
 // can hold is read. "Without sharing" is the system's own: the file is opened with no share
-// mode, so an open by another process (or another open of this one) makes it fail like a
-// missing file, and nobody can open it while it is read.
+// mode, so nobody can open it while it is read; an open refused because another process (or
+// another open of this one) has the file open is waited for, then reported in use. The
+// rules of the read are update/program_files.h's.
 #pragma once
 
 #include <string>
@@ -12,21 +13,21 @@
 
 namespace vlx {
 
-class Win32ProgramFiles final : public ProgramFiles {
+class Win32ProgramFiles final : public FileSystemProgramFiles {
  public:
+  using FileSystemProgramFiles::FileSystemProgramFiles;
+
   // The folder of the running program (GetModuleFileNameW); empty if it cannot be had.
   std::u16string GetProgramFolder() const override;
 
-  // kPathTooLong: a path of MAX_PATH characters or more, the limit of the Windows calls
-  // without the "\\?\" form (refused before any system call), or one the system finds too
-  // long. kCannotOpen: an empty path or one holding U+0000, a missing file, no permission, a
-  // file another open holds, or anything that is not a plain file (a folder, a device).
-  // kReadError: opened, but a read failed; no bytes are returned then.
-  FileContents ReadFileExclusive(const std::u16string& path) override;
-
-  // The size the system reports is judged right after the open, before the first read.
-  FileContents ReadFileStart(const std::u16string& path, std::size_t read_limit,
-                             std::uint64_t size_limit) override;
+ protected:
+  // UTF-16 units against MAX_PATH, the limit of the Windows calls without the "\\?\" form.
+  std::size_t NativePathLength(const std::u16string& path) const override;
+  std::size_t PathLimit() const override;
+  // kPathTooLong for a path the system finds too long; kInUse for a sharing violation or a
+  // lock violation; kCannotOpen for a missing file, no permission, or anything that is not
+  // a plain file (a folder, a device).
+  FileOpening OpenForReading(const std::u16string& path) override;
 };
 
 namespace win32 {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "link/clock.h"
+#include "platform/posix/file_replace.h"
 #include "platform/posix/standard_streams.h"
 #include "platform/posix/stop_signals.h"
 #include "sim/hex_text.h"
@@ -85,16 +86,11 @@ void Serve(ServedUnit& served, bool several) {
   server.SetObserver([&options, &unit, &name](const TranscriptEntry& entry) {
     // The state first: whoever waits for the logged end of a session finds it in place.
     if (!options.state.empty() && entry.kind == TranscriptEntry::Kind::kSessionEnd) {
-      // Written whole under another name and then renamed, so that a reader never sees half.
-      const std::string partial = options.state + ".partial";
-      std::ofstream out(partial, std::ios::trunc);
-      out << FinalStateJson(unit.base_unit(), unit.rf_module()).dump(2) << '\n';
-      out.close();
-      std::error_code error;
-      if (out) std::filesystem::rename(partial, options.state, error);
-      if (!out || error) {
+      std::string error;
+      if (!vlx::posix::ReplaceFileContents(options.state,
+                                           FinalStateJson(unit.base_unit(), unit.rf_module()).dump(2) + '\n', error)) {
         const std::lock_guard lock(output_mutex);
-        Complain(name + "cannot write the state to " + options.state);
+        Complain(name + "cannot write the state to " + options.state + ": " + error);
       }
     }
     if (options.verbose) {
@@ -111,12 +107,10 @@ void Serve(ServedUnit& served, bool several) {
     report["ended_by"] = vlx::posix::StopSignal() != 0 ? "signal" : OutcomeText(served.outcome);
     const nlohmann::ordered_json unit_report = unit.Report();
     for (const auto& [key, value] : unit_report.items()) report[key] = value;
-    std::ofstream out(options.transcript, std::ios::trunc);
-    out << report.dump(2) << '\n';
-    out.close();
-    if (!out) {
+    std::string error;
+    if (!vlx::posix::ReplaceFileContents(options.transcript, report.dump(2) + '\n', error)) {
       const std::lock_guard lock(output_mutex);
-      Complain(name + "cannot write the transcript to " + options.transcript);
+      Complain(name + "cannot write the transcript to " + options.transcript + ": " + error);
       served.transcript_failed = true;
     }
   }
@@ -154,6 +148,8 @@ int main(int argc, char** argv) {
       Complain(error);
       return kExitUsage;
     }
+    // Without --transcript nothing reads the exchanges after they are logged: keep none.
+    served->unit.KeepTranscript(!served->options.transcript.empty());
     served->settings = SettingsJson(served->options, served->unit);
     served->settings["boot_flag"] = served->unit.rf_module().boot_flag();
     served->settings["boot_flag_status"] = served->unit.rf_module().boot_flag_status();

@@ -1,6 +1,7 @@
 #include "sim/tool/sim_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "sim/base_unit.h"
@@ -122,6 +123,9 @@ void AddOptions(CLI::App& app, SimOptions& options) {
 
 namespace {
 
+// A serial number's top four bits are its region code.
+constexpr unsigned kRegionShift = 28;
+
 // The value of `unit` in a list of one value per unit, or the one value for all; nullopt when
 // the list has another length.
 std::optional<std::string> PickForUnit(const std::string& text, std::uint32_t unit, std::uint32_t units) {
@@ -141,6 +145,15 @@ std::optional<std::string> PickForUnit(const std::string& text, std::uint32_t un
 }  // namespace
 
 SimOptions OptionsForUnit(const SimOptions& options, std::uint32_t unit, std::string& error) {
+  // A fault for a unit that is not served is refused whatever the count, one unit included.
+  const std::uint32_t served = std::max<std::uint32_t>(options.units, 1);
+  for (const std::string& text : options.faults) {
+    const FaultParseResult parsed = ParseFault(text);
+    if (parsed.fault && parsed.fault->unit && *parsed.fault->unit > served && error.empty()) {
+      error = "--fault: '" + text + "' names unit " + std::to_string(*parsed.fault->unit) + ", but only " +
+              std::to_string(served) + (served == 1 ? " unit is" : " units are") + " served";
+    }
+  }
   if (options.units <= 1) return options;
   SimOptions own = options;
   own.units = 1;
@@ -162,16 +175,21 @@ SimOptions OptionsForUnit(const SimOptions& options, std::uint32_t unit, std::st
     const auto base = serial.empty() ? std::optional<std::uint64_t>(kDefaultSerialNumber)
                                      : ParseUnsigned(serial, 0, 0xFFFFFFFFu);
     own.serial = base ? HexValue(static_cast<std::uint32_t>(*base + unit - 1), 8) : serial;
+    // The top four bits are the region: counting must neither change them nor run past 32 bits.
+    const std::uint64_t last = base ? *base + options.units - 1 : 0;
+    if (base && (last > 0xFFFFFFFFu || (last >> kRegionShift) != (*base >> kRegionShift)) && error.empty()) {
+      error = "--serial: counting up from " + HexValue(static_cast<std::uint32_t>(*base), 8) + " for " +
+              std::to_string(options.units) + " units would " +
+              (last > 0xFFFFFFFFu ? std::string("run past 0xFFFFFFFF")
+                                  : "cross into another region's numbers (the top four bits)") +
+              "; give a lower number or one per unit";
+    }
   } else {
     own.serial = serial;
   }
   own.faults.clear();
   for (const std::string& text : options.faults) {
     const FaultParseResult parsed = ParseFault(text);
-    if (parsed.fault && parsed.fault->unit && *parsed.fault->unit > options.units && error.empty()) {
-      error = "--fault: '" + text + "' names unit " + std::to_string(*parsed.fault->unit) + " of " +
-              std::to_string(options.units);
-    }
     if (parsed.fault && parsed.fault->unit && *parsed.fault->unit != unit) continue;
     own.faults.push_back(text);
   }

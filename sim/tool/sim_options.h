@@ -44,7 +44,9 @@ struct SimOptions {
 // single or default serial number is counted up from unit to unit so that each unit has its
 // own; faults naming another unit (unit=N) are left out; --transcript, --state and --link get
 // ".N" appended. With one unit the options are returned unchanged. Returns an error text in
-// `error` when a list does not fit the count of units.
+// `error` when a list does not fit the count of units, when the counted serial numbers would
+// leave the first one's region (the top four bits) or 32 bits, or when a fault names a unit
+// that is not served (with one unit as with several).
 SimOptions OptionsForUnit(const SimOptions& options, std::uint32_t unit, std::string& error);
 
 // Declares every option of the tool on `app`, bound to `options`, with the help text.

@@ -19,6 +19,7 @@
 #include "cli/exit_status.h"
 #include "cli/progress_renderer.h"
 #include "cli/native_platform.h"
+#include "link/hex_format.h"
 #include "sim/fault_plan.h"
 #include "support/cli_rig.h"
 #include "update/control_file.h"
@@ -365,7 +366,7 @@ TEST(UpdateCommandTest, JsonReportCarriesWhatTracesTheRun) {
   EXPECT_EQ(j["title"], "Model A");
   EXPECT_EQ(j["version"], "2.10");
   const std::vector<std::uint8_t> image = SampleImage();
-  EXPECT_EQ(j["image_sha256"], cli::native::Sha256Hex(image));
+  EXPECT_EQ(j["image_sha256"], FormatHexBytes(cli::native::Sha256(image), HexCase::kLower));
 
   CommandRig without;
   without.files.RemoveAt(InDir(kControlFileName));
@@ -457,7 +458,7 @@ TEST(UpdateCommandTest, CheckAsJsonCarriesThePlan) {
   const nlohmann::json j = nlohmann::json::parse(r.out_lines[0]);
   EXPECT_EQ(j["outcome"], "checked");
   EXPECT_EQ(j["image_size"], 32768);
-  EXPECT_EQ(j["image_sha256"], cli::native::Sha256Hex(SampleImage()));
+  EXPECT_EQ(j["image_sha256"], FormatHexBytes(cli::native::Sha256(SampleImage()), HexCase::kLower));
   EXPECT_EQ(j["plan"]["blocks_sent"], 2);
   EXPECT_EQ(j["plan"]["expected_duration_ms"], 5510);
 }
@@ -562,6 +563,17 @@ TEST(UpdateCommandTest, EveryFileThatStopsARunIsNamedWithThePathUsed) {
        ExitStatus::kImageNotLoaded, kFirmwareFileName, "missing, unreadable"},
       {"image missing, checked", [](CommandRig& rig) { rig.files.RemoveAt(InDir(kFirmwareFileName)); },
        {"--check"}, ExitStatus::kImageNotLoaded, kFirmwareFileName, "cannot be opened"},
+      {"control file huge",
+       [](CommandRig& rig) { rig.files.PutAt(InDir(kControlFileName), std::string(kMaxControlFileSize + 1, '#')); },
+       {"--check"}, ExitStatus::kBadControlFile, kControlFileName, "65537 bytes is too large (at most 65536)"},
+      {"control file in use",
+       [](CommandRig& rig) { rig.files.FailAt(InDir(kControlFileName), FileReadStatus::kInUse); }, {},
+       ExitStatus::kBadControlFile, kControlFileName, "in use by another program"},
+      {"image in use", [](CommandRig& rig) { rig.files.FailAt(InDir(kFirmwareFileName), FileReadStatus::kInUse); },
+       {}, ExitStatus::kImageNotLoaded, kFirmwareFileName, "in use by another program"},
+      {"image in use, checked",
+       [](CommandRig& rig) { rig.files.FailAt(InDir(kFirmwareFileName), FileReadStatus::kInUse); }, {"--check"},
+       ExitStatus::kImageNotLoaded, kFirmwareFileName, "in use by another program"},
       {"image short, checked",
        [](CommandRig& rig) { rig.files.PutAt(InDir(kFirmwareFileName), SampleImage(31)); }, {"--check"},
        ExitStatus::kImageTooShort, kFirmwareFileName, "31744 bytes is too short"},

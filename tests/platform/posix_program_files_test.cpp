@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <climits>
+#include <functional>
 #include <filesystem>
 #include <random>
 #include <string>
 
+#include "link/clock.h"
 #include "platform/posix/utf.h"
 #include "support/write_file.h"
 #include "tests/common/temp_folder.h"
@@ -65,7 +67,28 @@ TEST_F(ProgramFilesTest, WhatIsNoReadableRegularFileCannotBeOpened) {
   EXPECT_EQ(files_.ReadFileExclusive(cut).status, FileReadStatus::kCannotOpen);
 }
 
-TEST_F(ProgramFilesTest, AFileLockedByAnotherOpenCannotBeOpened) {
+// A clock that counts pauses and, at the `release_at`-th, lets another holder go.
+class PausingClock final : public Clock {
+ public:
+  explicit PausingClock(std::function<void()> at_release = {}, int release_at = 0)
+      : at_release_(std::move(at_release)), release_at_(release_at) {}
+  void PauseMs(std::int32_t ms) override {
+    inner_.PauseMs(ms);
+    if (++pauses == release_at_ && at_release_) at_release_();
+  }
+  std::int64_t WholeSeconds() override { return inner_.WholeSeconds(); }
+  std::int64_t Milliseconds() override { return inner_.Milliseconds(); }
+  int pauses = 0;
+
+ private:
+  FakeClock inner_;
+  std::function<void()> at_release_;
+  int release_at_;
+};
+
+// Another reader's lock, shared or exclusive, is waited for and then named; the lock a read
+// takes is given back.
+TEST_F(ProgramFilesTest, AFileLockedByAnotherOpenIsWaitedForThenReportedInUse) {
   const std::string path = dir_.Join("UpDateMng.txt");
   test::WriteFile(path, "#D# EU\n");
   // flock belongs to the open file description, so this second open stands for another
@@ -74,15 +97,45 @@ TEST_F(ProgramFilesTest, AFileLockedByAnotherOpenCannotBeOpened) {
   ASSERT_GE(holder, 0);
   for (const int kind : {LOCK_EX, LOCK_SH}) {
     ASSERT_EQ(flock(holder, kind | LOCK_NB), 0);
-    EXPECT_EQ(Read(path).status, FileReadStatus::kCannotOpen) << kind;
+    PausingClock clock;
+    PosixProgramFiles files(&clock);
+    const FileContents contents = files.ReadFileExclusive(Wide(path));
+    EXPECT_EQ(contents.status, FileReadStatus::kInUse) << kind;
+    EXPECT_TRUE(contents.bytes.empty());
+    EXPECT_EQ(clock.pauses, FileSystemProgramFiles::kInUseWaitMs / FileSystemProgramFiles::kInUseRetryMs) << kind;
+    // This process holds it; /proc/locks says so where the file system reports its inode.
+    const std::string held_by = posix::Utf16ToUtf8(contents.held_by);
+    if (!held_by.empty()) {
+      EXPECT_NE(held_by.find("(pid " + std::to_string(getpid()) + ")"), std::string::npos) << held_by;
+    }
   }
-  ASSERT_EQ(flock(holder, LOCK_UN), 0);
-  const FileContents contents = Read(path);
+
+  // A holder that lets go while the reader waits: the read succeeds.
+  PausingClock clock([&] { flock(holder, LOCK_UN); }, 3);
+  PosixProgramFiles files(&clock);
+  const FileContents contents = files.ReadFileExclusive(Wide(path));
   EXPECT_EQ(contents.status, FileReadStatus::kOk);
   EXPECT_EQ(contents.bytes, AsBytes("#D# EU\n"));
+  EXPECT_TRUE(contents.held_by.empty());
+  EXPECT_EQ(clock.pauses, 3);
   // The reader has given its lock back.
   EXPECT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
   close(holder);
+}
+
+TEST(LockHolders, NamesTheProcessesThatHoldTheFile) {
+  const std::string locks =
+      "1: FLOCK  ADVISORY  READ  4242 08:01:131090 0 EOF\n"
+      "1: -> FLOCK  ADVISORY  WRITE 777 08:01:131090 0 EOF\n"   // waiting: holds nothing
+      "2: POSIX  ADVISORY  WRITE 4243 08:01:131090 0 EOF\n"
+      "3: FLOCK  ADVISORY  WRITE 99 08:01:555 0 EOF\n"          // another file
+      "4: FLOCK  ADVISORY  WRITE 98 00:1f:131090 0 EOF\n"       // same inode, other device
+      "5: OFDLCK ADVISORY  READ  -1 08:01:131090 0 EOF\n"       // no process to name
+      "garbage\n";
+  const auto command = [](int pid) { return pid == 4242 ? std::string("backup") : std::string(); };
+  EXPECT_EQ(posix::LockHoldersOf(locks, 8, 1, 131090, +command), "backup (pid 4242), ? (pid 4243)");
+  EXPECT_EQ(posix::LockHoldersOf(locks, 0x00, 0x1f, 131090, +command), "? (pid 98)");
+  EXPECT_EQ(posix::LockHoldersOf(locks, 8, 1, 1, +command), "");
 }
 
 // The limit is the platform's own: PATH_MAX bytes of the native name with its terminating NUL,

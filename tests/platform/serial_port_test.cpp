@@ -50,6 +50,7 @@ class SlaveObserver {
   SlaveObserver(const SlaveObserver&) = delete;
   SlaveObserver& operator=(const SlaveObserver&) = delete;
   bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
 
   termios Settings() const {
     termios settings{};
@@ -140,6 +141,33 @@ TEST_F(SerialPortTest, OpenSetsRawEightNOneAtTheLineSpeedWithoutFlowControl) {
   EXPECT_EQ(s.c_oflag & OPOST, 0u);
   EXPECT_EQ(s.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN), 0u);
   EXPECT_TRUE(library_->VexaUsbSerialEx_CloseComm(handle).ok());
+}
+
+// A test-open (--list) or a device named by mistake is left as it was found: a terminal in
+// canonical mode at another speed stays usable.
+TEST_F(SerialPortTest, CloseRestoresTheSettingsFoundAtTheOpen) {
+  const SlaveObserver observer(pty_.SlavePath());
+  ASSERT_TRUE(observer.ok());
+  termios before = observer.Settings();
+  ASSERT_EQ(cfsetispeed(&before, B9600), 0);
+  ASSERT_EQ(cfsetospeed(&before, B9600), 0);
+  before.c_lflag |= ICANON | ECHO | ISIG;
+  before.c_iflag |= ICRNL | IXON;
+  before.c_oflag |= OPOST;
+  ASSERT_EQ(tcsetattr(observer.fd(), TCSANOW, &before), 0);
+  before = observer.Settings();
+
+  const PortHandle handle = OpenOrFail();
+  ASSERT_EQ(observer.Settings().c_lflag & ICANON, 0u) << "raw while open";
+  ASSERT_TRUE(library_->VexaUsbSerialEx_CloseComm(handle).ok());
+
+  const termios after = observer.Settings();
+  EXPECT_EQ(cfgetispeed(&after), cfgetispeed(&before));
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
 }
 
 TEST_F(SerialPortTest, EveryByteValuePassesUnchangedBothWays) {

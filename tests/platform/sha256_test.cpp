@@ -1,16 +1,17 @@
-// SHA-256 against the standard's test vectors, and the hex form sha256sum prints.
+// SHA-256 against the standard's test vectors, in the hex form sha256sum prints.
 #include "platform/posix/sha256.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
+
+#include "link/hex_format.h"
 
 namespace vlx::posix {
 namespace {
 
 std::string HexOf(const std::string& text) {
-  return Sha256Hex({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  return FormatHexBytes(Sha256({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}), HexCase::kLower);
 }
 
 TEST(Sha256, StandardTestVectors) {
@@ -19,15 +20,6 @@ TEST(Sha256, StandardTestVectors) {
   EXPECT_EQ(HexOf("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
             "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
   EXPECT_EQ(HexOf(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-}
-
-TEST(Sha256, DigestAndHexAgree) {
-  const std::vector<std::uint8_t> bytes(32 * 1024, 0xA5);
-  const Sha256Digest digest = Sha256(bytes);
-  const std::string hex = Sha256Hex(bytes);
-  ASSERT_EQ(hex.size(), 64u);
-  EXPECT_EQ(std::stoul(hex.substr(0, 2), nullptr, 16), digest[0]);
-  EXPECT_EQ(std::stoul(hex.substr(62, 2), nullptr, 16), digest[31]);
 }
 
 }  // namespace

@@ -175,6 +175,26 @@ TEST(PtyServe, EndsAfterTheSessionsAskedForAndCountsOnlyConnectionsWithRequests)
   EXPECT_EQ(served.unit.sessions(), 2u);
 }
 
+// Served for days without --transcript, the unit keeps none of its exchanges once they are
+// logged; the counts stay.
+TEST(PtyServe, KeepsNoTranscriptWhenNoneIsAskedFor) {
+  ServedUnit served;
+  served.unit.KeepTranscript(false);
+  ASSERT_TRUE(served.Start(1));
+  {
+    PtyClient client(served.Path());
+    ASSERT_TRUE(client.open());
+    Bytes receive(100);
+    EXPECT_EQ(ExchangeFrame(client.io(), kSerialRequest, receive), 36);
+    EXPECT_EQ(ExchangeFrame(client.io(), kSerialRequest, receive), 36);
+  }
+  EXPECT_TRUE(served.WaitForEnd(3000));
+  served.Stop();
+  EXPECT_EQ(served.unit.exchanges(), 2u);
+  EXPECT_EQ(served.unit.sessions(), 1u);
+  EXPECT_TRUE(served.unit.transcript().entries().empty());
+}
+
 // Another process opens and closes the device during a run: its opens may merge with the
 // updater's (the system merges identical consecutive events), so counting them would take its
 // close for the updater's and end the session mid-run.

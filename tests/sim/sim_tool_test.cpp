@@ -102,6 +102,23 @@ TEST(SimTool, StopsCleanlyOnSigintAndSigterm) {
   }
 }
 
+// A link planted at the transcript's path is not written through: the tool says so and ends
+// with the transcript's status; what the link points to is untouched.
+TEST(SimTool, NeverWritesThroughALinkPlantedAtTheTranscript) {
+  Tool tool;
+  const fs::path victim = tool.dir.path() / "victim";
+  std::ofstream(victim) << "keep me";
+  const fs::path transcript = tool.dir.path() / "run.json";
+  fs::create_symlink(victim, transcript);
+  ASSERT_TRUE(tool.Start({"--transcript", transcript.string()}));
+  ASSERT_TRUE(FirstLine(tool.out(), 10s));
+  tool.process.Signal(SIGTERM);
+  EXPECT_EQ(tool.process.Wait(5s), 4);
+  EXPECT_NE(ReadWholeFile(tool.err()).find("is not a regular file"), std::string::npos) << ReadWholeFile(tool.err());
+  EXPECT_EQ(ReadWholeFile(victim), "keep me");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(transcript)));
+}
+
 struct BadArguments {
   std::vector<std::string> args;
   int status;
@@ -122,7 +139,10 @@ TEST(SimTool, RefusesBadArgumentsAndNeverTouchesWhatIsNotALink) {
                                   BadArguments{{"--no-such-option"}, 2, "--no-such-option"},
                                   BadArguments{{"--link", file.string()}, 3, "not touched"},
                                   BadArguments{{"--units", "3", "--region", "EU,US"}, 2, "one per unit (3)"},
-                                  BadArguments{{"--units", "2", "--fault", "unit=3:no-answer"}, 2, "names unit 3 of 2"},
+                                  BadArguments{{"--units", "2", "--fault", "unit=3:no-answer"}, 2,
+                                               "names unit 3, but only 2 units are served"},
+                                  BadArguments{{"--fault", "unit=2:no-answer"}, 2, "names unit 2, but only 1 unit is served"},
+                                  BadArguments{{"--units", "2", "--serial", "0x4FFFFFFF"}, 2, "another region"},
                                   BadArguments{{"--units", "0"}, 2, "--units"}}) {
     Tool tool;
     ASSERT_TRUE(tool.Start(bad.args));

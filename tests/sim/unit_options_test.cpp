@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "sim/base_unit.h"
 #include "sim/tool/sim_options.h"
@@ -44,6 +45,42 @@ TEST(UnitOptions, EachUnitGetsItsOwnValuesFaultsAndFiles) {
   SimOptions single;
   single.state = "/tmp/state.json";
   EXPECT_EQ(OptionsForUnit(single, 1, error).state, "/tmp/state.json");
+}
+
+// What no unit could serve is refused with its reason, before any unit starts: serial numbers
+// counted into another region or past 32 bits, and faults for units that are not there
+// (with one unit as with several).
+TEST(UnitOptions, RefusesWhatNoUnitCouldServe) {
+  struct Case {
+    std::uint32_t units;
+    std::string serial;
+    std::vector<std::string> faults;
+    const char* reason;  // empty: accepted
+  };
+  const Case cases[] = {
+      {3, "0x4FFFFFFD", {}, ""},                          // the last number of the region, reached
+      {3, "0x4FFFFFFE", {}, "cross into another region"},  // one past it
+      {2, "0xFFFFFFFF", {}, "run past 0xFFFFFFFF"},
+      {64, "0x40000000", {}, ""},
+      {2, "0x10000000,0x4FFFFFFF", {}, ""},  // listed numbers are taken as they stand
+      {3, "", {"unit=3:no-answer"}, ""},
+      {3, "", {"unit=4:no-answer"}, "names unit 4, but only 3 units are served"},
+      {1, "", {"unit=2:no-answer"}, "names unit 2, but only 1 unit is served"},
+      {1, "", {"unit=1:no-answer"}, ""},
+  };
+  for (const Case& c : cases) {
+    SimOptions options;
+    options.units = c.units;
+    options.serial = c.serial;
+    options.faults = c.faults;
+    std::string error;
+    for (std::uint32_t unit = 1; unit <= c.units; ++unit) OptionsForUnit(options, unit, error);
+    if (*c.reason == '\0') {
+      EXPECT_EQ(error, "") << c.serial << " " << c.units;
+    } else {
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+  }
 }
 
 }  // namespace

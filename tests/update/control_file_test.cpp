@@ -1,5 +1,6 @@
 #include "update/control_file.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -194,6 +195,37 @@ TEST_F(ReadControlFile, LockedFileCannotBeOpened) {
   files.Fail(kControlFileName, FileReadStatus::kCannotOpen);
   EXPECT_EQ(ReadUpdateControlFile(files, files.GetProgramFolder(), messages, descriptor), -1);
   EXPECT_EQ(descriptor, kUntouched);
+}
+
+// The control file is a few lines: one above 64 KiB is refused (through the usual failure)
+// and its size told; one held by another program is told apart from a missing one.
+TEST_F(ReadControlFile, AHugeFileOrOneInUseIsRefusedAndSaysWhy) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryProgramFiles&)> arrange;
+    std::int32_t result;
+    FileReadStatus status;
+    std::uint64_t size;
+  };
+  const std::string at_limit = "#D# EU\n" + std::string(kMaxControlFileSize - 7, '#');
+  const Case cases[] = {
+      {"at the limit", [&](MemoryProgramFiles& f) { f.Put(kControlFileName, at_limit); }, 0, FileReadStatus::kOk,
+       kMaxControlFileSize},
+      {"one byte more", [&](MemoryProgramFiles& f) { f.Put(kControlFileName, at_limit + "\n"); }, -1,
+       FileReadStatus::kTooLarge, kMaxControlFileSize + 1},
+      {"in use", [](MemoryProgramFiles& f) { f.Fail(kControlFileName, FileReadStatus::kInUse); }, -1,
+       FileReadStatus::kInUse, 0},
+  };
+  for (const Case& c : cases) {
+    MemoryProgramFiles case_files{u"/opt/vlx"};
+    c.arrange(case_files);
+    UpdateDescriptor d = kUntouched;
+    FileReadOutcome read;
+    EXPECT_EQ(ReadUpdateControlFile(case_files, case_files.GetProgramFolder(), messages, d, &read), c.result) << c.what;
+    EXPECT_EQ(read.status, c.status) << c.what;
+    EXPECT_EQ(read.file_size, c.size) << c.what;
+    EXPECT_EQ(d.region, c.result == 0 ? u"EU" : u"JP") << c.what;
+  }
 }
 
 TEST_F(ReadControlFile, ReadErrorIsReportedAndNothingOfThePartialReadIsKept) {

@@ -155,6 +155,18 @@ TEST_F(LoadImage, LockedFile) {
   ExpectRefused();
 }
 
+// Held by another program (a backup, a second station) for longer than the reader waits: the
+// operator is told so, not sent looking for a file that is there.
+TEST_F(LoadImage, FileInUseSaysSoInsteadOfUnreadable) {
+  files.Fail(kFirmwareFileName, FileReadStatus::kInUse);
+  EXPECT_FALSE(Load());
+  EXPECT_EQ(messages.Boxes(), (std::vector<RecordingMessages::Box>{
+                                  {u"ファームウェアは別のプログラムが使用中です。そのプログラムが終わってからやり直して下さい。", MB_OK}}));
+  EXPECT_EQ(state.image_read.status, FileReadStatus::kInUse);
+  EXPECT_FALSE(state.image_loaded);
+  for (const std::uint32_t sum : state.block_sums) EXPECT_EQ(sum, 0xDEADBEEFu);
+}
+
 TEST_F(LoadImage, ReadErrorIsNoSilentSuccess) {
   files.Fail(kFirmwareFileName, FileReadStatus::kReadError, std::string(kMinimumImageSize, 'x'));
   ExpectRefused();

@@ -19,6 +19,7 @@ std::map<std::uint32_t, std::u16string> ProgramStrings() {
     {kStrWrongRegion,
      u"別の地域向けのVLX880GWが接続されています。正しいアップデータを使ってアップデートしてください。"},
     {kStrNoSerialNumber, u"シリアル番号の取得に失敗しました。"},
+    {kStrImageInUse, u"ファームウェアは別のプログラムが使用中です。そのプログラムが終わってからやり直して下さい。"},
   };
 }
 
