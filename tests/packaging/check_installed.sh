@@ -114,6 +114,8 @@ completion)
   expect --line-speed vlx880gw-sim --line
   expect JP vlx880gw-sim --region ""
   expect off vlx880gw-sim --line-speed o
+  expect --make-sample vlx880gw-sim --make
+  expect EU vlx880gw-sim --make-sample sample E
   ;;
 icons)
   for size in 16 32 48 64 128 256; do
@@ -157,9 +159,12 @@ CASES
 runs)
   # The installed programs, as a technician starts them: the CLI updates the simulator on a
   # pseudo-terminal with the update folder named by --dir, and exits 0; the desktop program
-  # answers --help and --version without any display.
-  sample_maker=$(cd "$(dirname "$0")/../../scripts" && pwd)/make-sample.sh
-  "$sample_maker" "$work/updates" EU 0 4 >/dev/null
+  # answers --help and --version without any display. The update folder is the sample that the
+  # installed simulator writes, which the installed updater's --check accepts.
+  "$stage/bin/vlx880gw-sim" --make-sample "$work/updates" EU 0 4 >/dev/null ||
+    fail "the installed vlx880gw-sim wrote no sample folder"
+  env LANG=C "$stage/bin/vlx880gw-update" --check --dir "$work/updates" >"$work/check.out" 2>&1 ||
+    { cat "$work/check.out" >&2; fail "vlx880gw-update --check refused the sample folder"; }
   "$stage/bin/vlx880gw-sim" --line-speed off --flash-write-ms 0 >"$work/sim.out" 2>"$work/sim.err" &
   sim=$!
   device=""
