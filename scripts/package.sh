@@ -14,8 +14,15 @@ jobs=${VLX_JOBS:-$(nproc)}
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS" LDFLAGS
 
+# ccache as in scripts/build.sh: a second package build of the same sources is quick.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-  -DVLX_BUILD_TESTS=OFF -DVLX_BUILD_BENCHMARKS=OFF >/dev/null
+  -DVLX_BUILD_TESTS=OFF -DVLX_BUILD_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 rm -f "$build"/vlx880gw_*.deb
 (cd "$build" && cpack -G DEB)

@@ -43,9 +43,9 @@ std::string WriteNewFile(const std::filesystem::path& path, const void* bytes, s
 
 void AddSampleOption(CLI::App& app, std::vector<std::string>& values) {
   app.add_option("--make-sample", values,
-                 "Write a sample update folder to DIR (made if missing) and end: UpDateMng.txt for\n"
-                 "REGION (US, EU or JP; default EU) and blocks FIRST to END-1 (default 0 32), and\n"
-                 "a made-up 32-block VLX880GW_RF_Firm.bin. Existing files are never replaced")
+                 "Write a sample update folder to DIR (made if missing) and end: UpDateMng.txt\n"
+                 "for REGION (US, EU or JP; default EU) and blocks FIRST to END-1 (default\n"
+                 "0 32), and a made-up 32-block VLX880GW_RF_Firm.bin. Replaces no file")
       ->type_name("DIR [REGION [FIRST END]]")
       ->expected(1, 4);
 }
