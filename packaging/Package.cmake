@@ -21,6 +21,7 @@ rule gives the logged-in user the unit's port and keeps ModemManager away
 from it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# No Homepage field: the project has no public page of its own.
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link (libudev1, libnettle8 for the image's SHA-256, Qt...) become
@@ -28,6 +29,19 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_STRIP_FILES ON)
+# Staging's last touches: .comment sections out, file times from the changelog's date.
+find_program(VLX_DPKG_PARSECHANGELOG dpkg-parsechangelog
+             DOC "dpkg-parsechangelog: the release's date for the package's file times (dpkg-dev)")
+if(VLX_DPKG_PARSECHANGELOG)
+  execute_process(COMMAND ${VLX_DPKG_PARSECHANGELOG} -l ${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog -S Timestamp
+                  OUTPUT_VARIABLE CPACK_VLX_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+else()
+  message(STATUS "dpkg-parsechangelog not found: the package's files carry the build's times")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS debian/changelog)
+set(CPACK_VLX_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/DebStaging.cmake)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

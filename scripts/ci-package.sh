@@ -37,6 +37,8 @@ for page in vlx880gw-update vlx880gw-sim VLX880GW_Ostrevin; do
   [ ! -s "$work/man.err" ] || { cat "$work/man.err" >&2; fail "man warns about $page.1"; }
   man -w "$page" >/dev/null || fail "man does not find $page"
 done
+MANWIDTH=80 man --warnings 5 UpDateMng.txt >/dev/null 2>"$work/man.err"
+[ ! -s "$work/man.err" ] || { cat "$work/man.err" >&2; fail "man warns about UpDateMng.txt.5"; }
 test -f /usr/lib/udev/rules.d/60-vlx880gw.rules || test -f /lib/udev/rules.d/60-vlx880gw.rules ||
   fail "the udev rule is not installed"
 
@@ -46,8 +48,9 @@ vlx880gw-update --version
 QT_QPA_PLATFORM=offscreen VLX880GW_Ostrevin --version
 vlx880gw-sim --version
 
-say "An update against the installed simulator, files from --dir"
-"$root/scripts/make-sample.sh" "$work/sample" EU
+say "An update against the installed simulator, files from --dir: its sample folder"
+vlx880gw-sim --make-sample "$work/sample" EU
+vlx880gw-update --check --dir "$work/sample" >/dev/null || fail "vlx880gw-update --check refused the sample"
 vlx_start_sim "$work" vlx880gw-sim --region EU --line-speed off || fail "vlx880gw-sim named no device"
 sim_pid=$vlx_sim_pid
 device=$vlx_sim_device

@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
-# Writes a sample update folder: UpDateMng.txt and a generated VLX880GW_RF_Firm.bin.
-# Usage: scripts/make-sample.sh DIR [REGION] [FIRST_BLOCK] [END_BLOCK] [BLOCKS_IN_IMAGE]
-# The image is deterministic (every block has its own pattern, so every block sum differs)
-# and holds 32 blocks of 1024 bytes unless told otherwise.
+# Writes a sample update folder, UpDateMng.txt and a made-up VLX880GW_RF_Firm.bin of 32 blocks,
+# with `vlx880gw-sim --make-sample` (see vlx880gw-sim --help), replacing the two files when
+# they are there already.
+# Usage: scripts/make-sample.sh DIR [REGION] [FIRST_BLOCK END_BLOCK]
+# The simulator is $VLX_SIM, else the build tree's (VLX_BUILD_DIR, default build/), else the
+# one on PATH; with none, the build tree's is built first.
 set -euo pipefail
-dir=${1:?usage: make-sample.sh DIR [REGION] [FIRST_BLOCK] [END_BLOCK] [BLOCKS_IN_IMAGE]}
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:?usage: make-sample.sh DIR [REGION] [FIRST_BLOCK END_BLOCK]}
 region=${2:-EU}
 first=${3:-0}
 end=${4:-32}
-blocks=${5:-32}
-case "$blocks" in ''|*[!0-9]*) echo "make-sample.sh: BLOCKS_IN_IMAGE must be a number" >&2; exit 2 ;; esac
 
-mkdir -p -- "$dir"
-printf '#T# Sample\r\n#V# 1.00\r\n#D# %s\r\n#S# %s\r\n#E# %s\r\n' "$region" "$first" "$end" \
-  > "$dir/UpDateMng.txt"
-# perl is part of every Debian system (perl-base). Byte i of block b is (7i + 13b) mod 256,
-# except the block's last byte, which is b: that gives every block a sum of its own.
-perl -e 'my $n = $ARGV[0] * 1024;
-         print pack("C*", map { ($_ & 1023) == 1023 ? ($_ >> 10) & 255 : (7 * ($_ & 1023) + 13 * ($_ >> 10)) & 255 } 0 .. $n - 1);' \
-  "$blocks" > "$dir/VLX880GW_RF_Firm.bin"
+build=${VLX_BUILD_DIR:-"$root/build"}
+if [ -n "${VLX_SIM:-}" ]; then
+  sim=$VLX_SIM
+elif [ -x "$build/bin/vlx880gw-sim" ]; then
+  sim=$build/bin/vlx880gw-sim
+elif command -v vlx880gw-sim >/dev/null; then
+  sim=$(command -v vlx880gw-sim)
+else
+  VLX_BUILD_TARGETS=vlx880gw-sim "$root/scripts/build.sh" "$build" >&2
+  sim=$build/bin/vlx880gw-sim
+fi
+
+rm -f -- "$dir/UpDateMng.txt" "$dir/VLX880GW_RF_Firm.bin"
+"$sim" --make-sample "$dir" "$region" "$first" "$end"

@@ -22,6 +22,7 @@
 #include "sim/rf_module.h"
 #include "sim/simulated_unit.h"
 #include "sim/tool/pty_device_line.h"
+#include "sim/tool/sample_folder.h"
 #include "sim/tool/sim_options.h"
 #include "sim/tool/stable_link.h"
 #include "sim/unit_server.h"
@@ -29,10 +30,12 @@
 namespace {
 
 // Exit status: 0 done (stopped by a signal or after --sessions), 2 refused arguments,
-// 3 no pseudo-terminal or --link refused, 4 the transcript could not be written.
+// 3 no pseudo-terminal or --link refused, 4 the transcript could not be written, 5 the
+// sample folder of --make-sample could not be written.
 constexpr int kExitUsage = 2;
 constexpr int kExitDevice = 3;
 constexpr int kExitTranscript = 4;
+constexpr int kExitSample = 5;
 
 void Complain(const std::string& text) { std::cerr << "vlx880gw-sim: " << text << '\n'; }
 
@@ -124,11 +127,30 @@ int main(int argc, char** argv) {
   SimOptions options;
   CLI::App app{"", "vlx880gw-sim"};
   AddOptions(app, options);
+  std::vector<std::string> sample_values;
+  AddSampleOption(app, sample_values);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     // --help ends here too, with status 0; every refused argument with kExitUsage.
     return app.exit(error) == 0 ? 0 : kExitUsage;
+  }
+  if (!sample_values.empty()) {
+    std::string error;
+    const std::optional<SampleFolder> sample = ParseSampleFolder(sample_values, error);
+    if (!sample) {
+      Complain(error);
+      return kExitUsage;
+    }
+    error = WriteSampleFolder(*sample);
+    if (!error.empty()) {
+      Complain(error);
+      return kExitSample;
+    }
+    std::cout << "Sample update folder " << sample->dir << ": UpDateMng.txt (" << sample->region
+              << ", blocks " << sample->first_block << " to " << sample->end_block - 1
+              << ") and VLX880GW_RF_Firm.bin\n";
+    return 0;
   }
 
   std::vector<std::uint8_t> flash;

@@ -49,6 +49,7 @@ constexpr char kFooter[] = R"(Fault syntax (--fault, may be given many times; it
     undersize[=N]             the same, N bytes (default 8): e.g. a short serial number answer
 
 Examples:
+  vlx880gw-sim --make-sample ~/vlx880gw-sample US 8 10
   vlx880gw-sim --link /tmp/vlx --region US
   vlx880gw-sim --sessions 2 --transcript run.json --line-speed off
   vlx880gw-sim --fault 'verify:block=8:status=0x15' --fault 'exchange=5:no-answer'
@@ -58,7 +59,8 @@ Examples:
   vlx880gw-sim --units 4 --region EU,EU,US,EU --fault 'unit=2:verify:block=9:status=0x15'
 
 Exit status: 0 stopped by SIGINT/SIGTERM or after --sessions; 2 refused arguments;
-3 no pseudo-terminal, or --link refused; 4 the transcript could not be written.)";
+3 no pseudo-terminal, or --link refused; 4 the transcript could not be written;
+5 the sample folder could not be written.)";
 
 }  // namespace
 

@@ -91,6 +91,50 @@ man_pages)
     done
     grep -q -- '--version' "$work/$name.txt" || fail "$name.1 does not list the options"
   done
+  # The option parser's notation and advice that only holds in a build tree stay out.
+  if grep -HnE 'Excludes:|:U?INT in \[|TEXT:\{|^ {7}-.*[A-Z]=[^ ]+$|build/' "$work"/*.txt; then
+    fail "parser notation or build-tree advice in a manual page (above)"
+  fi
+  examples=$(sed -n '/^EXAMPLES$/,/^[A-Z]/p' "$work/vlx880gw-update.txt")
+  for command in 'vlx880gw-update --dir' 'vlx880gw-update --check' 'vlx880gw-update --list' \
+                 'vlx880gw-update --all --json' 'udevadm trigger'; do
+    grep -qF -- "$command" <<<"$examples" || fail "vlx880gw-update.1 has no example of $command"
+  done
+  # Examples one to a line: a line that holds two commands was filled into a paragraph.
+  if grep -nE 'vlx880gw-sim .*vlx880gw-(sim|update) ' "$work/vlx880gw-sim.txt"; then
+    fail "vlx880gw-sim.1 runs examples together (above)"
+  fi
+  for command in 'vlx880gw-sim --make-sample' 'vlx880gw-sim --link' 'vlx880gw-update --dir'; do
+    grep -qE "^ +$command" "$work/vlx880gw-sim.txt" || fail "vlx880gw-sim.1 does not show the try-out's $command"
+  done
+  if [ -f "$work/VLX880GW_Ostrevin.txt" ]; then
+    said=$(sed -n '/^DESCRIPTION$/,/^OPTIONS$/p' "$work/VLX880GW_Ostrevin.txt" | tr -s ' \n' '  ' |
+           grep -o 'read from the folder' | wc -l)
+    [ "$said" -eq 1 ] || fail "VLX880GW_Ostrevin.1 describes the program $said times"
+  fi
+  # The update folder's format, section 5.
+  page=$share/man/man5/UpDateMng.txt.5.gz
+  [ -f "$page" ] || fail "no manual page UpDateMng.txt(5)"
+  MANWIDTH=80 man --warnings -l "$page" >"$work/format.txt" 2>"$work/format.err" || fail "man -l $page failed"
+  [ ! -s "$work/format.err" ] || { cat "$work/format.err" >&2; fail "man warns about UpDateMng.txt.5"; }
+  for section in NAME SYNOPSIS DESCRIPTION 'CONTROL FILE FORMAT' 'FIRMWARE IMAGE' EXAMPLES 'SEE ALSO'; do
+    grep -q "^$section\$" "$work/format.txt" || fail "UpDateMng.txt.5 has no $section section"
+  done
+  for tag in '#T#' '#V#' '#D#' '#S#' '#E#' '#L#'; do
+    grep -qF -- "$tag" "$work/format.txt" || fail "UpDateMng.txt.5 does not describe $tag"
+  done
+  ;;
+docs)
+  # Debian keeps long texts compressed: the README is there as README.md.gz, and nothing in
+  # the folder above 4 KiB is left uncompressed.
+  doc=$share/doc/vlx880gw
+  for file in copyright changelog.gz README.md.gz; do
+    [ -f "$doc/$file" ] || fail "$doc/$file is not installed"
+  done
+  gzip -t "$doc/README.md.gz" "$doc/changelog.gz" || fail "a compressed document is damaged"
+  zcat "$doc/README.md.gz" | grep -q '^## Quick start' || fail "README.md.gz is not the README"
+  large=$(find "$doc" -type f ! -name '*.gz' ! -name copyright -size +4k)
+  [ -z "$large" ] || fail "left uncompressed: $large"
   ;;
 completion)
   bash_completion=/usr/share/bash-completion/bash_completion
@@ -114,6 +158,8 @@ completion)
   expect --line-speed vlx880gw-sim --line
   expect JP vlx880gw-sim --region ""
   expect off vlx880gw-sim --line-speed o
+  expect --make-sample vlx880gw-sim --make
+  expect EU vlx880gw-sim --make-sample sample E
   ;;
 icons)
   for size in 16 32 48 64 128 256; do
@@ -157,9 +203,12 @@ CASES
 runs)
   # The installed programs, as a technician starts them: the CLI updates the simulator on a
   # pseudo-terminal with the update folder named by --dir, and exits 0; the desktop program
-  # answers --help and --version without any display.
-  sample_maker=$(cd "$(dirname "$0")/../../scripts" && pwd)/make-sample.sh
-  "$sample_maker" "$work/updates" EU 0 4 >/dev/null
+  # answers --help and --version without any display. The update folder is the sample that the
+  # installed simulator writes, which the installed updater's --check accepts.
+  "$stage/bin/vlx880gw-sim" --make-sample "$work/updates" EU 0 4 >/dev/null ||
+    fail "the installed vlx880gw-sim wrote no sample folder"
+  env LANG=C "$stage/bin/vlx880gw-update" --check --dir "$work/updates" >"$work/check.out" 2>&1 ||
+    { cat "$work/check.out" >&2; fail "vlx880gw-update --check refused the sample folder"; }
   "$stage/bin/vlx880gw-sim" --line-speed off --flash-write-ms 0 >"$work/sim.out" 2>"$work/sim.err" &
   sim=$!
   device=""
