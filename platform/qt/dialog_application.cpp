@@ -7,7 +7,7 @@
 namespace vlx {
 
 DialogApplication::DialogApplication(int& argc, char** argv)
-    : app_(argc, argv), sink_(std::make_unique<QtMessageBoxSink>()) {
+    : argc_(argc), argv_(argv), app_(argc, argv), sink_(std::make_unique<QtMessageBoxSink>()) {
   // The program ends when its dialog returns, never because a window closed: a message box
   // must not end the dialog's run.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -18,6 +18,13 @@ DialogApplication::~DialogApplication() = default;
 int DialogApplication::Run() {
   InitInstance();
   return exit_status_;
+}
+
+std::vector<std::string> DialogApplication::Arguments() const {
+  // Qt removes the options it took from argv and lowers argc to match.
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc_; ++i) arguments.emplace_back(argv_[i] != nullptr ? argv_[i] : "");
+  return arguments;
 }
 
 void DialogApplication::SetRegistryKey(const QString& organisation) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/qt/qt_message_box_sink.h"
 
@@ -29,8 +30,9 @@ class DialogApplication {
 
   // The sink that shows message boxes as windows; the main dialog becomes its owner.
   QtMessageBoxSink& QtSink() { return *sink_; }
-  // The arguments of the program, without those Qt took for itself (-platform and the like).
-  QStringList Arguments() const { return QCoreApplication::arguments(); }
+  // The arguments of the program as the system gave them (bytes: a file name need not be
+  // valid UTF-8), without those Qt took for itself (-platform and the like).
+  std::vector<std::string> Arguments() const;
 
  protected:
   // The program's work; returning ends it (the result says nothing, as in any dialog program).
@@ -48,6 +50,8 @@ class DialogApplication {
   bool WriteProfileString(std::u16string_view section, std::u16string_view entry, std::u16string_view value);
 
  private:
+  int& argc_;
+  char** argv_;
   QApplication app_;
   std::unique_ptr<QtMessageBoxSink> sink_;
   int exit_status_ = 0;

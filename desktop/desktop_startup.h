@@ -1,0 +1,62 @@
+// The start-up of VLX880GW_Ostrevin, the same on every system: the command line, the update
+// folder (through the program files, the folder chooser and the settings store), the services,
+// the main dialog (template 102) with its About box (template 100), and what is reported
+// beside it. A resource library without a usable template 102 ends the program without a
+// window (the person is told what is wrong with it); a control file that cannot be read ends
+// it without a window, with exit status 0; so does a cancelled folder chooser, after saying
+// that no folder was chosen. While a run is under way the desktop session is held off.
+//
+// What only one system does (its application object, the session's end, stop signals, where
+// a message to the person goes) is the shell's: desktop/ostrevin_app.h over Qt,
+// desktop/ostrevin_app_win32.h over Win32.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_messages.h"
+#include "app/resource_choice.h"
+#include "link/port_library.h"
+#include "update/program_files.h"
+
+namespace vlx {
+
+class CVLX880GWOstrevinDlg;
+
+// The program's name, whatever its file is called, and the maker under whose name its one
+// setting (the last update folder chosen) is kept.
+inline constexpr char16_t kProgramName[] = u"VLX880GW_Ostrevin";
+inline constexpr char16_t kOrganisationName[] = u"Kessmor Corporation";
+
+class DesktopShell {
+ public:
+  virtual ~DesktopShell() = default;
+  // Says `text` (lines ending in a line feed, in UTF-8) to the person who started the program:
+  // the help and version on standard output, errors on standard error, or where the system
+  // shows them to a person who started it without a terminal.
+  virtual void Say(const std::string& text, bool error) = 0;
+  // The folder chooser with `title`, opening in `start`; none when it was cancelled.
+  virtual std::optional<std::u16string> ChooseFolder(std::u16string_view title, std::u16string_view start) = 0;
+  // The settings store; reading gives empty text for a setting never written.
+  virtual std::u16string ReadSetting(std::u16string_view section, std::u16string_view entry) = 0;
+  virtual bool WriteSetting(std::u16string_view section, std::u16string_view entry, std::u16string_view value) = 0;
+  // A path as the command line gives it, as the program's text; and a path for a report.
+  virtual std::u16string PathFromArgument(const std::string& argument) = 0;
+  virtual std::string PathForReport(std::u16string_view path) = 0;
+  virtual std::unique_ptr<PortLibrary> MakePorts() = 0;
+  // Before the main dialog is made: what this system sets up for it (names, icons, fonts).
+  virtual void PrepareWindows(const ResourceModule& resources) = 0;
+  // Runs the main dialog modally, with what this system does around it (the owner of the
+  // boxes, stop signals, the session's end); returns what DoModal returned.
+  virtual int RunMainDialog(CVLX880GWOstrevinDlg& dialog) = 0;
+};
+
+// Runs the program for `arguments` (the program's name first) and returns its exit status.
+// `messages` speaks from the resource module that `resources` chose.
+int RunDesktopProgram(DesktopShell& shell, ProgramFiles& files, const ResourceChoice& resources,
+                      AppMessages& messages, const std::vector<std::string>& arguments);
+
+}  // namespace vlx
