@@ -22,8 +22,8 @@ constexpr char16_t kLastFolderEntry[] = u"LastUpdateFolder";
 // The folder of the update files: --dir (or the control file given), else the program's folder
 // when the control file lies beside the program (empty), else the folder the user chooses (the
 // chooser opens in the last one chosen); none when the user chose none.
-std::optional<std::u16string> UpdateFolder(DesktopShell& shell, ProgramFiles& files, AppMessages& messages,
-                                           const DesktopArguments& arguments) {
+std::optional<std::u16string> UpdateFolder(DesktopShell& shell, ProgramServices& services, ProgramFiles& files,
+                                           AppMessages& messages, const DesktopArguments& arguments) {
   if (arguments.dir) return shell.PathFromArgument(*arguments.dir);
   // A program with its files beside it works on them, as it always has. Only the presence of
   // the control file is asked here; reading it, and saying what is wrong with it, is the main
@@ -33,10 +33,10 @@ std::optional<std::u16string> UpdateFolder(DesktopShell& shell, ProgramFiles& fi
     return std::u16string();
   }
   // Installed, or started from a menu: the files lie elsewhere and the user knows where.
-  const std::optional<std::u16string> chosen =
-      shell.ChooseFolder(messages.LoadResString(kStrChooseFolder), shell.ReadSetting(kSettingsSection, kLastFolderEntry));
+  const std::optional<std::u16string> chosen = services.ChooseFolder(
+      messages.LoadResString(kStrChooseFolder), services.ReadSetting(kSettingsSection, kLastFolderEntry));
   if (!chosen) return std::nullopt;
-  if (!shell.WriteSetting(kSettingsSection, kLastFolderEntry, *chosen)) {
+  if (!services.WriteSetting(kSettingsSection, kLastFolderEntry, *chosen)) {
     shell.Say("VLX880GW_Ostrevin: the chosen folder could not be remembered for the next start (the "
               "settings cannot be written); the update goes on.\n",
               true);
@@ -46,8 +46,9 @@ std::optional<std::u16string> UpdateFolder(DesktopShell& shell, ProgramFiles& fi
 
 }  // namespace
 
-int RunDesktopProgram(DesktopShell& shell, ProgramFiles& files, const ResourceChoice& resources,
-                      AppMessages& messages, const std::vector<std::string>& arguments) {
+int RunDesktopProgram(DesktopShell& shell, ProgramServices& services, ProgramFiles& files,
+                      const ResourceChoice& resources, AppMessages& messages,
+                      const std::vector<std::string>& arguments) {
   const DesktopArguments parsed = ParseDesktopArguments(arguments);
   if (!parsed.error.empty()) {
     shell.Say("VLX880GW_Ostrevin: " + parsed.error + "\nTry 'VLX880GW_Ostrevin --help'.\n", true);
@@ -66,7 +67,7 @@ int RunDesktopProgram(DesktopShell& shell, ProgramFiles& files, const ResourceCh
   const ResourceModule& module = messages.ResourceModuleInUse();
   shell.PrepareWindows(module);
 
-  const std::optional<std::u16string> folder = UpdateFolder(shell, files, messages, parsed);
+  const std::optional<std::u16string> folder = UpdateFolder(shell, services, files, messages, parsed);
   if (!folder) {
     // Cancelled: nothing to update, and nothing is wrong with any control file.
     messages.MessageBox(messages.LoadResString(kStrNoFolderChosen), MB_ICONINFORMATION);

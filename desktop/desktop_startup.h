@@ -1,5 +1,6 @@
 // The start-up of VLX880GW_Ostrevin, the same on every system: the command line, the update
-// folder (through the program files, the folder chooser and the settings store), the services,
+// folder (through the program files, the folder chooser and the settings store of the
+// application object), the services,
 // the main dialog (template 102) with its About box (template 100), and what is reported
 // beside it. A resource library without a usable template 102 ends the program without a
 // window (the person is told what is wrong with it); a control file that cannot be read ends
@@ -20,6 +21,7 @@
 #include "app/app_messages.h"
 #include "app/resource_choice.h"
 #include "link/port_library.h"
+#include "platform/dialog/program_services.h"
 #include "update/program_files.h"
 
 namespace vlx {
@@ -38,11 +40,6 @@ class DesktopShell {
   // the help and version on standard output, errors on standard error, or where the system
   // shows them to a person who started it without a terminal.
   virtual void Say(const std::string& text, bool error) = 0;
-  // The folder chooser with `title`, opening in `start`; none when it was cancelled.
-  virtual std::optional<std::u16string> ChooseFolder(std::u16string_view title, std::u16string_view start) = 0;
-  // The settings store; reading gives empty text for a setting never written.
-  virtual std::u16string ReadSetting(std::u16string_view section, std::u16string_view entry) = 0;
-  virtual bool WriteSetting(std::u16string_view section, std::u16string_view entry, std::u16string_view value) = 0;
   // A path as the command line gives it, as the program's text; and a path for a report.
   virtual std::u16string PathFromArgument(const std::string& argument) = 0;
   virtual std::string PathForReport(std::u16string_view path) = 0;
@@ -55,8 +52,10 @@ class DesktopShell {
 };
 
 // Runs the program for `arguments` (the program's name first) and returns its exit status.
-// `messages` speaks from the resource module that `resources` chose.
-int RunDesktopProgram(DesktopShell& shell, ProgramFiles& files, const ResourceChoice& resources,
-                      AppMessages& messages, const std::vector<std::string>& arguments);
+// `services` is the application object's folder chooser and settings store; `messages` speaks
+// from the resource module that `resources` chose.
+int RunDesktopProgram(DesktopShell& shell, ProgramServices& services, ProgramFiles& files,
+                      const ResourceChoice& resources, AppMessages& messages,
+                      const std::vector<std::string>& arguments);
 
 }  // namespace vlx

@@ -6,10 +6,10 @@
 
 #include <iostream>
 
+#include "desktop/startup_report.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/posix/user_language.h"
 #include "platform/posix/utf.h"
-#include "platform/qt/folder_chooser.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/resource_icon.h"
 #include "platform/qt/template_font.h"
@@ -34,7 +34,7 @@ CVLX880GWOstrevinApp::~CVLX880GWOstrevinApp() = default;
 bool CVLX880GWOstrevinApp::InitInstance() {
   // The program's one setting (the last update folder chosen) is kept under the maker's name.
   SetRegistryKey(ToQString(kOrganisationName));
-  SetExitStatus(RunDesktopProgram(*this, files_, resources_, messages_, Arguments()));
+  SetExitStatus(RunDesktopProgram(*this, *this, files_, resources_, messages_, Arguments()));
   return false;
 }
 
@@ -43,20 +43,6 @@ void CVLX880GWOstrevinApp::Say(const std::string& text, bool error) {
   std::ostream& stream = error ? std::cerr : std::cout;
   stream << text;
   stream.flush();
-}
-
-std::optional<std::u16string> CVLX880GWOstrevinApp::ChooseFolder(std::u16string_view title,
-                                                                 std::u16string_view start) {
-  return BrowseForFolder(title, start);
-}
-
-std::u16string CVLX880GWOstrevinApp::ReadSetting(std::u16string_view section, std::u16string_view entry) {
-  return GetProfileString(section, entry);
-}
-
-bool CVLX880GWOstrevinApp::WriteSetting(std::u16string_view section, std::u16string_view entry,
-                                        std::u16string_view value) {
-  return WriteProfileString(section, entry, value);
 }
 
 // File names are bytes here; the conversion keeps bytes that are not UTF-8, so that such a

@@ -36,9 +36,6 @@ class CVLX880GWOstrevinApp final : public DialogApplication, private DesktopShel
  private:
   // DesktopShell
   void Say(const std::string& text, bool error) override;
-  std::optional<std::u16string> ChooseFolder(std::u16string_view title, std::u16string_view start) override;
-  std::u16string ReadSetting(std::u16string_view section, std::u16string_view entry) override;
-  bool WriteSetting(std::u16string_view section, std::u16string_view entry, std::u16string_view value) override;
   std::u16string PathFromArgument(const std::string& argument) override;
   std::string PathForReport(std::u16string_view path) override;
   std::unique_ptr<PortLibrary> MakePorts() override;

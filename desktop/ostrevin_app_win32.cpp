@@ -1,6 +1,5 @@
 #include "desktop/ostrevin_app_win32.h"
 
-#include "platform/win32/folder_chooser.h"
 #include "platform/win32/parent_console.h"
 #include "platform/win32/program_setup.h"
 #include "platform/win32/user_language.h"
@@ -22,7 +21,7 @@ bool CVLX880GWOstrevinApp::InitInstance() {
   win32::UseParentConsole();
   // The program's one setting (the last update folder chosen) is kept under the maker's name.
   SetRegistryKey(kOrganisationName, kProgramName);
-  SetExitStatus(RunDesktopProgram(*this, files_, resources_, messages_, Arguments()));
+  SetExitStatus(RunDesktopProgram(*this, *this, files_, resources_, messages_, Arguments()));
   return false;
 }
 
@@ -32,20 +31,6 @@ void CVLX880GWOstrevinApp::Say(const std::string& text, bool error) {
   // Started from Explorer or a shortcut: nobody reads the streams, so a box says it. The
   // findings of a run are beside a result the boxes have already shown.
   NativeSink().ShowMessageBox(kProgramName, win32::Utf8ToUtf16(text), error ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);
-}
-
-std::optional<std::u16string> CVLX880GWOstrevinApp::ChooseFolder(std::u16string_view title,
-                                                                 std::u16string_view start) {
-  return BrowseForFolder(title, start);
-}
-
-std::u16string CVLX880GWOstrevinApp::ReadSetting(std::u16string_view section, std::u16string_view entry) {
-  return GetProfileString(section, entry);
-}
-
-bool CVLX880GWOstrevinApp::WriteSetting(std::u16string_view section, std::u16string_view entry,
-                                        std::u16string_view value) {
-  return WriteProfileString(section, entry, value);
 }
 
 std::u16string CVLX880GWOstrevinApp::PathFromArgument(const std::string& argument) {

@@ -1,5 +1,7 @@
 #include "platform/qt/dialog_application.h"
 
+#include "platform/qt/folder_chooser.h"
+
 #include <QSettings>
 
 #include "platform/qt/qt_text.h"
@@ -14,6 +16,19 @@ DialogApplication::DialogApplication(int& argc, char** argv)
 }
 
 DialogApplication::~DialogApplication() = default;
+
+std::optional<std::u16string> DialogApplication::ChooseFolder(std::u16string_view title, std::u16string_view start) {
+  return BrowseForFolder(title, start);
+}
+
+std::u16string DialogApplication::ReadSetting(std::u16string_view section, std::u16string_view entry) {
+  return GetProfileString(section, entry);
+}
+
+bool DialogApplication::WriteSetting(std::u16string_view section, std::u16string_view entry,
+                                     std::u16string_view value) {
+  return WriteProfileString(section, entry, value);
+}
 
 int DialogApplication::Run() {
   InitInstance();

@@ -13,15 +13,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dialog/program_services.h"
 #include "platform/qt/qt_message_box_sink.h"
 
 namespace vlx {
 
-class DialogApplication {
+class DialogApplication : public ProgramServices {
  public:
   // `argc` and `argv` must outlive the object (Qt keeps them).
   DialogApplication(int& argc, char** argv);
-  virtual ~DialogApplication();
+  ~DialogApplication() override;
   DialogApplication(const DialogApplication&) = delete;
   DialogApplication& operator=(const DialogApplication&) = delete;
 
@@ -33,6 +34,11 @@ class DialogApplication {
   // The arguments of the program as the system gave them (bytes: a file name need not be
   // valid UTF-8), without those Qt took for itself (-platform and the like).
   std::vector<std::string> Arguments() const;
+
+  // ProgramServices: the system's folder chooser, and the profile strings below.
+  std::optional<std::u16string> ChooseFolder(std::u16string_view title, std::u16string_view start) override;
+  std::u16string ReadSetting(std::u16string_view section, std::u16string_view entry) override;
+  bool WriteSetting(std::u16string_view section, std::u16string_view entry, std::u16string_view value) override;
 
  protected:
   // The program's work; returning ends it (the result says nothing, as in any dialog program).

@@ -1,5 +1,7 @@
 #include "platform/win32/dialog_application.h"
 
+#include "platform/win32/folder_chooser.h"
+
 #include "platform/win32/command_line.h"
 #include "platform/win32/utf.h"
 
@@ -18,6 +20,19 @@ DialogApplication::DialogApplication() {
 
 DialogApplication::~DialogApplication() {
   if (com_initialised_) CoUninitialize();
+}
+
+std::optional<std::u16string> DialogApplication::ChooseFolder(std::u16string_view title, std::u16string_view start) {
+  return BrowseForFolder(title, start);
+}
+
+std::u16string DialogApplication::ReadSetting(std::u16string_view section, std::u16string_view entry) {
+  return GetProfileString(section, entry);
+}
+
+bool DialogApplication::WriteSetting(std::u16string_view section, std::u16string_view entry,
+                                     std::u16string_view value) {
+  return WriteProfileString(section, entry, value);
 }
 
 int DialogApplication::Run() {

@@ -4,18 +4,20 @@
 // program ends when InitInstance returns.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/dialog/program_services.h"
 #include "platform/win32/win32_message_box_sink.h"
 
 namespace vlx {
 
-class DialogApplication {
+class DialogApplication : public ProgramServices {
  public:
   DialogApplication();
-  virtual ~DialogApplication();
+  ~DialogApplication() override;
   DialogApplication(const DialogApplication&) = delete;
   DialogApplication& operator=(const DialogApplication&) = delete;
 
@@ -26,6 +28,11 @@ class DialogApplication {
   Win32MessageBoxSink& NativeSink() { return sink_; }
   // The arguments of the program in UTF-8, its name first (from the wide command line).
   std::vector<std::string> Arguments() const;
+
+  // ProgramServices: the system's folder chooser, and the profile strings below.
+  std::optional<std::u16string> ChooseFolder(std::u16string_view title, std::u16string_view start) override;
+  std::u16string ReadSetting(std::u16string_view section, std::u16string_view entry) override;
+  bool WriteSetting(std::u16string_view section, std::u16string_view entry, std::u16string_view value) override;
 
  protected:
   // The program's work; returning ends it (the result says nothing, as in any dialog program).
