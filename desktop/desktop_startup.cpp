@@ -39,7 +39,7 @@ std::optional<std::u16string> UpdateFolder(DesktopShell& shell, ProgramServices&
   if (!services.WriteSetting(kSettingsSection, kLastFolderEntry, *chosen)) {
     shell.Say("VLX880GW_Ostrevin: the chosen folder could not be remembered for the next start (the "
               "settings cannot be written); the update goes on.\n",
-              true);
+              Saying::kLog);
   }
   return chosen;
 }
@@ -51,18 +51,18 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& services, ProgramFil
                       const std::vector<std::string>& arguments) {
   const DesktopArguments parsed = ParseDesktopArguments(arguments);
   if (!parsed.error.empty()) {
-    shell.Say("VLX880GW_Ostrevin: " + parsed.error + "\nTry 'VLX880GW_Ostrevin --help'.\n", true);
+    shell.Say("VLX880GW_Ostrevin: " + parsed.error + "\nTry 'VLX880GW_Ostrevin --help'.\n", Saying::kError);
     return kUsageExitStatus;
   }
   if (parsed.help || parsed.version) {
-    shell.Say(parsed.help ? DesktopArgumentsHelp() : DesktopArgumentsVersion(), false);
+    shell.Say(parsed.help ? DesktopArgumentsHelp() : DesktopArgumentsVersion(), Saying::kAnswer);
     return 0;
   }
 
   // A library too large to be one was refused unread; nothing else would show why its texts
   // are not used.
   for (const OversizedLibrary& library : resources.oversized) {
-    shell.Say(OversizedLibraryText(shell.PathForReport(library.path), library.file_size), true);
+    shell.Say(OversizedLibraryText(shell.PathForReport(library.path), library.file_size), Saying::kLog);
   }
   const ResourceModule& module = messages.ResourceModuleInUse();
   shell.PrepareWindows(module);
@@ -90,20 +90,20 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& services, ProgramFil
   dialog_pointer = &dialog;
   // The boxes stay as the system shows them; what a run saw beside its result is written
   // where the session's log keeps it.
-  dialog.SetRunReported([&shell](const RunReport& report) { shell.Say(RunFindingsText(report), true); });
+  dialog.SetRunReported([&shell](const RunReport& report) { shell.Say(RunFindingsText(report), Saying::kLog); });
   // The end of the session during a run: the run finishes and reports first; the RF module is
   // never left in flash-write mode.
   dialog.SetSessionEndGuard(SessionEndGuard{
       messages.LoadResString(kStrSessionWait),
       [&dialog] { return dialog.Controller().IsRunning() && !dialog.State().finished.load(std::memory_order_acquire); },
-      [&shell](SessionEndEvent event) { shell.Say(SessionEndText(event), true); }});
+      [&shell](SessionEndEvent event) { shell.Say(SessionEndText(event), Saying::kLog); }});
   const int result = shell.RunMainDialog(dialog);
   if (result == kDialogCreateFailed && resources.source != ResourceSource::kBuiltIn) {
     // The end stays as it is; what was wrong is said where the person finds it.
     shell.Say("VLX880GW_Ostrevin: the resource library " + shell.PathForReport(resources.path) + " cannot be used: " +
                   MainDialogProblem(*resources.module, kMainDialogTemplate, dialog.CreateFailure()) +
                   ". Replace it with a sound one, or remove it to use the built-in resources.\n",
-              true);
+              Saying::kError);
   }
   return dialog.RequestedExitStatus().value_or(0);
 }

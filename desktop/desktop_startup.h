@@ -33,13 +33,20 @@ class CVLX880GWOstrevinDlg;
 inline constexpr char16_t kProgramName[] = u"VLX880GW_Ostrevin";
 inline constexpr char16_t kOrganisationName[] = u"Kessmor Corporation";
 
+// What the start-up says, by where it must arrive.
+enum class Saying {
+  kAnswer,  // the help or the version: standard output
+  kError,   // the program cannot do what it was asked: to the person, whatever it takes
+  kLog,     // beside what the windows show: standard error, where a session's log keeps it
+};
+
 class DesktopShell {
  public:
   virtual ~DesktopShell() = default;
-  // Says `text` (lines ending in a line feed, in UTF-8) to the person who started the program:
-  // the help and version on standard output, errors on standard error, or where the system
-  // shows them to a person who started it without a terminal.
-  virtual void Say(const std::string& text, bool error) = 0;
+  // Says `text` (lines ending in a line feed, in UTF-8; nothing when empty) as `kind` asks.
+  // Where nobody reads the program's streams (started from a file manager or a menu), an
+  // answer or an error is shown in a message box.
+  virtual void Say(const std::string& text, Saying kind) = 0;
   // A path as the command line gives it, as the program's text; and a path for a report.
   virtual std::u16string PathFromArgument(const std::string& argument) = 0;
   virtual std::string PathForReport(std::u16string_view path) = 0;

@@ -38,9 +38,9 @@ bool CVLX880GWOstrevinApp::InitInstance() {
   return false;
 }
 
-void CVLX880GWOstrevinApp::Say(const std::string& text, bool error) {
+void CVLX880GWOstrevinApp::Say(const std::string& text, Saying kind) {
   if (text.empty()) return;
-  std::ostream& stream = error ? std::cerr : std::cout;
+  std::ostream& stream = kind == Saying::kAnswer ? std::cout : std::cerr;
   stream << text;
   stream.flush();
 }

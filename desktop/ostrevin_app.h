@@ -35,7 +35,7 @@ class CVLX880GWOstrevinApp final : public DialogApplication, private DesktopShel
 
  private:
   // DesktopShell
-  void Say(const std::string& text, bool error) override;
+  void Say(const std::string& text, Saying kind) override;
   std::u16string PathFromArgument(const std::string& argument) override;
   std::string PathForReport(std::u16string_view path) override;
   std::unique_ptr<PortLibrary> MakePorts() override;

@@ -25,12 +25,12 @@ bool CVLX880GWOstrevinApp::InitInstance() {
   return false;
 }
 
-void CVLX880GWOstrevinApp::Say(const std::string& text, bool error) {
+void CVLX880GWOstrevinApp::Say(const std::string& text, Saying kind) {
   if (text.empty()) return;
-  if (win32::WriteToPerson(text, error)) return;
-  // Started from Explorer or a shortcut: nobody reads the streams, so a box says it. The
-  // findings of a run are beside a result the boxes have already shown.
-  NativeSink().ShowMessageBox(kProgramName, win32::Utf8ToUtf16(text), error ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);
+  if (win32::WriteToPerson(text, kind != Saying::kAnswer) || kind == Saying::kLog) return;
+  // Started from Explorer or a shortcut: nobody reads the streams, so a box says it.
+  NativeSink().ShowMessageBox(kProgramName, win32::Utf8ToUtf16(text),
+                              kind == Saying::kError ? MB_ICONEXCLAMATION : MB_ICONINFORMATION);
 }
 
 std::u16string CVLX880GWOstrevinApp::PathFromArgument(const std::string& argument) {
