@@ -22,7 +22,7 @@ constexpr char16_t kLastFolderEntry[] = u"LastUpdateFolder";
 // The folder of the update files: --dir (or the control file given), else the program's folder
 // when the control file lies beside the program (empty), else the folder the user chooses (the
 // chooser opens in the last one chosen); none when the user chose none.
-std::optional<std::u16string> UpdateFolder(DesktopShell& shell, ProgramServices& services, ProgramFiles& files,
+std::optional<std::u16string> UpdateFolder(DesktopShell& shell, ProgramServices& application, ProgramFiles& files,
                                            AppMessages& messages, const DesktopArguments& arguments) {
   if (arguments.dir) return shell.PathFromArgument(*arguments.dir);
   // A program with its files beside it works on them, as it always has. Only the presence of
@@ -33,10 +33,10 @@ std::optional<std::u16string> UpdateFolder(DesktopShell& shell, ProgramServices&
     return std::u16string();
   }
   // Installed, or started from a menu: the files lie elsewhere and the user knows where.
-  const std::optional<std::u16string> chosen = services.ChooseFolder(
-      messages.LoadResString(kStrChooseFolder), services.ReadSetting(kSettingsSection, kLastFolderEntry));
+  const std::optional<std::u16string> chosen = application.ChooseFolder(
+      messages.LoadResString(kStrChooseFolder), application.ReadSetting(kSettingsSection, kLastFolderEntry));
   if (!chosen) return std::nullopt;
-  if (!services.WriteSetting(kSettingsSection, kLastFolderEntry, *chosen)) {
+  if (!application.WriteSetting(kSettingsSection, kLastFolderEntry, *chosen)) {
     shell.Say("VLX880GW_Ostrevin: the chosen folder could not be remembered for the next start (the "
               "settings cannot be written); the update goes on.\n",
               Saying::kLog);
@@ -46,7 +46,7 @@ std::optional<std::u16string> UpdateFolder(DesktopShell& shell, ProgramServices&
 
 }  // namespace
 
-int RunDesktopProgram(DesktopShell& shell, ProgramServices& services, ProgramFiles& files,
+int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, ProgramFiles& files,
                       const ResourceChoice& resources, AppMessages& messages,
                       const std::vector<std::string>& arguments) {
   const DesktopArguments parsed = ParseDesktopArguments(arguments);
@@ -67,10 +67,13 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& services, ProgramFil
   const ResourceModule& module = messages.ResourceModuleInUse();
   shell.PrepareWindows(module);
 
-  const std::optional<std::u16string> folder = UpdateFolder(shell, services, files, messages, parsed);
+  const std::optional<std::u16string> folder = UpdateFolder(shell, application, files, messages, parsed);
   if (!folder) {
-    // Cancelled: nothing to update, and nothing is wrong with any control file.
-    messages.MessageBox(messages.LoadResString(kStrNoFolderChosen), MB_ICONINFORMATION);
+    // Cancelled: nothing to update, and nothing is wrong with any control file. A resource
+    // library made before this text existed keeps the box it always showed.
+    std::u16string text = messages.LoadResString(kStrNoFolderChosen);
+    if (text.empty()) text = messages.LoadResString(kStrBadControlFile);
+    messages.MessageBox(text, MB_ICONINFORMATION);
     return 0;
   }
 

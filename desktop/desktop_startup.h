@@ -59,9 +59,9 @@ class DesktopShell {
 };
 
 // Runs the program for `arguments` (the program's name first) and returns its exit status.
-// `services` is the application object's folder chooser and settings store; `messages` speaks
+// `application` is the application object's folder chooser and settings store; `messages` speaks
 // from the resource module that `resources` chose.
-int RunDesktopProgram(DesktopShell& shell, ProgramServices& services, ProgramFiles& files,
+int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, ProgramFiles& files,
                       const ResourceChoice& resources, AppMessages& messages,
                       const std::vector<std::string>& arguments);
 
