@@ -21,15 +21,6 @@ std::optional<std::u16string> DialogApplication::ChooseFolder(std::u16string_vie
   return BrowseForFolder(title, start);
 }
 
-std::u16string DialogApplication::ReadSetting(std::u16string_view section, std::u16string_view entry) {
-  return GetProfileString(section, entry);
-}
-
-bool DialogApplication::WriteSetting(std::u16string_view section, std::u16string_view entry,
-                                     std::u16string_view value) {
-  return WriteProfileString(section, entry, value);
-}
-
 int DialogApplication::Run() {
   InitInstance();
   return exit_status_;
@@ -54,15 +45,14 @@ QString SettingKey(std::u16string_view section, std::u16string_view entry) {
 
 }  // namespace
 
-std::u16string DialogApplication::GetProfileString(std::u16string_view section, std::u16string_view entry,
-                                                   std::u16string_view fallback) const {
+std::u16string DialogApplication::ReadSetting(std::u16string_view section, std::u16string_view entry) {
   const QSettings settings;
   const QVariant value = settings.value(SettingKey(section, entry));
-  return value.isValid() ? ToU16String(value.toString()) : std::u16string(fallback);
+  return value.isValid() ? ToU16String(value.toString()) : std::u16string();
 }
 
-bool DialogApplication::WriteProfileString(std::u16string_view section, std::u16string_view entry,
-                                           std::u16string_view value) {
+bool DialogApplication::WriteSetting(std::u16string_view section, std::u16string_view entry,
+                                     std::u16string_view value) {
   QSettings settings;
   settings.setValue(SettingKey(section, entry), ToQString(value));
   settings.sync();

@@ -35,7 +35,8 @@ class DialogApplication : public ProgramServices {
   // valid UTF-8), without those Qt took for itself (-platform and the like).
   std::vector<std::string> Arguments() const;
 
-  // ProgramServices: the system's folder chooser, and the profile strings below.
+  // ProgramServices: the system's folder chooser, and the settings kept under the key that
+  // SetRegistryKey names.
   std::optional<std::u16string> ChooseFolder(std::u16string_view title, std::u16string_view start) override;
   std::u16string ReadSetting(std::u16string_view section, std::u16string_view entry) override;
   bool WriteSetting(std::u16string_view section, std::u16string_view entry, std::u16string_view value) override;
@@ -45,15 +46,8 @@ class DialogApplication : public ProgramServices {
   virtual bool InitInstance() = 0;
   void SetExitStatus(int status) { exit_status_ = status; }
   // The organisation under which the program's settings are kept (the desktop's own place
-  // for them: ~/.config/ORGANISATION/PROGRAM.conf here). Call before the profile calls.
+  // for them: ~/.config/ORGANISATION/PROGRAM.conf here). Call before the settings are read or written.
   void SetRegistryKey(const QString& organisation);
-  // A text setting of the program, by section and entry; `fallback` when it was never written
-  // or cannot be read.
-  std::u16string GetProfileString(std::u16string_view section, std::u16string_view entry,
-                                  std::u16string_view fallback = {}) const;
-  // Stores a text setting; false when the settings cannot be written (the program goes on
-  // without it).
-  bool WriteProfileString(std::u16string_view section, std::u16string_view entry, std::u16string_view value);
 
  private:
   int& argc_;

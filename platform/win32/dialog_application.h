@@ -29,7 +29,8 @@ class DialogApplication : public ProgramServices {
   // The arguments of the program in UTF-8, its name first (from the wide command line).
   std::vector<std::string> Arguments() const;
 
-  // ProgramServices: the system's folder chooser, and the profile strings below.
+  // ProgramServices: the system's folder chooser, and the settings kept under the key that
+  // SetRegistryKey names.
   std::optional<std::u16string> ChooseFolder(std::u16string_view title, std::u16string_view start) override;
   std::u16string ReadSetting(std::u16string_view section, std::u16string_view entry) override;
   bool WriteSetting(std::u16string_view section, std::u16string_view entry, std::u16string_view value) override;
@@ -39,15 +40,8 @@ class DialogApplication : public ProgramServices {
   virtual bool InitInstance() = 0;
   void SetExitStatus(int status) { exit_status_ = status; }
   // The organisation and program under which the settings are kept:
-  // HKEY_CURRENT_USER\Software\ORGANISATION\PROGRAM. Call before the profile calls.
+  // HKEY_CURRENT_USER\Software\ORGANISATION\PROGRAM. Call before the settings are read or written.
   void SetRegistryKey(std::u16string_view organisation, std::u16string_view program);
-  // A text setting of the program, by section and entry; `fallback` when it was never written
-  // or cannot be read.
-  std::u16string GetProfileString(std::u16string_view section, std::u16string_view entry,
-                                  std::u16string_view fallback = {}) const;
-  // Stores a text setting; false when the settings cannot be written (the program goes on
-  // without it).
-  bool WriteProfileString(std::u16string_view section, std::u16string_view entry, std::u16string_view value);
 
  private:
   std::u16string RegistryPath(std::u16string_view section) const;
