@@ -1,9 +1,8 @@
 #include "platform/qt/dialog_application.h"
 
-#include "platform/qt/folder_chooser.h"
-
 #include <QSettings>
 
+#include "platform/qt/folder_chooser.h"
 #include "platform/qt/qt_text.h"
 
 namespace vlx {

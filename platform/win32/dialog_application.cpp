@@ -1,13 +1,11 @@
 #include "platform/win32/dialog_application.h"
 
-#include "platform/win32/folder_chooser.h"
-
 #include "platform/win32/command_line.h"
+#include "platform/win32/folder_chooser.h"
 #include "platform/win32/utf.h"
 
 #include <windows.h>
 #include <objbase.h>
-
 
 namespace vlx {
 
