@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's icon: a base unit with its antenna sending waves, and a green
-circular arrow for "update". Writes a 32 x 32, 256-colour .ico (one image) and, on request,
-an enlarged PNG preview. Only the standard library is used, and the output is the same on
+circular arrow for "update". Writes the program's .ico with the sizes Windows asks for (16,
+24, 32 and 48 pixels as 32-bit images with alpha, 256 as PNG, and a 32 x 32, 256-colour image
+for displays with few colours) and, on request, an enlarged PNG preview of the 256-colour one. Only the standard library is used, and the output is the same on
 every run, so the checked-in .ico can be regenerated and compared.
 
 The same drawing, rendered at any size with its soft edges kept, gives the icons of the
@@ -175,6 +176,57 @@ def ico_bytes(palette, rows):
     return directory + entry + image
 
 
+# The sizes of the .ico's 32-bit images; 256 is stored as PNG, as Windows expects it.
+ICO_SIZES = (16, 24, 32, 48)
+ICO_PNG_SIZE = 256
+
+
+def supersample_for(size):
+    """64 samples per pixel up to the icon's own size, fewer (at least 4) above it, where a
+    pixel covers less of the drawing."""
+    return max(2, min(SUPERSAMPLE, (SUPERSAMPLE * SIZE) // size))
+
+
+def dib_rgba(pixels):
+    """A 32-bit icon image: header, bottom-up BGRA rows, and the AND mask (set where a pixel is
+    fully transparent), each row padded to four bytes."""
+    size = len(pixels)
+    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    colour = b''
+    mask = b''
+    mask_row = ((size + 31) // 32) * 4
+    for row in reversed(pixels):
+        bits = 0
+        for r, g, b, a in row:
+            alpha = int(round(a * 255))
+            colour += bytes((int(round(b)), int(round(g)), int(round(r)), alpha))
+            bits = (bits << 1) | (1 if alpha == 0 else 0)
+        bits <<= mask_row * 8 - size
+        mask += bits.to_bytes(mask_row, 'big')
+    return header + colour + mask
+
+
+def ico_file(images):
+    """An .ico of (size, bit count, colour count, image bytes) entries, in that order."""
+    directory = struct.pack('<HHH', 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    entries = b''
+    for size, bit_count, colours, data in images:
+        entries += struct.pack('<BBBBHHII', size % 256, size % 256, colours, 0, 1, bit_count, len(data), offset)
+        offset += len(data)
+    return directory + entries + b''.join(data for _, _, _, data in images)
+
+
+def program_ico(palette, rows):
+    header_size = 6 + 16
+    eight_bit = ico_bytes(palette, rows)[header_size:]
+    images = [(32, 8, 0, eight_bit)]
+    for size in ICO_SIZES:
+        images.append((size, 32, 0, dib_rgba(render(size, supersample_for(size)))))
+    images.append((ICO_PNG_SIZE, 32, 0, png_rgba(render(ICO_PNG_SIZE, supersample_for(ICO_PNG_SIZE)))))
+    return ico_file(images)
+
+
 def png_preview(palette, rows, scale=8):
     raw = b''
     for row in rows:
@@ -216,18 +268,15 @@ def main(argv):
         if not 1 <= size <= 1024:
             sys.stderr.write('make_icon.py: SIZE must be 1 to 1024 pixels\n')
             return 2
-        # 64 samples per pixel up to the icon's own size, fewer (at least 4) above it, where a
-        # pixel covers less of the drawing.
-        supersample = max(2, min(SUPERSAMPLE, (SUPERSAMPLE * SIZE) // size))
         with open(argv[3], 'wb') as f:
-            f.write(png_rgba(render(size, supersample)))
+            f.write(png_rgba(render(size, supersample_for(size))))
         return 0
     if len(argv) not in (2, 4) or (len(argv) == 4 and argv[2] != '--preview'):
         sys.stderr.write(__doc__)
         return 2
     palette, rows = quantise(render())
     with open(argv[1], 'wb') as f:
-        f.write(ico_bytes(palette, rows))
+        f.write(program_ico(palette, rows))
     if len(argv) == 4:
         with open(argv[3], 'wb') as f:
             f.write(png_preview(palette, rows))

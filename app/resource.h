@@ -30,6 +30,8 @@
 #define IDS_WRONG_REGION                1010
 #define IDS_NO_SERIAL_NUMBER            1011
 #define IDS_CHOOSE_FOLDER               1020
+#define IDS_NO_FOLDER_CHOSEN            1030
+#define IDS_SESSION_WAIT                1031
 // Remedies and explanations of the command-line updater.
 #define IDS_REMEDY_PERMISSION           1100
 #define IDS_REMEDY_BUSY                 1101

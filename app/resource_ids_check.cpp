@@ -21,6 +21,8 @@ static_assert(IDS_WRONG_REGION == kStrWrongRegion);
 static_assert(IDS_NO_SERIAL_NUMBER == kStrNoSerialNumber);
 static_assert(IDS_CHOOSE_FOLDER == kStrChooseFolder);
 static_assert(IDS_IMAGE_IN_USE == kStrImageInUse);
+static_assert(IDS_NO_FOLDER_CHOSEN == kStrNoFolderChosen);
+static_assert(IDS_SESSION_WAIT == kStrSessionWait);
 static_assert(IDS_REMEDY_PERMISSION == kStrRemedyPermission);
 static_assert(IDS_REMEDY_BUSY == kStrRemedyBusy);
 static_assert(IDS_REMEDY_NO_DEVICE == kStrRemedyNoDevice);

@@ -2,16 +2,26 @@
 
 #include <string_view>
 
+#include "vlx_version.h"
+
 namespace vlx {
 namespace {
 
-// The folder part of a file's path; both separators count, as on Windows.
+#if defined(_WIN32)
+constexpr char kSeparators[] = "\\/";
+constexpr bool kDriveLetters = true;
+#else
+constexpr char kSeparators[] = "/";
+constexpr bool kDriveLetters = false;
+#endif
+
+// The folder part of a file's path.
 std::string FolderOf(const std::string& file) {
-  const std::size_t slash = file.find_last_of("\\/");
+  const std::size_t slash = file.find_last_of(kSeparators);
   if (slash == std::string::npos) return ".";
   if (slash == 0) return file.substr(0, 1);
   // "C:\UpDateMng.txt": the drive's root keeps its separator.
-  if (slash == 2 && file[1] == ':') return file.substr(0, 3);
+  if (kDriveLetters && slash == 2 && file[1] == ':') return file.substr(0, 3);
   return file.substr(0, slash);
 }
 
@@ -46,7 +56,8 @@ DesktopArguments ParseDesktopArguments(const std::vector<std::string>& arguments
       value = argument.substr(equals + 1);
     }
     if (name != "--port" && name != "--dir") {
-      parsed.error = "Unknown option '" + name + "'.";
+      const std::size_t letters = name.find_first_not_of('-');
+      parsed.error = "Unknown option '" + (letters == std::string::npos ? name : name.substr(letters)) + "'.";
       return parsed;
     }
     if (!value) {
@@ -58,7 +69,7 @@ DesktopArguments ParseDesktopArguments(const std::vector<std::string>& arguments
     }
     std::optional<std::string>& slot = name == "--port" ? parsed.port : parsed.dir;
     if (slot || value->empty()) {
-      parsed.error = name == "--port" ? "--port takes one COM port." : "--dir takes one folder.";
+      parsed.error = name == "--port" ? "--port takes one device path." : "--dir takes one folder.";
       return parsed;
     }
     slot = *value;
@@ -89,16 +100,17 @@ std::string DesktopArgumentsHelp() {
          "the program, the program asks for the folder.\n"
          "\n"
          "Options:\n"
-         "  --port COMn   Use this COM port as the only candidate instead of searching by USB id.\n"
-         "  --dir DIR     Read UpDateMng.txt and VLX880GW_RF_Firm.bin from this folder instead of\n"
-         "                the program's folder.\n"
-         "  -h, --help    Show this help and exit.\n"
-         "  --version     Show the program's version and exit.\n"
+         "  --port <PATH>  Use this serial device (COMn on Windows) as the only candidate instead\n"
+         "                 of searching by USB id.\n"
+         "  --dir <DIR>    Read UpDateMng.txt and VLX880GW_RF_Firm.bin from this folder instead\n"
+         "                 of the program's folder.\n"
+         "  -h, --help     Show this help and exit.\n"
+         "  --version      Show the program's version and exit.\n"
          "\n"
          "Arguments:\n"
-         "  FILE          An UpDateMng.txt: its folder is the update folder (as --dir).\n";
+         "  FILE           An UpDateMng.txt: its folder is the update folder (as --dir).\n";
 }
 
-std::string DesktopArgumentsVersion() { return "VLX880GW_Ostrevin " VLX_VERSION "\n"; }
+std::string DesktopArgumentsVersion() { return "VLX880GW_Ostrevin " VLX_VERSION_TEXT "\n"; }
 
 }  // namespace vlx

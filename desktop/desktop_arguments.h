@@ -1,8 +1,11 @@
-// The command line of VLX880GW_Ostrevin on Windows, read without a toolkit: --port COMn names
-// the unit's COM port when searching by USB id is not wanted, --dir (or an UpDateMng.txt given
-// as the one argument, as Explorer passes it) names the folder of the update files, as with
-// the command-line updater. The Linux program reads the same options through Qt
-// (desktop_options.h).
+// The command line of VLX880GW_Ostrevin, the same on every system. The program needs none;
+// --port names the unit's port when searching by USB id is not wanted (a COM port, a
+// simulator's pseudo-terminal, a device that the search cannot see), and --dir (or an
+// UpDateMng.txt given as the one argument, as a file manager or Explorer passes it) names the
+// folder of the update files, as with the command-line updater.
+//
+// Arguments are taken as the system gives them: bytes on Linux (a folder whose name is not
+// valid UTF-8 still names that folder), UTF-8 on Windows.
 #pragma once
 
 #include <optional>
@@ -12,7 +15,7 @@
 namespace vlx {
 
 struct DesktopArguments {
-  std::optional<std::string> port;  // UTF-8
+  std::optional<std::string> port;
   // The update folder: --dir DIR, or the folder of an UpDateMng.txt given as the one argument;
   // none: the program's folder.
   std::optional<std::string> dir;
@@ -21,12 +24,16 @@ struct DesktopArguments {
   std::string error;  // non-empty: the command line is wrong
 };
 
-// Parses the arguments (UTF-8, the program's name first). Options take their value as the
-// next argument or after '='.
+// Parses the arguments (the program's name first). Options take their value as the next
+// argument or after '='. A file's folder is found with '/' as separator, and on Windows '\'
+// and a drive's root too.
 DesktopArguments ParseDesktopArguments(const std::vector<std::string>& arguments);
 
 // The help text and the version line, each ending in a line feed.
 std::string DesktopArgumentsHelp();
 std::string DesktopArgumentsVersion();
+
+// Exit status of a command line that is wrong (the command-line updater uses the same).
+inline constexpr int kUsageExitStatus = 2;
 
 }  // namespace vlx

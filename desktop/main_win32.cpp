@@ -1,6 +1,6 @@
 // VLX880GW_Ostrevin for Windows: the operator's desktop program that rewrites the RF module's
-// firmware. A program of the Windows subsystem: no console of its own; what it writes to
-// standard error reaches a file or pipe it was started with.
+// firmware. A program of the Windows subsystem: no console of its own; it speaks in the
+// console it was started from, into the file or pipe it was given, or in a message box.
 #include "desktop/ostrevin_app_win32.h"
 
 int main() {

@@ -1,28 +1,26 @@
-// The application object of VLX880GW_Ostrevin. Constructing it chooses the resource module
-// in use as the command-line updater does (platform/posix/program_setup.h: the resource
-// library VLX880GW_Ostrevin.dll from the program's folder when it can be read, as data only,
-// else the installed English library when the user's language is not Japanese, else the
-// built-in resources); InitInstance runs the main dialog from template 102 and returns when
-// the dialog has closed. A resource library without a usable template 102 (standard error
-// then says what is wrong with it), or a control file that cannot be read, ends the program
-// without a window, with exit status 0. A stop signal is a close request (a run under way
-// finishes and reports first); the desktop session is asked to wait while a run is under way.
+// The application object of VLX880GW_Ostrevin over Qt: the shell of the shared start-up
+// (desktop/desktop_startup.h) with what only this system does. Constructing it chooses the
+// resource module in use as the command-line updater does (platform/posix/program_setup.h: the
+// resource library VLX880GW_Ostrevin.dll from the program's folder when it can be read, as
+// data only, else the installed English library when the user's language is not Japanese,
+// else the built-in resources). A stop signal (SIGTERM, SIGHUP, SIGINT) is a close request: a
+// run under way finishes and reports first; with no run under way, open boxes are closed too.
+// The desktop session is asked to wait while a run is under way.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/app_messages.h"
 #include "app/message_sink.h"
-#include "desktop/desktop_options.h"
+#include "desktop/desktop_startup.h"
 #include "platform/posix/posix_program_files.h"
 #include "platform/posix/program_setup.h"
 #include "platform/qt/dialog_application.h"
 
 namespace vlx {
 
-inline constexpr char kOrganisationName[] = "Kessmor Corporation";
-
-class CVLX880GWOstrevinApp final : public DialogApplication {
+class CVLX880GWOstrevinApp final : public DialogApplication, private DesktopShell {
  public:
   // `sink` replaces the window system's message boxes (a build of the program for tests
   // records them instead); null: the boxes are shown.
@@ -36,10 +34,13 @@ class CVLX880GWOstrevinApp final : public DialogApplication {
   bool InitInstance() override;
 
  private:
-  // The folder of the update files: --dir (or the control file given), else the program's
-  // folder when the control file lies beside the program, else the folder the user chooses
-  // (the chooser opens in the last one chosen). Empty: the program's folder.
-  std::u16string UpdateFolder(const DesktopOptions& options);
+  // DesktopShell
+  void Say(const std::string& text, Saying kind) override;
+  std::u16string PathFromArgument(const std::string& argument) override;
+  std::string PathForReport(std::u16string_view path) override;
+  std::unique_ptr<PortLibrary> MakePorts() override;
+  void PrepareWindows(const ResourceModule& resources) override;
+  int RunMainDialog(CVLX880GWOstrevinDlg& dialog) override;
 
   PosixProgramFiles files_;
   ResourceChoice resources_;

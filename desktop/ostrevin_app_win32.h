@@ -1,30 +1,26 @@
-// The application object of VLX880GW_Ostrevin on Windows. Constructing it chooses the resource
-// module in use as the command-line updater does (platform/win32/program_setup.h: the resource
-// library VLX880GW_Ostrevin.dll from the program's folder when it can be read, as data only,
-// else the English library when the user's language is not Japanese, else the built-in
-// resources); InitInstance runs the main dialog from template 102 and returns when the dialog
-// has closed. A resource library without a usable template 102 (standard error then says what
-// is wrong with it), or a control file that cannot be read, ends the program without a window,
-// with exit status 0. The end of the Windows session is a close request (a run under way
-// finishes and reports first), and the session is asked to wait while a run is under way.
-// The Linux form is desktop/ostrevin_app.h.
+// The application object of VLX880GW_Ostrevin on Windows: the shell of the shared start-up
+// (desktop/desktop_startup.h) with what only this system does. Constructing it chooses the
+// resource module in use as the command-line updater does (platform/win32/program_setup.h).
+// The program has no console of its own: what it says to the person who started it goes to
+// the console it was started from (when there is one), to the file or pipe its streams were
+// given, or else into a message box. The end of the Windows session is a close request (a
+// run under way is held off the documented way, and finishes first). The Linux form is
+// desktop/ostrevin_app.h.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/app_messages.h"
 #include "app/message_sink.h"
 #include "app/resource_choice.h"
-#include "desktop/desktop_arguments.h"
+#include "desktop/desktop_startup.h"
 #include "platform/win32/dialog_application.h"
 #include "platform/win32/win32_program_files.h"
 
 namespace vlx {
 
-inline constexpr char16_t kOrganisationName[] = u"Kessmor Corporation";
-inline constexpr char16_t kProgramName[] = u"VLX880GW_Ostrevin";
-
-class CVLX880GWOstrevinApp final : public DialogApplication {
+class CVLX880GWOstrevinApp final : public DialogApplication, private DesktopShell {
  public:
   // `sink` replaces the system's message boxes (a build of the program for tests records them
   // instead); null: the boxes are shown.
@@ -38,10 +34,13 @@ class CVLX880GWOstrevinApp final : public DialogApplication {
   bool InitInstance() override;
 
  private:
-  // The folder of the update files: --dir (or the control file given), else the program's
-  // folder when the control file lies beside the program, else the folder the user chooses
-  // (the chooser opens in the last one chosen). Empty: the program's folder.
-  std::u16string UpdateFolder(const DesktopArguments& arguments);
+  // DesktopShell
+  void Say(const std::string& text, Saying kind) override;
+  std::u16string PathFromArgument(const std::string& argument) override;
+  std::string PathForReport(std::u16string_view path) override;
+  std::unique_ptr<PortLibrary> MakePorts() override;
+  void PrepareWindows(const ResourceModule&) override {}
+  int RunMainDialog(CVLX880GWOstrevinDlg& dialog) override;
 
   Win32ProgramFiles files_;
   ResourceChoice resources_;

@@ -19,20 +19,35 @@ std::string MainDialogProblem(const ResourceModule& module, std::uint32_t templa
   return "its main dialog (dialog template " + std::to_string(template_id) + ") cannot be used: " + problem;
 }
 
-void WriteOversizedLibrary(std::ostream& err, const std::string& library_path, std::uint64_t file_size) {
-  err << "VLX880GW_Ostrevin: " << library_path << ": " << file_size
-      << " bytes is too large for a resource library (at most " << kMaxResourceLibrarySize
-      << "); the built-in resources are used\n";
+std::string OversizedLibraryText(const std::string& library_path, std::uint64_t file_size) {
+  return "VLX880GW_Ostrevin: " + library_path + ": " + std::to_string(file_size) +
+         " bytes is too large for a resource library (at most " + std::to_string(kMaxResourceLibrarySize) +
+         "); the built-in resources are used\n";
 }
 
-void WriteRunFindings(std::ostream& err, const RunReport& report) {
+std::string RunFindingsText(const RunReport& report) {
+  std::string text;
   for (const RunFinding& finding : report.findings) {
-    err << "VLX880GW_Ostrevin: warning: " << FindingText(finding) << '\n';
+    text += "VLX880GW_Ostrevin: warning: " + std::string(FindingText(finding)) + '\n';
   }
   if (report.outcome == RunOutcome::kSucceeded && !report.findings.empty()) {
-    err << "VLX880GW_Ostrevin: warning: " << kMayRunOldFirmware << '\n';
+    text += "VLX880GW_Ostrevin: warning: " + std::string(kMayRunOldFirmware) + '\n';
   }
-  err.flush();
+  return text;
+}
+
+std::string SessionEndText(SessionEndEvent event) {
+  switch (event) {
+    case SessionEndEvent::kAskedToWait:
+      return "VLX880GW_Ostrevin: the session is asked to wait: the RF module's firmware is being rewritten, and "
+             "ending now could leave the module unable to start.\n";
+    case SessionEndEvent::kEndingDuringRun:
+      return "VLX880GW_Ostrevin: the session is ending during an update: the program waits for the RF module's "
+             "firmware to be written before it closes.\n";
+    case SessionEndEvent::kWorkFinished:
+      return "VLX880GW_Ostrevin: the update's writing has ended; the program closes with the session.\n";
+  }
+  return {};
 }
 
 }  // namespace vlx

@@ -3,11 +3,11 @@
 // beside its result.
 #pragma once
 
-#include <ostream>
 #include <string>
 
 #include "app/resource_choice.h"
 #include "app/resource_module.h"
+#include "platform/dialog/dialog_core.h"
 #include "update/update_controller.h"
 
 namespace vlx {
@@ -17,11 +17,14 @@ namespace vlx {
 std::string MainDialogProblem(const ResourceModule& module, std::uint32_t template_id,
                               const std::string& window_problem);
 
-// One line for each library refused unread for its size; `library_path` is its path in UTF-8.
-void WriteOversizedLibrary(std::ostream& err, const std::string& library_path, std::uint64_t file_size);
+// The line for a library refused unread for its size; `library_path` is its path in UTF-8.
+std::string OversizedLibraryText(const std::string& library_path, std::uint64_t file_size);
 
-// The findings of a run beside its result, and the closing warning when a run that succeeded
-// saw any.
-void WriteRunFindings(std::ostream& err, const RunReport& report);
+// The findings of a run beside its result, one line each, and the closing warning when a run
+// that succeeded saw any; empty when it saw none.
+std::string RunFindingsText(const RunReport& report);
+
+// What the program did when the desktop session wanted to end during a run, one line.
+std::string SessionEndText(SessionEndEvent event);
 
 }  // namespace vlx

@@ -5,12 +5,14 @@
 #   link -> update -> app -> platform -> ui -> desktop | cli
 #   sim on link; sim/tool also on platform/posix
 #
-# The window layers (platform/qt, platform/win32) and the port library (platform/posix) stand
-# side by side and include none of each other. The dialog (ui/) builds on a window layer, not
+# platform/dialog, what both window layers share (the dialog's handlers and ending rules), is
+# the platform floor's own ground: platform-free, below both window layers. The window layers
+# (platform/qt, platform/win32) and the port library (platform/posix) stand on it side by side
+# and include none of each other. The dialog (ui/) builds on a window layer, not
 # on the port library; the command-line updater has no window, so it includes no window
 # layer and no dialog. desktop/ and cli/ include none of each other. The protocol, the engine
-# and the application (link/, update/, app/) use nothing outside the project but the C++
-# standard library: no toolkit, no system header; so does the dialog (ui/), which reaches the
+# and the application (link/, update/, app/) and the dialog core (platform/dialog/) use nothing
+# outside the project but the C++ standard library: no toolkit, no system header; so does the dialog (ui/), which reaches the
 # toolkit only through the window layer, so that one source serves both window layers.
 #
 # Usage: scripts/check-layers.sh [ROOT]   (ROOT: the source tree, by default this one)
@@ -74,16 +76,17 @@ function allowed_list(l,   words, n, i, out) {
 }
 BEGIN {
   split("link update app ui desktop cli sim", t, " "); for (i in t) top_layer[t[i]] = 1
-  split("posix qt win32", t, " "); for (i in t) platform_layer[t[i]] = 1
-  split("link update app ui", t, " "); for (i in t) standard_only[t[i]] = 1
+  split("dialog posix qt win32", t, " "); for (i in t) platform_layer[t[i]] = 1
+  split("link update app platform/dialog ui", t, " "); for (i in t) standard_only[t[i]] = 1
   may["link"]           = "link"
   may["update"]         = "link update"
   may["app"]            = "link update app"
+  may["platform/dialog"] = "link update app platform/dialog"
   may["platform/posix"] = "link update app platform/posix"
-  may["platform/qt"]    = "link update app platform/qt"
-  may["platform/win32"] = "link update app platform/win32"
-  may["ui"]             = "link update app platform/qt platform/win32 ui"
-  may["desktop"]        = "link update app platform/posix platform/qt platform/win32 ui desktop"
+  may["platform/qt"]    = "link update app platform/dialog platform/qt"
+  may["platform/win32"] = "link update app platform/dialog platform/win32"
+  may["ui"]             = "link update app platform/dialog platform/qt platform/win32 ui"
+  may["desktop"]        = "link update app platform/dialog platform/posix platform/qt platform/win32 ui desktop"
   may["cli"]            = "link update app platform/posix platform/win32 cli"
   may["sim"]            = "link sim"
   may["sim/tool"]       = "link sim platform/posix sim/tool"

@@ -17,8 +17,7 @@ CVLX880GWOstrevinDlg::CVLX880GWOstrevinDlg(const ResourceModule& resources,
       services_(services),
       about_box_(std::move(about_box)),
       folder_(update_folder.empty() ? services.files.GetProgramFolder() : std::move(update_folder)),
-      controller_(*this, services, state_, folder_),
-      icon_(LoadIcon(kProgramIcon)) {
+      controller_(*this, services, state_, folder_) {
   // The message map.
   OnCommand(kIdUpdateButton, BN_CLICKED, [this] { StartUpdate(); });
   OnNotify(kIdVersionLink, NM_CLICK, [this](const NotifyHeader& header, std::intptr_t* result) {
@@ -47,8 +46,7 @@ bool CVLX880GWOstrevinDlg::OnInitDialog() {
     }
   }
 
-  SetIcon(icon_, true);
-  SetIcon(icon_, false);
+  SetWindowIcons(kProgramIcon);
 
   if (ReadUpdateControlFile(services_.files, folder_, messages, state_.descriptor) < 0) {
     messages.MessageBox(messages.LoadResString(kStrBadControlFile), MB_ICONINFORMATION);
@@ -83,7 +81,11 @@ void CVLX880GWOstrevinDlg::OnTimer(std::uint32_t timer_id) {
 }
 
 void CVLX880GWOstrevinDlg::StartUpdate() {
+  // The desktop session is held off for as long as the run lasts (the start-up sets the
+  // guard's reason and report).
+  HoldSessionEnd();
   controller_.StartUpdate();
+  ReleaseSessionEnd();
   if (run_reported_) run_reported_(controller_.LastReport());
 }
 

@@ -24,6 +24,7 @@
 #include "update/update_controller.h"
 #include "update/update_services.h"
 #include "update/update_state.h"
+#include "vlx_version.h"
 
 namespace vlx {
 
@@ -31,8 +32,9 @@ inline constexpr std::uint32_t kMainDialogTemplate = 102;
 inline constexpr std::uint32_t kProgramIcon = 128;
 // System-menu command of the About box (its low four bits are free for the system's use).
 inline constexpr std::uint32_t kAboutCommand = 0x0010;
-// The maker's rights notice under the title in the version message.
-inline constexpr char16_t kMakerNotice[] = u"Copyright (C) 2021 Kessmor Corporation. All rights reserved.";
+// The maker's copyright notice under the title in the version message (the build's one
+// notice: an MIT program reserves no rights).
+inline constexpr char16_t kMakerNotice[] = u"Copyright " VLX_COPYRIGHT_TEXT;
 
 class CVLX880GWOstrevinDlg : public DialogBase, public ControllerHost {
  public:
@@ -82,7 +84,6 @@ class CVLX880GWOstrevinDlg : public DialogBase, public ControllerHost {
   std::function<void(const RunReport&)> run_reported_;
   SharedUpdateState state_;
   UpdateController controller_;
-  IconHandle icon_;
   ProgressCtrl progress_;
   bool has_about_command_ = false;
 };

@@ -1,7 +1,8 @@
 // The window layer that the dialog code is written against: the Win32 one on Windows, the Qt
-// one elsewhere. Both give the same names (DialogBase, DataExchange, ProgressCtrl,
-// ParentWindow, IconHandle, NotifyHeader, BN_CLICKED, NM_CLICK, SystemMenu, CommandKey), so
-// the dialog code has one source for both.
+// one elsewhere. Both derive their DialogBase from platform/dialog/dialog_core.h, whose pure
+// virtual functions are all the window operations the dialog code uses, so the compiler holds
+// both to one interface. Each also names its own ProgressCtrl (bound through data exchange) and
+// ParentWindow (the type of a dialog's owner).
 #pragma once
 
 #if defined(_WIN32)

@@ -22,6 +22,10 @@ inline constexpr std::uint32_t kStrWrongRegion = 1010;
 inline constexpr std::uint32_t kStrNoSerialNumber = 1011;
 // Caption of the folder chooser of a desktop program that has no update files beside it.
 inline constexpr std::uint32_t kStrChooseFolder = 1020;
+// The folder chooser was cancelled: the desktop program ends without a run.
+inline constexpr std::uint32_t kStrNoFolderChosen = 1030;
+// Shown by the desktop session beside the program while a run keeps the session from ending.
+inline constexpr std::uint32_t kStrSessionWait = 1031;
 
 // What to do about a port that cannot be opened (the command-line updater).
 inline constexpr std::uint32_t kStrRemedyPermission = 1100;

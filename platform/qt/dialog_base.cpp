@@ -37,47 +37,33 @@ QString EscapeTitle(const QString& title) {
 }  // namespace
 
 DialogBase::DialogBase(const ResourceModule& resources, std::uint32_t template_id, QWidget* parent)
-    : QDialog(parent), resources_(resources), template_id_(template_id) {}
+    : QDialog(parent), DialogCore(resources, template_id) {}
 
 DialogBase::~DialogBase() {
   for (const auto& [id, qt_id] : timers_) killTimer(qt_id);
 }
 
-bool DialogBase::Create() {
-  if (created_) return !ended_;
-  const std::optional<DialogTemplate> dialog = resources_.FindDialog(template_id_);
-  if (!dialog) {
-    create_failure_ = "the template is missing or cannot be used";
-    return false;
-  }
+bool DialogBase::MakeWindow(const DialogTemplate& dialog, std::string& failure) {
   // Dialog units scale with the template's font: a window beyond what a screen shows would
   // take gigabytes before anything is drawn.
-  const QSize window = MapDialogSize(BaseUnitsOf(FontForTemplate(*dialog)), dialog->cx, dialog->cy);
+  const QSize window = MapDialogSize(BaseUnitsOf(FontForTemplate(dialog)), dialog.cx, dialog.cy);
   if (window.width() > kMaxWindowPixels || window.height() > kMaxWindowPixels) {
-    create_failure_ = "its window would be " + std::to_string(window.width()) + " x " +
-                      std::to_string(window.height()) + " pixels, more than a screen shows (at most " +
-                      std::to_string(kMaxWindowPixels) + ")";
+    failure = "its window would be " + std::to_string(window.width()) + " x " + std::to_string(window.height()) +
+              " pixels, more than a screen shows (at most " + std::to_string(kMaxWindowPixels) + ")";
     return false;
   }
-  Build(*dialog);
-  created_ = true;
-  bool focus_first = true;
-  RunHandler([&] { focus_first = OnInitDialog(); });
-  if (ended_) return false;
-  if (focus_first) FocusFirstTabStop();
+  Build(dialog);
   return true;
 }
 
-int DialogBase::DoModal() {
-  if (!Create()) return created_ ? end_result_ : kDialogCreateFailed;
-  in_modal_loop_ = true;
-  const int result = exec();
-  in_modal_loop_ = false;
-  return ended_ ? end_result_ : result;
+void DialogBase::WindowInitialised(bool focus_first) {
+  if (focus_first) FocusFirstTabStop();
 }
 
+// Qt centres a dialog on its owner, or on the screen without one, as it shows it.
+int DialogBase::RunModalLoop() { return exec(); }
+
 void DialogBase::Build(const DialogTemplate& dialog) {
-  template_style_ = dialog.style;
   const QFont font = FontForTemplate(dialog);
   setFont(font);
   units_ = BaseUnitsOf(font);
@@ -102,7 +88,7 @@ void DialogBase::Build(const DialogTemplate& dialog) {
 
   QWidget* previous_tab_stop = nullptr;
   for (const DialogControl& control : dialog.controls) {
-    const CreatedControl created = CreateControl(control, resources_, units_, this);
+    const CreatedControl created = CreateControl(control, Resources(), units_, this);
     controls_.push_back({control.id, control.style, created.kind, created.widget});
     created.widget->installEventFilter(this);
     const int id = static_cast<int>(control.id);
@@ -111,7 +97,8 @@ void DialogBase::Build(const DialogTemplate& dialog) {
               [this, id] { DispatchCommand(id, BN_CLICKED); });
     } else if (auto* link = qobject_cast<LinkLabel*>(created.widget)) {
       connect(link, &LinkLabel::LinkClicked, this, [this, id = control.id](int index) {
-        DispatchNotify({id, NM_CLICK, index});
+        std::intptr_t result = 0;
+        DispatchNotify({id, NM_CLICK, index}, &result);
       });
     }
     // Tab order is template order.
@@ -132,96 +119,10 @@ void DialogBase::FocusFirstTabStop() {
   }
 }
 
-bool DialogBase::OnInitDialog() {
-  UpdateData(false);
-  return true;
-}
-
-void DialogBase::DoDataExchange(DataExchange&) {}
-
-bool DialogBase::UpdateData(bool save_and_validate) {
-  DataExchange exchange(*this, save_and_validate);
-  DoDataExchange(exchange);
-  return true;
-}
-
-void DialogBase::OnOK() {
-  if (!UpdateData(true)) return;
-  EndDialog(IDOK);
-}
-
-void DialogBase::OnCancel() { EndDialog(IDCANCEL); }
-
-void DialogBase::OnTimer(std::uint32_t) {}
-
-void DialogBase::OnSysCommand(std::uint32_t command_id) {
-  if ((command_id & 0xFFF0u) == SC_CLOSE) OnCancel();
-}
-
-void DialogBase::EndDialog(int result) {
-  if (ended_) return;
-  if (handler_depth_ > 0) {
-    deferred_end_ = result;
-    return;
-  }
-  deferred_end_ = result;
-  ApplyEnd();
-}
-
-void DialogBase::ExitProgram(int status) {
-  exit_status_ = status;
-  EndDialog(IDCANCEL);
-}
-
-void DialogBase::ApplyEnd() {
-  if (!deferred_end_ || ended_) return;
-  ended_ = true;
-  end_result_ = *deferred_end_;
-  deferred_end_.reset();
+void DialogBase::CloseWindow(int result) {
   for (const auto& [id, qt_id] : timers_) killTimer(qt_id);
   timers_.clear();
-  done(end_result_);
-}
-
-void DialogBase::RunHandler(const std::function<void()>& handler) {
-  ++handler_depth_;
-  handler();
-  --handler_depth_;
-  if (handler_depth_ == 0) ApplyEnd();
-}
-
-void DialogBase::OnCommand(int id, std::uint32_t code, CommandHandler handler) {
-  commands_.push_back({id, code, std::move(handler)});
-}
-
-void DialogBase::OnNotify(int id, std::uint32_t code, NotifyHandler handler) {
-  notifies_.push_back({id, code, std::move(handler)});
-}
-
-void DialogBase::DispatchCommand(int id, std::uint32_t code) {
-  for (const CommandBinding& binding : commands_) {
-    if (binding.id == id && binding.code == code) {
-      RunHandler(binding.handler);
-      return;
-    }
-  }
-  if (code != BN_CLICKED) return;
-  if (id == IDOK) RunHandler([this] { OnOK(); });
-  if (id == IDCANCEL) RunHandler([this] { OnCancel(); });
-}
-
-void DialogBase::DispatchNotify(const NotifyHeader& header) {
-  for (const NotifyBinding& binding : notifies_) {
-    if (binding.id == static_cast<int>(header.id_from) && binding.code == header.code) {
-      std::intptr_t result = 0;
-      RunHandler([&] { binding.handler(header, &result); });
-      return;
-    }
-  }
-}
-
-void DialogBase::SendSysCommand(std::uint32_t command_id) {
-  RunHandler([&] { OnSysCommand(command_id); });
+  done(result);
 }
 
 void DialogBase::accept() { DispatchCommand(IDOK, BN_CLICKED); }
@@ -266,12 +167,7 @@ void DialogBase::timerEvent(QTimerEvent* event) {
   QDialog::timerEvent(event);
 }
 
-void DialogBase::DispatchPendingMessages() {
-  const bool was_enabled = keyboard_enabled_;
-  keyboard_enabled_ = false;
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  keyboard_enabled_ = was_enabled;
-}
+void DialogBase::PumpPendingMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 const DialogBase::Control* DialogBase::FindControl(const QWidget* widget) const {
   for (const Control& control : controls_) {
@@ -342,7 +238,6 @@ void DialogBase::SetWindowText(std::u16string_view text) {
   setWindowTitle(EscapeTitle(ToQString(text)));
 }
 
-IconHandle DialogBase::LoadIcon(std::uint32_t icon_id) const { return LoadResourceIcon(resources_, icon_id); }
 
 void DialogBase::AddCommandKey(CommandKey key, std::uint32_t command_id) {
   QKeySequence sequence;
@@ -355,13 +250,19 @@ void DialogBase::AddCommandKey(CommandKey key, std::uint32_t command_id) {
   QObject::connect(shortcut, &QShortcut::activated, this, [this, command_id] { SendSysCommand(command_id); });
 }
 
-void DialogBase::SetIcon(const IconHandle& icon, bool big_icon) {
-  (big_icon ? big_icon_ : small_icon_) = icon;
+void DialogBase::SetWindowIcons(std::uint32_t icon_id) {
   // One window icon carries both sizes; the desktop picks what it shows where.
+  const QIcon icon = LoadResourceIcon(Resources(), icon_id);
+  if (icon.isNull()) return;
   QIcon combined;
-  if (!big_icon_.isNull()) combined.addPixmap(big_icon_.pixmap(kLargeIconSize, kLargeIconSize));
-  if (!small_icon_.isNull()) combined.addPixmap(small_icon_.pixmap(kSmallIconSize, kSmallIconSize));
+  combined.addPixmap(icon.pixmap(kLargeIconSize, kLargeIconSize));
+  combined.addPixmap(icon.pixmap(kSmallIconSize, kSmallIconSize));
   setWindowIcon(combined);
+}
+
+void DialogBase::BindProgressCtrl(int id, ProgressCtrl& control) {
+  if (control.IsAttached()) return;
+  control.Attach(qobject_cast<QProgressBar*>(GetDlgItem(id)));
 }
 
 bool DialogBase::IsDialogKey(const QKeyEvent& event) {
@@ -427,7 +328,7 @@ bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
   if (widget == nullptr || FindControl(widget) == nullptr) return QDialog::eventFilter(watched, event);
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (!keyboard_enabled_) return IsDialogKey(*key) || (key->modifiers() & Qt::AltModifier) != 0;
+    if (!KeyboardHandlingEnabled()) return IsDialogKey(*key) || (key->modifiers() & Qt::AltModifier) != 0;
     // A key held down must not press a button over and over: after a run, the repeated
     // Enter that closed its result box would start the next run.
     if (IsRepeatedPress(*key)) return true;
@@ -442,7 +343,7 @@ bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
         return MoveFocusInGroup(widget, forward);
       }
     }
-  } else if (event->type() == QEvent::Shortcut && !keyboard_enabled_) {
+  } else if (event->type() == QEvent::Shortcut && !KeyboardHandlingEnabled()) {
     // Mnemonics of the controls belong to the dialog's keyboard handling.
     return true;
   }
@@ -450,7 +351,7 @@ bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DialogBase::keyPressEvent(QKeyEvent* event) {
-  if ((!keyboard_enabled_ && IsDialogKey(*event)) || IsRepeatedPress(*event)) {
+  if ((!KeyboardHandlingEnabled() && IsDialogKey(*event)) || IsRepeatedPress(*event)) {
     event->accept();
     return;
   }
@@ -462,9 +363,9 @@ void DialogBase::keyPressEvent(QKeyEvent* event) {
 }
 
 QMenu* DialogBase::CreateSystemContextMenu(QWidget* parent) {
-  if (!HasSystemMenu() || !system_menu_.HasCommands()) return nullptr;
+  if (!HasSystemMenu() || !WindowMenu().HasCommands()) return nullptr;
   auto* menu = new QMenu(parent);
-  for (const SystemMenu::Item& item : system_menu_.Items()) {
+  for (const SystemMenu::Item& item : WindowMenu().Items()) {
     if (item.separator) {
       menu->addSeparator();
       continue;
@@ -487,7 +388,7 @@ void DialogBase::ShowSystemContextMenu(const QPoint& global_pos) {
 }
 
 void DialogBase::contextMenuEvent(QContextMenuEvent* event) {
-  if (!HasSystemMenu() || !system_menu_.HasCommands()) {
+  if (!HasSystemMenu() || !WindowMenu().HasCommands()) {
     event->ignore();
     return;
   }

@@ -1,15 +1,7 @@
-// A dialog built from a template of the resource module in use, with what dialog code expects
-// of its window library: initialisation (OnInitDialog), data exchange, handlers bound to
-// control ids and notification codes, timers by id, system commands, and a modal run.
-//
-// Ending rules: the close button (IDOK), Esc and a close request from the window manager
-// (IDCANCEL) end the dialog. An end asked for while a handler is still running (a close
-// request that arrives through the wait loop of a long handler, say) takes effect when that
-// handler has returned, so the handler finishes and reports first.
-//
-// Keyboard: while DispatchPendingMessages runs, the dialog's own keyboard handling (Enter,
-// Esc, Tab, the arrow keys and mnemonics) is off, so those keys do nothing; painting, timers
-// and mouse clicks keep working.
+// A dialog built from a template of the resource module in use, over Qt Widgets: the window
+// layer's part of platform/dialog/dialog_core.h (which holds the handlers, the ending rules and
+// the keyboard rule of DispatchPendingMessages). Here: the window and its controls from the
+// template, timers, the window menu as a context menu, and the dialog's keys.
 #pragma once
 
 #include <QDialog>
@@ -17,40 +9,28 @@
 #include <QPointer>
 
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/dialog_template.h"
 #include "app/resource_module.h"
+#include "platform/dialog/dialog_core.h"
 #include "platform/qt/control_factory.h"
-#include "platform/qt/data_exchange.h"
 #include "platform/qt/dialog_units.h"
-#include "platform/qt/notifications.h"
-#include "platform/qt/system_menu.h"
+#include "platform/qt/progress_ctrl.h"
 
 class QMenu;
 
 namespace vlx {
 
-// The result of a dialog that could not be created (its template is missing).
-inline constexpr int kDialogCreateFailed = -1;
-// The largest window, in pixels each way, that a template may give: beyond any screen.
-inline constexpr int kMaxWindowPixels = 8192;
-// Window style bits of a top-level window that share their values with control styles.
-inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000u;
-
 // The window that owns a dialog.
 using ParentWindow = QWidget;
 // An icon of the resource module as the window layer shows it.
 using IconHandle = QIcon;
-// Keys that a dialog can bind to a system command (the dialog's own accelerators).
-enum class CommandKey { kF1 };
 
-class DialogBase : public QDialog {
+class DialogBase : public QDialog, public DialogCore {
   Q_OBJECT
 
  public:
@@ -58,90 +38,34 @@ class DialogBase : public QDialog {
   DialogBase(const ResourceModule& resources, std::uint32_t template_id, QWidget* parent = nullptr);
   ~DialogBase() override;
 
-  // Builds the window from its template and runs OnInitDialog without showing it. False when
-  // the template is missing, or when the dialog ended during its initialisation.
-  bool Create();
-  // Create, then shows the dialog modally and returns the id that ended it (IDOK, IDCANCEL or
-  // what EndDialog was given); kDialogCreateFailed when the template is missing. A dialog
-  // ended during its initialisation returns its result without ever being shown.
-  int DoModal();
-
-  // Why Create() made no window, in a few English words; empty when it made one.
-  const std::string& CreateFailure() const { return create_failure_; }
-
-  // The process exit status that ExitProgram asked for, if it did.
-  std::optional<int> RequestedExitStatus() const { return exit_status_; }
-  // True once the dialog has been ended (by EndDialog, OK, Cancel or ExitProgram).
-  bool HasEnded() const { return ended_; }
-  int EndResult() const { return end_result_; }
-
   // The widget of control `id` (the first one with that id), or null.
   QWidget* GetDlgItem(int id) const;
-  // Text of a static, button or link control; empty for other controls or a missing id.
-  std::u16string GetDlgItemText(int id) const;
-
-  // The template's style bits; whether it gives the window a system menu.
-  std::uint32_t TemplateStyle() const { return template_style_; }
-  bool HasSystemMenu() const { return (template_style_ & WS_SYSMENU) != 0; }
-  // The commands the dialog added to its window menu; null without WS_SYSMENU.
-  SystemMenu* GetSystemMenu() { return HasSystemMenu() ? &system_menu_ : nullptr; }
-  // Runs OnSysCommand as a handler, as when the command is chosen from the window menu.
-  void SendSysCommand(std::uint32_t command_id);
-  // From now on, pressing `key` in the dialog sends `command_id` as SendSysCommand does.
-  void AddCommandKey(CommandKey key, std::uint32_t command_id);
+  std::u16string GetDlgItemText(int id) const override;
+  void AddCommandKey(CommandKey key, std::uint32_t command_id) override;
+  bool IsTimerRunning(std::uint32_t timer_id) const override { return timers_.count(timer_id) != 0; }
+  void BindProgressCtrl(int id, ProgressCtrl& control) override;
   // The window menu as a context menu (null when it holds no command); each action's data is
   // its command id. Owned by `parent`.
   QMenu* CreateSystemContextMenu(QWidget* parent);
 
-  // True while timer `timer_id` is set.
-  bool IsTimerRunning(std::uint32_t timer_id) const { return timers_.count(timer_id) != 0; }
-
-  // Handles every event that is pending now, with the dialog's keyboard handling off.
-  void DispatchPendingMessages();
-  bool KeyboardHandlingEnabled() const { return keyboard_enabled_; }
-
   // Pixels per dialog unit of this dialog's font (valid after Create).
   const DialogBaseUnits& BaseUnits() const { return units_; }
-  const ResourceModule& Resources() const { return resources_; }
 
  protected:
-  // Called once the controls exist. The base runs the data exchange towards the controls.
-  // Returning true gives the focus to the first tab stop in template order.
-  virtual bool OnInitDialog();
-  virtual void DoDataExchange(DataExchange& exchange);
-  // Default OK: data exchange from the controls, then EndDialog(IDOK). Default Cancel:
-  // EndDialog(IDCANCEL).
-  virtual void OnOK();
-  virtual void OnCancel();
-  virtual void OnTimer(std::uint32_t timer_id);
-  // Default: SC_CLOSE (low four bits ignored) is Cancel; other commands do nothing.
-  virtual void OnSysCommand(std::uint32_t command_id);
+  void SetDlgItemText(int id, std::u16string_view text) override;
+  void EnableDlgItem(int id, bool enable) override;
+  void SetWindowText(std::u16string_view text) override;
+  void SetWindowIcons(std::uint32_t icon_id) override;
+  void SetTimer(std::uint32_t timer_id, std::uint32_t period_ms) override;
+  void KillTimer(std::uint32_t timer_id) override;
 
-  bool UpdateData(bool save_and_validate);
-  void EndDialog(int result);
-  // Ends the dialog at once (without showing it, when called during initialisation) and asks
-  // the program to end with `status`.
-  void ExitProgram(int status);
-
-  void SetDlgItemText(int id, std::u16string_view text);
-  // A control that had the focus when it was disabled gets it back when it is enabled.
-  void EnableDlgItem(int id, bool enable);
-  void SetWindowText(std::u16string_view text);
-  // Icon `icon_id` of the resource module in use; a null icon when it has none.
-  IconHandle LoadIcon(std::uint32_t icon_id) const;
-  // The window's large (32 px) or small (16 px) icon.
-  void SetIcon(const IconHandle& icon, bool big_icon);
-
-  // Timers by id: setting an id that runs replaces it. Ticks arrive in OnTimer.
-  void SetTimer(std::uint32_t timer_id, std::uint32_t period_ms);
-  void KillTimer(std::uint32_t timer_id);
-
-  // Handler binding (the dialog's message map). A command handler bound to IDOK or IDCANCEL
-  // replaces OnOK or OnCancel for that control.
-  using CommandHandler = std::function<void()>;
-  using NotifyHandler = std::function<void(const NotifyHeader&, std::intptr_t* result)>;
-  void OnCommand(int id, std::uint32_t code, CommandHandler handler);
-  void OnNotify(int id, std::uint32_t code, NotifyHandler handler);
+  // DialogCore
+  bool MakeWindow(const DialogTemplate& dialog, std::string& failure) override;
+  void WindowInitialised(bool focus_first) override;
+  void DiscardWindow() override {}
+  int RunModalLoop() override;
+  void CloseWindow(int result) override;
+  void PumpPendingMessages() override;
 
   // QDialog
   void accept() override;
@@ -159,25 +83,9 @@ class DialogBase : public QDialog {
     ControlKind kind = ControlKind::kUnknown;
     QWidget* widget = nullptr;
   };
-  struct CommandBinding {
-    int id;
-    std::uint32_t code;
-    CommandHandler handler;
-  };
-  struct NotifyBinding {
-    int id;
-    std::uint32_t code;
-    NotifyHandler handler;
-  };
 
   void Build(const DialogTemplate& dialog);
   void FocusFirstTabStop();
-  void DispatchCommand(int id, std::uint32_t code);
-  void DispatchNotify(const NotifyHeader& header);
-  // Runs `handler` with the handler depth raised; applies a deferred end once the outermost
-  // handler returns.
-  void RunHandler(const std::function<void()>& handler);
-  void ApplyEnd();
   const Control* FindControl(const QWidget* widget) const;
   const Control* FindControl(int id) const;
   // True for the keys that the dialog's keyboard handling owns.
@@ -187,28 +95,10 @@ class DialogBase : public QDialog {
   bool MoveFocusInGroup(const QWidget* from, bool forward);
   void ShowSystemContextMenu(const QPoint& global_pos);
 
-  const ResourceModule& resources_;
-  std::uint32_t template_id_;
-  bool created_ = false;
-  std::string create_failure_;
-  std::uint32_t template_style_ = 0;
   DialogBaseUnits units_;
   std::vector<Control> controls_;
-  SystemMenu system_menu_;
-  std::vector<CommandBinding> commands_;
-  std::vector<NotifyBinding> notifies_;
   std::map<std::uint32_t, int> timers_;  // timer id -> Qt timer id
   QPointer<QWidget> refocus_;
-  QIcon big_icon_;
-  QIcon small_icon_;
-
-  int handler_depth_ = 0;
-  std::optional<int> deferred_end_;
-  bool ended_ = false;
-  int end_result_ = 0;
-  bool in_modal_loop_ = false;
-  bool keyboard_enabled_ = true;
-  std::optional<int> exit_status_;
 };
 
 }  // namespace vlx

@@ -109,10 +109,17 @@ std::int32_t QtMessageBoxSink::ShowOnGuiThread(std::u16string_view caption,
     box.setEscapeButton(box.button(buttons.front()));
   }
   box.setWindowModality(Qt::ApplicationModal);
+  open_boxes_.push_back(&box);
   box.exec();
+  std::erase(open_boxes_, &box);
   QAbstractButton* clicked = box.clickedButton();
   if (clicked == nullptr) return cancel_like != nullptr ? IDCANCEL : ButtonId(buttons.front());
   return ButtonId(box.standardButton(clicked));
+}
+
+void QtMessageBoxSink::CloseOpenBoxes() {
+  // A box closed without a click answers as Esc does (see ShowOnGuiThread).
+  for (QMessageBox* box : open_boxes_) box->done(0);
 }
 
 }  // namespace vlx

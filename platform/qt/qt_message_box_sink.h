@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <vector>
 #include <string_view>
 
 #include "app/message_sink.h"
@@ -26,6 +27,9 @@ class QtMessageBoxSink : public QObject, public MessageBoxSink {
   // The window that owns the boxes (the main dialog); null for none. GUI thread only.
   void SetOwner(QWidget* owner);
   QWidget* Owner() const { return owner_.data(); }
+  // Closes every box that is open now, as Esc would (Cancel where there is one, else the first
+  // button): the program is asked to stop and no box must hold it. GUI thread only.
+  void CloseOpenBoxes();
 
   std::int32_t ShowMessageBox(std::u16string_view caption, std::u16string_view text,
                               std::uint32_t type) override;
@@ -35,6 +39,8 @@ class QtMessageBoxSink : public QObject, public MessageBoxSink {
                                std::uint32_t type);
 
   QPointer<QWidget> owner_;
+  // The boxes whose exec() runs now (each lives on its caller's stack until it returns).
+  std::vector<QMessageBox*> open_boxes_;
 };
 
 // The icon of a box type (MB_ICONINFORMATION and so on); NoIcon for a type that names none.

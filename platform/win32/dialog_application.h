@@ -4,18 +4,20 @@
 // program ends when InitInstance returns.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/dialog/program_services.h"
 #include "platform/win32/win32_message_box_sink.h"
 
 namespace vlx {
 
-class DialogApplication {
+class DialogApplication : public ProgramServices {
  public:
   DialogApplication();
-  virtual ~DialogApplication();
+  ~DialogApplication() override;
   DialogApplication(const DialogApplication&) = delete;
   DialogApplication& operator=(const DialogApplication&) = delete;
 
@@ -27,20 +29,19 @@ class DialogApplication {
   // The arguments of the program in UTF-8, its name first (from the wide command line).
   std::vector<std::string> Arguments() const;
 
+  // ProgramServices: the system's folder chooser, and the settings kept under the key that
+  // SetRegistryKey names.
+  std::optional<std::u16string> ChooseFolder(std::u16string_view title, std::u16string_view start) override;
+  std::u16string ReadSetting(std::u16string_view section, std::u16string_view entry) override;
+  bool WriteSetting(std::u16string_view section, std::u16string_view entry, std::u16string_view value) override;
+
  protected:
   // The program's work; returning ends it (the result says nothing, as in any dialog program).
   virtual bool InitInstance() = 0;
   void SetExitStatus(int status) { exit_status_ = status; }
   // The organisation and program under which the settings are kept:
-  // HKEY_CURRENT_USER\Software\ORGANISATION\PROGRAM. Call before the profile calls.
+  // HKEY_CURRENT_USER\Software\ORGANISATION\PROGRAM. Call before the settings are read or written.
   void SetRegistryKey(std::u16string_view organisation, std::u16string_view program);
-  // A text setting of the program, by section and entry; `fallback` when it was never written
-  // or cannot be read.
-  std::u16string GetProfileString(std::u16string_view section, std::u16string_view entry,
-                                  std::u16string_view fallback = {}) const;
-  // Stores a text setting; false when the settings cannot be written (the program goes on
-  // without it).
-  bool WriteProfileString(std::u16string_view section, std::u16string_view entry, std::u16string_view value);
 
  private:
   std::u16string RegistryPath(std::u16string_view section) const;

@@ -1,6 +1,7 @@
 #include "platform/win32/dialog_base.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "platform/win32/dialog_template_writer.h"
@@ -42,7 +43,7 @@ bool IsRepeat(const MSG& msg) { return (msg.lParam & (1 << 30)) != 0; }
 }  // namespace
 
 DialogBase::DialogBase(const ResourceModule& resources, std::uint32_t template_id, ParentWindow* parent)
-    : resources_(resources), template_id_(template_id), parent_(parent) {}
+    : DialogCore(resources, template_id), parent_(parent) {}
 
 DialogBase::~DialogBase() { DestroyOwnWindow(); }
 
@@ -51,28 +52,23 @@ void DialogBase::DestroyOwnWindow() {
   HWND window = hwnd_;
   for (const auto& [id, period] : timers_) ::KillTimer(window, id);
   timers_.clear();
-  if (session_blocked_) ShutdownBlockReasonDestroy(window);
+  if (reason_registered_) ShutdownBlockReasonDestroy(window);
+  reason_registered_ = false;
   SetWindowLongPtrW(window, DWLP_USER, 0);
   hwnd_ = nullptr;
   DestroyWindow(window);
 }
 
-bool DialogBase::Create() {
-  if (created_) return !ended_;
-  const std::optional<DialogTemplate> dialog = resources_.FindDialog(template_id_);
-  if (!dialog) {
-    create_failure_ = "the template is missing or cannot be used";
-    return false;
-  }
+bool DialogBase::MakeWindow(const DialogTemplate& dialog, std::string& failure) {
   InitCommonControlsOnce();
-  const std::vector<std::uint8_t> bytes = WriteDialogTemplate(*dialog, WS_VISIBLE);
+  const std::vector<std::uint8_t> bytes = WriteDialogTemplate(dialog, WS_VISIBLE);
   HWND owner = parent_ != nullptr ? parent_->Window() : nullptr;
   HWND window = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
                                            reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), owner,
                                            reinterpret_cast<DLGPROC>(&DialogBase::DialogProc),
                                            reinterpret_cast<LPARAM>(this));
   if (window == nullptr) {
-    create_failure_ = "the system could not make the window (error " + std::to_string(GetLastError()) + ")";
+    failure = "the system could not make the window (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
   hwnd_ = window;
@@ -83,17 +79,49 @@ bool DialogBase::Create() {
   const long width = rect.right - rect.left;
   const long height = rect.bottom - rect.top;
   if (width > kMaxWindowPixels || height > kMaxWindowPixels) {
-    create_failure_ = "its window would be " + std::to_string(width) + " x " + std::to_string(height) +
-                      " pixels, more than a screen shows (at most " + std::to_string(kMaxWindowPixels) + ")";
+    failure = "its window would be " + std::to_string(width) + " x " + std::to_string(height) +
+              " pixels, more than a screen shows (at most " + std::to_string(kMaxWindowPixels) + ")";
     DestroyOwnWindow();
     return false;
   }
-  template_style_ = dialog->style;
-  if (HasSystemMenu()) system_menu_.Attach(::GetSystemMenu(window, FALSE));
-  SetIconsOfStaticControls(*dialog);
-  created_ = true;
-  RunHandler([&] { focus_first_ = OnInitDialog(); });
-  return !ended_;
+  if ((dialog.style & WS_SYSMENU) != 0) {
+    HMENU menu = ::GetSystemMenu(window, FALSE);
+    WindowMenu().ShowIn([menu](const SystemMenu::Item& item) {
+      if (menu == nullptr) return;
+      if (item.separator) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        return;
+      }
+      const std::wstring wide = win32::ToWide(item.text);
+      AppendMenuW(menu, MF_STRING, item.command_id, wide.c_str());
+    });
+  }
+  SetIconsOfStaticControls(dialog);
+  CentreWindow();
+  return true;
+}
+
+void DialogBase::CentreWindow() {
+  // Centred on the owner, or on the work area of the screen the window is on, as the dialog
+  // manager does with DS_CENTER.
+  RECT window{};
+  GetWindowRect(hwnd_, &window);
+  RECT area{};
+  HWND owner = parent_ != nullptr ? parent_->Window() : nullptr;
+  if (owner != nullptr && IsWindowVisible(owner)) {
+    GetWindowRect(owner, &area);
+  } else {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetMonitorInfoW(MonitorFromWindow(owner != nullptr ? owner : hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
+    area = monitor.rcWork;
+  }
+  const long width = window.right - window.left;
+  const long height = window.bottom - window.top;
+  const long x = area.left + ((area.right - area.left) - width) / 2;
+  const long y = area.top + ((area.bottom - area.top) - height) / 2;
+  SetWindowPos(hwnd_, nullptr, static_cast<int>(x), static_cast<int>(y), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void DialogBase::SetIconsOfStaticControls(const DialogTemplate& dialog) {
@@ -101,19 +129,14 @@ void DialogBase::SetIconsOfStaticControls(const DialogTemplate& dialog) {
     if (!control.text.ordinal || !IsShownControlClass(control.class_name)) continue;
     if ((control.style & kStaticTypeMask) != SS_ICON) continue;
     HWND item = GetDlgItem(static_cast<int>(control.id));
-    const IconHandle icon = LoadResourceIcon(resources_, *control.text.ordinal);
+    const IconHandle icon = LoadResourceIcon(Resources(), *control.text.ordinal);
     if (item == nullptr || icon.Large() == nullptr) continue;
     SendMessageW(item, STM_SETICON, reinterpret_cast<WPARAM>(icon.Large()), 0);
     control_icons_.push_back(icon);
   }
 }
 
-int DialogBase::DoModal() {
-  if (!Create()) {
-    // Ended during its initialisation: the window that was never shown goes at once.
-    DestroyOwnWindow();
-    return created_ ? end_result_ : kDialogCreateFailed;
-  }
+int DialogBase::RunModalLoop() {
   HWND owner = parent_ != nullptr ? parent_->Window() : nullptr;
   const bool owner_was_enabled = owner != nullptr && IsWindowEnabled(owner);
   if (owner_was_enabled) EnableWindow(owner, FALSE);
@@ -121,7 +144,7 @@ int DialogBase::DoModal() {
   if (focus_first_) FocusFirstTabStop();
   bool quit = false;
   WPARAM quit_code = 0;
-  while (!ended_) {
+  while (!HasEnded()) {
     Message message{};
     const BOOL got = GetMessageW(&message.msg, nullptr, 0, 0);
     if (got == 0) {
@@ -139,7 +162,7 @@ int DialogBase::DoModal() {
   if (owner_was_enabled) EnableWindow(owner, TRUE);
   DestroyOwnWindow();
   if (quit) PostQuitMessage(static_cast<int>(quit_code));
-  return ended_ ? end_result_ : IDCANCEL;
+  return IDCANCEL;
 }
 
 bool DialogBase::IsOwnWindow(HWND__* window) const {
@@ -170,49 +193,7 @@ void DialogBase::FocusFirstTabStop() {
   if (first != nullptr) SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
 }
 
-bool DialogBase::OnInitDialog() {
-  UpdateData(false);
-  return true;
-}
-
-void DialogBase::DoDataExchange(DataExchange&) {}
-
-bool DialogBase::UpdateData(bool save_and_validate) {
-  DataExchange exchange(*this, save_and_validate);
-  DoDataExchange(exchange);
-  return true;
-}
-
-void DialogBase::OnOK() {
-  if (!UpdateData(true)) return;
-  EndDialog(IDOK);
-}
-
-void DialogBase::OnCancel() { EndDialog(IDCANCEL); }
-
-void DialogBase::OnTimer(std::uint32_t) {}
-
-void DialogBase::OnSysCommand(std::uint32_t command_id) {
-  if ((command_id & 0xFFF0u) == SC_CLOSE) OnCancel();
-}
-
-void DialogBase::EndDialog(int result) {
-  if (ended_) return;
-  deferred_end_ = result;
-  if (handler_depth_ > 0) return;
-  ApplyEnd();
-}
-
-void DialogBase::ExitProgram(int status) {
-  exit_status_ = status;
-  EndDialog(IDCANCEL);
-}
-
-void DialogBase::ApplyEnd() {
-  if (!deferred_end_ || ended_) return;
-  ended_ = true;
-  end_result_ = *deferred_end_;
-  deferred_end_.reset();
+void DialogBase::CloseWindow(int) {
   if (hwnd_ != nullptr) {
     for (const auto& [id, period] : timers_) ::KillTimer(hwnd_, id);
     // The modal loop sees the end once the queue wakes it.
@@ -221,55 +202,34 @@ void DialogBase::ApplyEnd() {
   timers_.clear();
 }
 
-void DialogBase::RunHandler(const std::function<void()>& handler) {
-  ++handler_depth_;
-  handler();
-  --handler_depth_;
-  if (handler_depth_ == 0) ApplyEnd();
-}
-
-void DialogBase::OnCommand(int id, std::uint32_t code, CommandHandler handler) {
-  commands_.push_back({id, code, std::move(handler)});
-}
-
-void DialogBase::OnNotify(int id, std::uint32_t code, NotifyHandler handler) {
-  notifies_.push_back({id, code, std::move(handler)});
-}
-
-void DialogBase::DispatchCommand(int id, std::uint32_t code) {
-  for (const CommandBinding& binding : commands_) {
-    if (binding.id == id && binding.code == code) {
-      RunHandler(binding.handler);
-      return;
-    }
-  }
-  if (code != BN_CLICKED) return;
-  if (id == IDOK) RunHandler([this] { OnOK(); });
-  if (id == IDCANCEL) RunHandler([this] { OnCancel(); });
-}
-
-void DialogBase::DispatchNotify(const NotifyHeader& header, std::intptr_t* result) {
-  for (const NotifyBinding& binding : notifies_) {
-    if (binding.id == static_cast<int>(header.id_from) && binding.code == header.code) {
-      RunHandler([&] { binding.handler(header, result); });
-      return;
-    }
-  }
-}
-
-void DialogBase::SendSysCommand(std::uint32_t command_id) {
-  RunHandler([&] { OnSysCommand(command_id); });
-}
-
 void DialogBase::AddCommandKey(CommandKey key, std::uint32_t command_id) { command_keys_[key] = command_id; }
 
-void DialogBase::SetSessionEndGuard(std::function<bool()> must_wait, std::u16string reason) {
-  session_must_wait_ = std::move(must_wait);
-  session_wait_reason_ = std::move(reason);
+void DialogBase::SessionEndHoldChanged(bool held) {
+  if (hwnd_ == nullptr) return;
+  if (held && !reason_registered_) {
+    const std::wstring reason = win32::ToWide(SessionGuard().reason);
+    reason_registered_ = ShutdownBlockReasonCreate(hwnd_, reason.c_str()) != FALSE;
+  } else if (!held && reason_registered_) {
+    ShutdownBlockReasonDestroy(hwnd_);
+    reason_registered_ = false;
+  }
+}
+
+void DialogBase::WaitForWorkAtSessionEnd() {
+  const std::function<bool()>& under_way = SessionGuard().work_under_way;
+  if (!under_way || !under_way()) return;
+  ReportSessionEnd(SessionEndEvent::kEndingDuringRun);
+  // The process may be ended once this message has been answered: the run's worker is given
+  // the time the system grants, with the window kept painted and its timers running.
+  while (under_way()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    DispatchPendingMessages();
+  }
+  ReportSessionEnd(SessionEndEvent::kWorkFinished);
 }
 
 void DialogBase::SetTimer(std::uint32_t timer_id, std::uint32_t period_ms) {
-  if (hwnd_ == nullptr || ended_) return;
+  if (hwnd_ == nullptr || HasEnded()) return;
   // The same id replaces a running timer, as the system does.
   if (::SetTimer(hwnd_, timer_id, std::max<std::uint32_t>(period_ms, USER_TIMER_MINIMUM), nullptr) != 0) {
     timers_[timer_id] = period_ms;
@@ -283,9 +243,7 @@ void DialogBase::KillTimer(std::uint32_t timer_id) {
   timers_.erase(found);
 }
 
-void DialogBase::DispatchPendingMessages() {
-  const bool was_enabled = keyboard_enabled_;
-  keyboard_enabled_ = false;
+void DialogBase::PumpPendingMessages() {
   MSG msg{};
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
@@ -297,7 +255,6 @@ void DialogBase::DispatchPendingMessages() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  keyboard_enabled_ = was_enabled;
 }
 
 HWND__* DialogBase::GetDlgItem(int id) const {
@@ -339,13 +296,20 @@ void DialogBase::SetWindowText(std::u16string_view text) {
   SetWindowTextW(hwnd_, wide.c_str());
 }
 
-IconHandle DialogBase::LoadIcon(std::uint32_t icon_id) const { return LoadResourceIcon(resources_, icon_id); }
+void DialogBase::SetWindowIcons(std::uint32_t icon_id) {
+  window_icon_ = LoadResourceIcon(Resources(), icon_id);
+  if (hwnd_ == nullptr || window_icon_.Large() == nullptr) return;
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window_icon_.Large()));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window_icon_.Small()));
+}
 
-void DialogBase::SetIcon(const IconHandle& icon, bool big_icon) {
-  (big_icon ? big_icon_ : small_icon_) = icon;
-  if (hwnd_ == nullptr) return;
-  HICON handle = big_icon ? icon.Large() : icon.Small();
-  SendMessageW(hwnd_, WM_SETICON, big_icon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(handle));
+void DialogBase::BindProgressCtrl(int id, ProgressCtrl& control) {
+  if (control.IsAttached()) return;
+  HWND bar = GetDlgItem(id);
+  wchar_t class_name[32] = {};
+  if (bar != nullptr && GetClassNameW(bar, class_name, 32) > 0 && lstrcmpiW(class_name, L"msctls_progress32") == 0) {
+    control.Attach(bar);
+  }
 }
 
 std::intptr_t DialogBase::DialogProc(HWND__* window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
@@ -366,12 +330,12 @@ std::intptr_t DialogBase::HandleMessage(unsigned message, std::uintptr_t wparam,
       const int id = LOWORD(wparam);
       // Enter and Esc arrive from the dialog manager as clicks of IDOK and IDCANCEL.
       const std::uint32_t code = HIWORD(wparam);
-      if (!ended_) DispatchCommand(id, code);
+      if (!HasEnded()) DispatchCommand(id, code);
       return TRUE;
     }
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
-      if (header == nullptr || ended_) return FALSE;
+      if (header == nullptr || HasEnded()) return FALSE;
       NotifyHeader notify{static_cast<std::uint32_t>(header->idFrom), static_cast<std::uint32_t>(header->code), 0};
       if (notify.code == NM_CLICK || notify.code == NM_RETURN) {
         wchar_t class_name[16] = {};
@@ -392,7 +356,7 @@ std::intptr_t DialogBase::HandleMessage(unsigned message, std::uintptr_t wparam,
     }
     case WM_SYSCOMMAND: {
       const auto command = static_cast<std::uint32_t>(wparam);
-      if ((command & 0xFFF0u) == SC_CLOSE || system_menu_.HasCommand(command)) {
+      if ((command & 0xFFF0u) == SC_CLOSE || WindowMenu().HasCommand(command)) {
         SendSysCommand(command);
         return TRUE;
       }
@@ -405,21 +369,17 @@ std::intptr_t DialogBase::HandleMessage(unsigned message, std::uintptr_t wparam,
       // F1 is a command key of the dialog's own, or nothing.
       return TRUE;
     case WM_QUERYENDSESSION: {
-      const bool must_wait = session_must_wait_ && session_must_wait_();
-      if (must_wait && hwnd_ != nullptr) {
-        const std::wstring reason = win32::ToWide(session_wait_reason_);
-        session_blocked_ = ShutdownBlockReasonCreate(hwnd_, reason.c_str()) != FALSE;
-      }
+      const bool must_wait = SessionEndHeld();
+      if (must_wait) ReportSessionEnd(SessionEndEvent::kAskedToWait);
       if (hwnd_ != nullptr) SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, must_wait ? FALSE : TRUE);
       return TRUE;
     }
     case WM_ENDSESSION:
-      if (session_blocked_ && hwnd_ != nullptr) {
-        ShutdownBlockReasonDestroy(hwnd_);
-        session_blocked_ = false;
-      }
-      // The session ends: a close request, which a run under way lets finish first.
-      if (wparam != FALSE) SendSysCommand(SC_CLOSE);
+      if (wparam == FALSE) return TRUE;
+      // The session ends: the run under way gets the time the system grants before this
+      // message is answered; then the end is a close request, as the close box's.
+      if (SessionEndHeld()) WaitForWorkAtSessionEnd();
+      SendSysCommand(SC_CLOSE);
       return TRUE;
     default:
       return FALSE;

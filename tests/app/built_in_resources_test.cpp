@@ -13,6 +13,7 @@
 #include "app/resource_reader.h"
 #include "app/string_table.h"
 #include "support/resource_test_files.h"
+#include "vlx_version.h"
 
 namespace vlx {
 namespace {
@@ -148,10 +149,10 @@ TEST_F(BuiltInResourcesTest, AboutBoxTemplate) {
   EXPECT_EQ(about->caption, u"VLX880GW_Ostrevin について");
   ExpectControls(*about, {
       {kNoId, u"Static", Ordinal(IDR_MAINFRAME), kChild | SS_ICON, 14, 14, 21, 20},
-      {kNoId, u"Static", Text(u"VLX880GW_Ostrevin、バージョン 1.0"), kChild | SS_LEFT | SS_NOPREFIX,
-       42, 14, 114, 8},
-      {kNoId, u"Static", Text(u"(C) 2021 Kessmor Corporation"),
-       kChild | SS_LEFT | WS_GROUP, 42, 26, 114, 8},
+      {kNoId, u"Static", Text(u"VLX880GW_Ostrevin、バージョン 1.0.0"), kChild | SS_LEFT | SS_NOPREFIX,
+       42, 14, 124, 8},
+      {kNoId, u"Static", Text(u"(C) 2021-2026 Kessmor Corporation"),
+       kChild | SS_LEFT | WS_GROUP, 42, 26, 124, 8},
       {1, u"Button", Text(u"OK"), kChild | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 113, 41, 50,
        14},
   });
@@ -181,10 +182,32 @@ TEST_F(BuiltInResourcesTest, MainDialogTemplate) {
   });
 }
 
-TEST_F(BuiltInResourcesTest, IconIsOne32By32ImageWith256Colours) {
+// Every size the system shows the program's icon at (title bar, task bar, Explorer's views up
+// to the largest), each drawn for its size rather than scaled, and the 256-colour image first.
+TEST_F(BuiltInResourcesTest, IconHasEverySizeTheSystemShowsAndA256ColourImage) {
   const auto icon = module_->FindIcon(IDR_MAINFRAME);
   ASSERT_TRUE(icon.has_value());
-  ASSERT_EQ(icon->images.size(), 1u);
+  ASSERT_EQ(icon->images.size(), 6u);
+  struct Size {
+    int pixels;
+    int bit_count;
+  };
+  const Size sizes[] = {{32, 8}, {16, 32}, {24, 32}, {32, 32}, {48, 32}, {256, 32}};
+  for (std::size_t i = 0; i < icon->images.size(); ++i) {
+    const IconImage& image = icon->images[i];
+    EXPECT_EQ(image.width == 0 ? 256 : image.width, sizes[i].pixels) << i;
+    EXPECT_EQ(image.bit_count, sizes[i].bit_count) << i;
+    if (sizes[i].pixels == 256) {
+      // The largest is a PNG, as the system expects it at that size.
+      ASSERT_GE(image.data.size(), 8u);
+      EXPECT_EQ(std::vector<std::uint8_t>(image.data.begin(), image.data.begin() + 4),
+                (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}));
+    } else if (sizes[i].bit_count == 32) {
+      // Header, BGRA rows, and the mask with rows of whole 32-bit words.
+      const std::size_t pixels = static_cast<std::size_t>(sizes[i].pixels);
+      EXPECT_EQ(image.data.size(), 40u + pixels * pixels * 4u + pixels * ((pixels + 31) / 32) * 4u) << i;
+    }
+  }
   const IconImage& image = icon->images[0];
   EXPECT_EQ(image.width, 32);
   EXPECT_EQ(image.height, 32);
@@ -251,16 +274,31 @@ TEST_F(BuiltInResourcesTest, VersionResource) {
   EXPECT_EQ(strings[u"OriginalFilename"], u"VLX880GW_Ostrevin.exe");
   EXPECT_EQ(strings[u"FileVersion"], u"1.0.0.1");
   EXPECT_EQ(strings[u"ProductVersion"], u"1.0.0.1");
-  EXPECT_FALSE(strings[u"CompanyName"].empty());
-  EXPECT_FALSE(strings[u"ProductName"].empty());
-  EXPECT_FALSE(strings[u"LegalCopyright"].empty());
+  EXPECT_EQ(strings[u"CompanyName"], u"Kessmor Corporation");
+  EXPECT_EQ(strings[u"ProductName"], u"VLX880GW_Ostrevin");
+  // An MIT program reserves no rights; the years are those of the licence.
+  EXPECT_EQ(strings[u"LegalCopyright"], u"(C) 2021-2026 Kessmor Corporation");
+  for (const auto& [name, value] : strings) {
+    EXPECT_EQ(value.find(u"TODO"), std::u16string::npos) << "placeholder left in " << std::string(name.begin(), name.end());
+  }
+}
+
+// The notice the programs show comes from the build (one source); the licence and the Debian
+// copyright file, which the build does not write, state the same years and holder.
+TEST(CopyrightNotice, AgreesWithTheLicenceAndThePackagesCopyrightFile) {
+  const std::string holder = std::string(VLX_COPYRIGHT_YEARS) + " " + VLX_COMPANY_NAME;
+  for (const char* file : {"../LICENSE", "../packaging/debian/copyright"}) {
+    const std::vector<std::uint8_t> bytes = test::ReadAppSourceFile(file);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find(holder), std::string::npos) << file << " does not name " << holder;
+  }
 }
 
 TEST_F(BuiltInResourcesTest, ManifestAsksForCommonControls6AsInvokerAndDpiAwareness) {
   const auto manifest = module_->FindRawResource(kResourceTypeManifest, 1);
   ASSERT_TRUE(manifest.has_value());
-  EXPECT_EQ(*manifest, test::ReadAppSourceFile("VLX880GW_Ostrevin.manifest"));
   const std::string text(manifest->begin(), manifest->end());
+  EXPECT_NE(text.find("version=\"" VLX_FILE_VERSION_TEXT "\""), std::string::npos);
   EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
             std::string::npos);
   // "*", not "x86": the program is also built for 64-bit Windows, where a manifest that names
@@ -268,7 +306,11 @@ TEST_F(BuiltInResourcesTest, ManifestAsksForCommonControls6AsInvokerAndDpiAwaren
   EXPECT_NE(text.find("processorArchitecture=\"*\" publicKeyToken"), std::string::npos);
   EXPECT_EQ(text.find("processorArchitecture=\"x86\""), std::string::npos);
   EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos);
-  EXPECT_NE(text.find("<dpiAware"), std::string::npos);
+  // Per-monitor DPI awareness, and the systems the program declares it was made for (the
+  // last one, Windows 10 and later, decides how the system treats it today).
+  EXPECT_NE(text.find("true/pm</dpiAware>"), std::string::npos);
+  EXPECT_NE(text.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+  EXPECT_NE(text.find("<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"), std::string::npos);
 }
 
 TEST(BuiltInResBytes, AreAResFileThatReadsBackWhole) {

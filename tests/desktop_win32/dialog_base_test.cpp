@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -66,7 +67,8 @@ class OneDialog final : public ResourceModule {
 
 class ProbeDialog final : public DialogBase {
  public:
-  explicit ProbeDialog(const ResourceModule& resources) : DialogBase(resources, kTemplate) {
+  explicit ProbeDialog(const ResourceModule& resources, ParentWindow* parent = nullptr)
+      : DialogBase(resources, kTemplate, parent) {
     OnCommand(kRun, BN_CLICKED, [this] {
       log.push_back("run");
       if (during_run) during_run();
@@ -265,18 +267,78 @@ TEST(Win32DialogBase, TheSystemMenuExistsOnlyWithItsStyleAndSendsItsCommands) {
   EXPECT_EQ(dialog.sys_commands, (std::vector<std::uint32_t>{kProbeCommand, SC_CLOSE}));
 }
 
-TEST(Win32DialogBase, TheSessionWaitsWhileTheGuardSaysSoAndItsEndIsACloseRequest) {
+POINT CentreOf(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+
+void ExpectNear(POINT actual, POINT expected, const char* what) {
+  EXPECT_LE(std::abs(actual.x - expected.x), 1) << what;
+  EXPECT_LE(std::abs(actual.y - expected.y), 1) << what;
+}
+
+// As the dialog manager places a DS_CENTER dialog: on the work area without an owner, on the
+// owner's window with one.
+TEST(Win32DialogBase, TheDialogIsCentredOnTheScreenOrOnItsOwner) {
+  OneDialog resources;
+  ProbeDialog owner(resources);
+  ASSERT_TRUE(owner.Create());
+  RECT window{};
+  GetWindowRect(owner.Window(), &window);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(owner.Window(), MONITOR_DEFAULTTOPRIMARY), &monitor));
+  ExpectNear(CentreOf(window), CentreOf(monitor.rcWork), "on the screen");
+
+  SetWindowPos(owner.Window(), nullptr, 20, 30, 600, 400, SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(owner.Window(), SW_SHOWNA);
+  ProbeDialog owned(resources, &owner);
+  ASSERT_TRUE(owned.Create());
+  RECT owner_window{};
+  GetWindowRect(owner.Window(), &owner_window);
+  GetWindowRect(owned.Window(), &window);
+  ExpectNear(CentreOf(window), CentreOf(owner_window), "on the owner");
+}
+
+// While the end is held (a run under way), the session is asked to wait; when it ends anyway,
+// the answer to WM_ENDSESSION waits for the work before the end becomes a close request. That
+// the system shows the reason and grants the time is Windows' part (Wine only accepts the
+// reason): not shown here.
+TEST(Win32DialogBase, TheSessionIsHeldOffWhileHeldAndItsEndWaitsForTheWork) {
   OneDialog resources;
   ProbeDialog dialog(resources);
-  bool running = true;
-  dialog.SetSessionEndGuard([&] { return running; }, u"an update is running");
+  int checks = 0;
+  std::vector<SessionEndEvent> events;
+  dialog.SetSessionEndGuard(SessionEndGuard{u"an update is running", [&] { return ++checks < 3; },
+                                            [&](SessionEndEvent event) { events.push_back(event); }});
+  int checks_when_answered = 0;
   PostSteps(dialog, [&] {
+    EXPECT_EQ(SendMessageW(dialog.Window(), WM_QUERYENDSESSION, 0, 0), TRUE);  // nothing held yet
+    dialog.HoldSessionEnd();
     EXPECT_EQ(SendMessageW(dialog.Window(), WM_QUERYENDSESSION, 0, 0), FALSE);
-    running = false;
-    EXPECT_EQ(SendMessageW(dialog.Window(), WM_QUERYENDSESSION, 0, 0), TRUE);
+    SendMessageW(dialog.Window(), WM_ENDSESSION, TRUE, 0);
+    checks_when_answered = checks;
+    dialog.ReleaseSessionEnd();
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(checks_when_answered, 3);
+  EXPECT_EQ(events, (std::vector<SessionEndEvent>{SessionEndEvent::kAskedToWait, SessionEndEvent::kEndingDuringRun,
+                                                  SessionEndEvent::kWorkFinished}));
+  EXPECT_EQ(dialog.sys_commands, std::vector<std::uint32_t>{SC_CLOSE});
+}
+
+TEST(Win32DialogBase, ASessionThatEndsWithNothingHeldIsAPlainCloseRequest) {
+  OneDialog resources;
+  ProbeDialog dialog(resources);
+  bool asked = false;
+  dialog.SetSessionEndGuard(SessionEndGuard{u"unused", [&] {
+                                              asked = true;
+                                              return true;
+                                            },
+                                            nullptr});
+  PostSteps(dialog, [&] {
+    SendMessageW(dialog.Window(), WM_ENDSESSION, FALSE, 0);  // the end was cancelled: nothing
     SendMessageW(dialog.Window(), WM_ENDSESSION, TRUE, 0);
   });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_FALSE(asked);
   EXPECT_EQ(dialog.sys_commands, std::vector<std::uint32_t>{SC_CLOSE});
 }
 

@@ -181,7 +181,7 @@ int DriveUpdate(const std::wstring& program, const std::wstring& dir, const std:
     const std::wstring text = BoxText(version_box);
     run.Say("version box: " + Utf8(text));
     run.Check(text.find(TextOf(dialog)) == 0 &&
-                  text.find(L"Copyright (C) 2021 Kessmor Corporation. All rights reserved.") != std::wstring::npos,
+                  text.find(L"Copyright (C) 2021-2026 Kessmor Corporation") != std::wstring::npos,
               "the version link shows the title and the maker's notice");
     Click(version_box, IDOK);
     WaitFor([&] { return !IsWindow(version_box) || !IsWindowVisible(version_box); }, 10);

@@ -247,7 +247,7 @@ TEST(MainDialogRunTest, VersionLinkShowsTitleAndTheMakersNotice) {
   EXPECT_EQ(result, 0);
   const RecordedMessageBox expected{
       kCaption,
-      std::u16string(kModelATitle) + u"\n\nCopyright (C) 2021 Kessmor Corporation. All rights reserved.",
+      std::u16string(kModelATitle) + u"\n\nCopyright (C) 2021-2026 Kessmor Corporation",
       MB_ICONINFORMATION};
   EXPECT_EQ(harness.sink.Boxes(), (std::vector<RecordedMessageBox>{expected, expected}));
 }

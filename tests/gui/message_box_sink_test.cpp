@@ -4,11 +4,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "platform/qt/qt_message_box_sink.h"
 #include "support/box_answerer.h"
@@ -133,6 +135,21 @@ TEST(QtMessageBoxSinkTest, BoxesOfBothThreadsCanBeOpenAtOnce) {
   EXPECT_TRUE(gui_box_open_under_worker_box);
   ASSERT_EQ(answerer.Boxes().size(), 1u);
   EXPECT_EQ(answerer.Boxes()[0].text, QStringLiteral("gui"));
+}
+
+// A stop request with no run under way closes the boxes that are open, as Esc would: a box
+// must not keep a program that was asked to stop waiting for a person who is not there.
+TEST(QtMessageBoxSinkTest, CloseOpenBoxesAnswersEveryOpenBoxAsEscDoes) {
+  QtMessageBoxSink sink;
+  std::vector<std::int32_t> answers;
+  // The inner box opens while the outer one is open; both go at once.
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] { sink.CloseOpenBoxes(); });
+    answers.push_back(sink.ShowMessageBox(u"c", u"inner", MB_YESNOCANCEL | MB_ICONQUESTION));
+  });
+  answers.push_back(sink.ShowMessageBox(u"c", u"outer", MB_ICONINFORMATION));
+  EXPECT_EQ(answers, (std::vector<std::int32_t>{IDCANCEL, IDOK}));
+  sink.CloseOpenBoxes();  // none open: nothing happens
 }
 
 }  // namespace

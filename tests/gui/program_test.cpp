@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include <optional>
 #include <string>
@@ -101,15 +104,41 @@ const QByteArray kShortRunControlFile = "#T# Model A\n#V# 2.10\n#D# EU\n#S# 0\n#
 const QString kChooserCaption = QStringLiteral("アップデートファイル(UpDateMng.txt)のあるフォルダーを選択して下さい。");
 
 // Without a control file beside it (installed, or started from a menu) the program asks for
-// the update folder; Cancel ends it as a missing control file does.
-TEST(ProgramStartTest, WithoutAControlFileTheChooserCancelledShowsMessage1002AndEndsWithStatusZero) {
+// the update folder; Cancel ends it, saying that no folder was chosen (no control file was
+// read, so none is said to be wrong).
+TEST(ProgramStartTest, WithoutAControlFileTheChooserCancelledSaysSoAndEndsWithStatusZero) {
   ProgramFolder folder;
   const Outcome outcome = folder.Start();
   EXPECT_EQ(outcome.exit_status, 0);
   EXPECT_EQ(outcome.Starting(QStringLiteral("CHOOSER")).size(), 1);
   EXPECT_EQ(outcome.Starting(QStringLiteral("BOX")),
-            QStringList{QStringLiteral("BOX\t0x40\tRFモジュール ファームウェアアップデート\t制御ファイルが異常です。")});
+            QStringList{QStringLiteral("BOX\t0x40\tRFモジュール ファームウェアアップデート\t"
+                                       "アップデートファイルのフォルダーが選択されなかったため、アップデートせずに終了します。")});
   EXPECT_TRUE(outcome.Starting(QStringLiteral("WINDOW")).isEmpty());
+}
+
+// Linux file names are bytes: a folder named in another encoding is still the one named, with
+// --dir and as FILE (the shell passes the bytes as they are).
+TEST(ProgramStartTest, AFolderWhoseNameIsNotUtf8IsFoundWithDirAndAsFile) {
+  ProgramFolder program;
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  const std::string folder = QFile::encodeName(base.path()).toStdString() + "/\xE5\xFF";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  std::FILE* control = std::fopen((folder + "/UpDateMng.txt").c_str(), "wb");
+  ASSERT_NE(control, nullptr);
+  std::fwrite(kControlFile.constData(), 1, static_cast<std::size_t>(kControlFile.size()), control);
+  std::fclose(control);
+  for (const char* form : {"--dir \"$1/$(printf '\\345\\377')\"", "\"$1/$(printf '\\345\\377')/UpDateMng.txt\""}) {
+    const Outcome outcome = RunProgram(QStringLiteral("/bin/sh"),
+                                       {QStringLiteral("-c"), QStringLiteral("exec \"$0\" ") + QString::fromLatin1(form),
+                                        program.program(), base.path()});
+    EXPECT_EQ(outcome.exit_status, 0) << form;
+    EXPECT_EQ(outcome.Starting(QStringLiteral("WINDOW")),
+              QStringList{QStringLiteral("WINDOW\tModel A RFモジュール ファームウェアアップデート(2.10 EU)")})
+        << form << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.Starting(QStringLiteral("BOX")).isEmpty()) << form;
+  }
 }
 
 // The folder chosen is used, and the next start's chooser opens in it. A program with its

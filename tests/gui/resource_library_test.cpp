@@ -181,17 +181,20 @@ TEST(AboutBoxTest, ShowsTheProgramsNameVersionIconAndMakerLine) {
   struct Case {
     const char* name;
     std::function<std::unique_ptr<ResourceModule>()> load;
+    QString version_line;
   };
+  // The built-in box shows the build's own version and notice; a library shows its own texts.
   const Case cases[] = {
-      {"built-in", [] { return LoadBuiltInResources(); }},
-      {"library with a system menu", [] { return gui_test::LoadGuiTestLibrary("system_menu.dll"); }},
+      {"built-in", [] { return LoadBuiltInResources(); }, QStringLiteral("VLX880GW_Ostrevin、バージョン 1.0.0")},
+      {"library with a system menu", [] { return gui_test::LoadGuiTestLibrary("system_menu.dll"); },
+       QStringLiteral("VLX880GW_Ostrevin、バージョン 1.0")},
   };
   for (const Case& c : cases) {
     MainDialogHarness harness(c.load());
     ASSERT_TRUE(harness.Create());
     const AboutSeen about = RunAboutBox(*harness.resources, &harness.dialog());
     EXPECT_EQ(about.caption, QStringLiteral("VLX880GW_Ostrevin について")) << c.name;
-    EXPECT_TRUE(about.texts.contains(QStringLiteral("VLX880GW_Ostrevin、バージョン 1.0"))) << c.name;
+    EXPECT_TRUE(about.texts.contains(c.version_line)) << c.name;
     EXPECT_TRUE(about.icon_shown) << c.name;
     EXPECT_EQ(about.result, IDOK) << c.name;
   }

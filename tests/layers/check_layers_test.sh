@@ -11,14 +11,15 @@ failures=0
 # A tree in which every layer includes the one below it, as the real one does.
 make_good_tree() {
   local t=$1
-  mkdir -p "$t"/{link,update,app,platform/posix,platform/qt,ui,desktop/tools,cli,sim/tool,tests/ui,build/gen,cmake}
+  mkdir -p "$t"/{link,update,app,platform/dialog,platform/posix,platform/qt,ui,desktop/tools,cli,sim/tool,tests/ui,build/gen,cmake}
   printf '#include <cstdint>\n' >"$t/link/frame.h"
   printf '#include "link/frame.h"\n#include "build_settings.h"\n#include <string_view>\n' >"$t/update/sequence.h"
   printf '#include "update/sequence.h"\n#include "resource.h"\n' >"$t/app/reader.h"
   printf '#define IDS_X 1\n' >"$t/app/resource.h"
   printf '#include "resource.h"\n' >"$t/app/script.rc"
   printf '#include "app/reader.h"\n#include "link/frame.h"\n' >"$t/platform/posix/ports.h"
-  printf '#include "app/reader.h"\n#include <QWidget>\n' >"$t/platform/qt/dialog.h"
+  printf '#include "app/reader.h"\n#include <string>\n' >"$t/platform/dialog/core.h"
+  printf '#include "platform/dialog/core.h"\n#include <QWidget>\n' >"$t/platform/qt/dialog.h"
   printf '#include "platform/qt/dialog.h"\n#include "dialog.h"\n' >"$t/ui/main.cpp"
   printf '#pragma once\n' >"$t/ui/dialog.h"
   printf '#include "ui/dialog.h"\n#include "platform/posix/ports.h"\n' >"$t/desktop/app.cpp"
@@ -51,6 +52,8 @@ cases=(
   "engine includes a system header|update/w.cpp|#include <cstdint>\n#include <unistd.h>\n|update/w.cpp:2: update/ includes <unistd.h>: update/ may use only the C++ standard library"
   "application includes the toolkit|app/y.cpp|#include <QString>\n|app/y.cpp:1: app/ includes <QString>"
   "dialog includes the toolkit|ui/x.cpp|#include \"platform/qt/dialog.h\"\n#include <QWidget>\n|ui/x.cpp:2: ui/ includes <QWidget>: ui/ may use only the C++ standard library (and the window layer)"
+  "dialog core includes a window layer|platform/dialog/x.cpp|#include \"platform/qt/dialog.h\"\n|platform/dialog/x.cpp:1: platform/dialog/ includes platform/qt/"
+  "dialog core includes the toolkit|platform/dialog/x.cpp|#include <QWidget>\n|platform/dialog/x.cpp:1: platform/dialog/ includes <QWidget>"
   "protocol includes a library|link/x.cpp|#include <nlohmann/json.hpp>\n|link/x.cpp:1: link/ includes <nlohmann/json.hpp>"
   "folder in no layer|engine/x.cpp|#include \"link/frame.h\"\n|engine/x.cpp: the folder engine/ is in no layer"
 )

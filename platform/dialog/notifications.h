@@ -1,5 +1,9 @@
 // Notification codes and system command ids with the values a dialog application uses, so
-// that a handler bound to a code means the same as in any dialog of that kind.
+// that a handler bound to a code means the same as in any dialog of that kind. They are the
+// system's own values on Windows: the window layer there hands them through unchanged.
+//
+// The system's headers define the same names as macros; a source file of a window layer that
+// includes them includes this header first.
 #pragma once
 
 #include <cstdint>

@@ -2,15 +2,15 @@
 // bindings; the dialog runs it when it initialises (to the controls) and on OK (from them).
 #pragma once
 
-#include "platform/win32/progress_ctrl.h"
-
 namespace vlx {
 
-class DialogBase;
+class DialogCore;
+// The progress bar of the window layer in use (platform/qt or platform/win32 progress_ctrl.h).
+class ProgressCtrl;
 
 class DataExchange {
  public:
-  DataExchange(DialogBase& dialog, bool save_and_validate)
+  DataExchange(DialogCore& dialog, bool save_and_validate)
       : dialog_(dialog), save_and_validate_(save_and_validate) {}
 
   // True when the data flow from the controls into the members (OK), false when the
@@ -22,7 +22,7 @@ class DataExchange {
   void Control(int id, ProgressCtrl& control);
 
  private:
-  DialogBase& dialog_;
+  DialogCore& dialog_;
   bool save_and_validate_;
 };
 

@@ -1,0 +1,76 @@
+#include "desktop/desktop_arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vlx_version.h"
+
+namespace vlx {
+namespace {
+
+TEST(DesktopArguments, ReadsPortFolderAndFile) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<std::string> port;
+    std::optional<std::string> dir;
+  };
+  const std::vector<Case> cases = {
+      {{"p"}, {}, {}},
+      {{"p", "--port", "COM5"}, "COM5", {}},
+      {{"p", "--port=COM12", "--dir=C:\\アップデート"}, "COM12", "C:\\アップデート"},
+      {{"p", "UpDateMng.txt"}, {}, "."},
+      {{"p", "/srv/files/UpDateMng.txt"}, {}, "/srv/files"},
+      {{"p", "/UpDateMng.txt"}, {}, "/"},
+      // Bytes that are no UTF-8 (a Linux folder named in another encoding) pass unchanged.
+      {{"p", "--dir", "/srv/\xE5\xFF"}, {}, "/srv/\xE5\xFF"},
+      {{"p", "/srv/\xE5\xFF/UpDateMng.txt"}, {}, "/srv/\xE5\xFF"},
+#if defined(_WIN32)
+      {{"p", "C:\\files\\UpDateMng.txt"}, {}, "C:\\files"},
+      {{"p", "C:\\UpDateMng.txt"}, {}, "C:\\"},
+      {{"p", "--", "-odd\\UpDateMng.txt"}, {}, "-odd"},
+#else
+      // A backslash is part of a Linux file name.
+      {{"p", "--", "-odd\\UpDateMng.txt"}, {}, "."},
+#endif
+  };
+  for (const Case& c : cases) {
+    const DesktopArguments parsed = ParseDesktopArguments(c.arguments);
+    EXPECT_EQ(parsed.error, "") << c.arguments.back();
+    EXPECT_EQ(parsed.port, c.port) << c.arguments.back();
+    EXPECT_EQ(parsed.dir, c.dir) << c.arguments.back();
+  }
+}
+
+TEST(DesktopArguments, RefusesWhatItCannotMeanWithAReason) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"p", "--port"}, "Missing value after '--port'."},
+      {{"p", "--port", ""}, "--port takes one device path."},
+      {{"p", "--dir", "a", "--dir", "b"}, "--dir takes one folder."},
+      {{"p", "--dir", "a", "f"}, "Give either --dir or a file, not both."},
+      {{"p", "one", "two"}, "Unexpected argument 'two'."},
+      {{"p", "--verbose"}, "Unknown option 'verbose'."},
+      {{"p", "---"}, "Unknown option '---'."},
+      {{"p", "--port=COM1", "--port=COM2"}, "--port takes one device path."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseDesktopArguments(c.arguments).error, c.error) << c.arguments.back();
+  }
+}
+
+TEST(DesktopArguments, HelpAndVersionNeedNoWindow) {
+  EXPECT_TRUE(ParseDesktopArguments({"p", "--help"}).help);
+  EXPECT_TRUE(ParseDesktopArguments({"p", "-h"}).help);
+  EXPECT_TRUE(ParseDesktopArguments({"p", "--version"}).version);
+  EXPECT_EQ(DesktopArgumentsHelp().rfind("Usage: VLX880GW_Ostrevin [options] [FILE]\n", 0), 0u);
+  EXPECT_NE(DesktopArgumentsHelp().find("--port <PATH>"), std::string::npos);
+  EXPECT_EQ(DesktopArgumentsVersion(), "VLX880GW_Ostrevin " VLX_VERSION_TEXT "\n");
+}
+
+}  // namespace
+}  // namespace vlx
