@@ -263,6 +263,12 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int vlx_page_usb_vendor(void) { return vlx::settings::kUsbVendorId; }
 EMSCRIPTEN_KEEPALIVE int vlx_page_usb_product(void) { return vlx::settings::kUsbProductId; }
 
+// Bytes worth taking of an update file: more than the largest file the engine accepts, so
+// that it still sees, and refuses, one that is too large, and never more.
+EMSCRIPTEN_KEEPALIVE double vlx_page_file_take_limit(void) {
+  return static_cast<double>(vlx::kMaxImageFileSize + 1);
+}
+
 // The English resource library, read as data only; before vlx_page_use_language.
 EMSCRIPTEN_KEEPALIVE void vlx_page_put_english_library(const std::uint8_t* bytes, int count) {
   Engine().Files().Put(vlx::EnglishLibraryPath(vlx::web::kPageFolder), vlx::web::Bytes(bytes, count));
