@@ -4,6 +4,8 @@
 #
 #   link -> update -> app -> platform -> ui -> desktop | cli
 #   sim on link; sim/tool also on platform/posix
+#   web (the browser updater's engine) on platform/web, and on the two tables of cli/ that its
+#   report shares with the command-line updater's
 #
 # The window layers (platform/qt, platform/win32) and the port library (platform/posix) stand
 # side by side and include none of each other. The dialog (ui/) builds on a window layer, not
@@ -73,8 +75,8 @@ function allowed_list(l,   words, n, i, out) {
   return out
 }
 BEGIN {
-  split("link update app ui desktop cli sim", t, " "); for (i in t) top_layer[t[i]] = 1
-  split("posix qt win32", t, " "); for (i in t) platform_layer[t[i]] = 1
+  split("link update app ui desktop cli sim web", t, " "); for (i in t) top_layer[t[i]] = 1
+  split("posix qt win32 web", t, " "); for (i in t) platform_layer[t[i]] = 1
   split("link update app ui", t, " "); for (i in t) standard_only[t[i]] = 1
   may["link"]           = "link"
   may["update"]         = "link update"
@@ -82,9 +84,11 @@ BEGIN {
   may["platform/posix"] = "link update app platform/posix"
   may["platform/qt"]    = "link update app platform/qt"
   may["platform/win32"] = "link update app platform/win32"
+  may["platform/web"]   = "link update app platform/web"
   may["ui"]             = "link update app platform/qt platform/win32 ui"
   may["desktop"]        = "link update app platform/posix platform/qt platform/win32 ui desktop"
   may["cli"]            = "link update app platform/posix platform/win32 cli"
+  may["web"]            = "link update app platform/web cli web"
   may["sim"]            = "link sim"
   may["sim/tool"]       = "link sim platform/posix sim/tool"
   reading_files = 1
