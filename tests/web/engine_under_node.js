@@ -9,23 +9,20 @@ const fs = require('fs');
 const path = require('path');
 const { WebSocket } = require('ws');
 
-async function main() {
-  const [site, folder, url, language = 'ja'] = process.argv.slice(2);
-  if (!url) {
-    console.error('usage: node engine_under_node.js SITE_DIR FOLDER WS_URL [LANGUAGE]');
-    process.exit(2);
-  }
+// Checks and runs FOLDER's update through the engine of SITE on the unit behind URL; resolves
+// with what the page would have shown.
+async function runEngine(site, folder, url, language = 'ja') {
   const VlxEngine = require(path.resolve(site, 'vlx_engine.js'));
   const { WebSocketTransport } = require(path.resolve(site, 'serial_transports.js'));
   const { startEngine } = require(path.resolve(site, 'engine_session.js'));
 
-  const seen = { boxes: [], statuses: [], progress_max: 0, report: null };
+  const seen = { boxes: [], statuses: [], progress: [], report: null };
   const page = {
     messageBox: async (caption, text, type) => {
       seen.boxes.push({ caption, text, type });
       return 1;  // OK
     },
-    progress: (position) => { seen.progress_max = Math.max(seen.progress_max, position); },
+    progress: (position) => seen.progress.push(position),
     status: (text) => seen.statuses.push(text),
     enable: () => {},
     report: (report) => { seen.report = report; },
@@ -40,15 +37,26 @@ async function main() {
   });
   for (const name of ['UpDateMng.txt', 'VLX880GW_RF_Firm.bin']) {
     const file = path.join(folder, name);
-    if (fs.existsSync(file)) session.putFile(name, fs.readFileSync(file));
+    if (fs.existsSync(file)) session.putFile(name, fs.readFileSync(file).subarray(0, session.fileTakeLimit()));
   }
   seen.title = session.title();
   if (await session.check()) await session.run();
-  console.log(JSON.stringify(seen));
-  process.exit(0);
+  return seen;
 }
 
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
-});
+module.exports = { runEngine };
+
+if (require.main === module) {
+  const [site, folder, url, language] = process.argv.slice(2);
+  if (!url) {
+    console.error('usage: node engine_under_node.js SITE_DIR FOLDER WS_URL [LANGUAGE]');
+    process.exit(2);
+  }
+  runEngine(site, folder, url, language).then((seen) => {
+    console.log(JSON.stringify(seen));
+    process.exit(0);
+  }, (error) => {
+    console.error(error);
+    process.exit(1);
+  });
+}
