@@ -70,7 +70,9 @@
 
   async function showReport(report) {
     var image = files.find(function (file) { return file.name === UPDATE_FILES[1]; });
-    report.image_sha256 = image && report.title !== null ? await sha256Hex(image.bytes) : null;
+    // As the command-line updater: the hash of an image read whole, once the control file was.
+    var whole = image && image.bytes.length < engineInfo.takeLimit;
+    report.image_sha256 = whole && report.title !== null ? await sha256Hex(image.bytes) : null;
     report.message = lastMessage;
     if (report.port_operation) {
       report.port_error = { operation: report.port_operation, failure: report.port_failure,
@@ -131,7 +133,7 @@
     enable: function (message) {
       if (message.controlId === ID_UPDATE_BUTTON) $('update').disabled = !message.enabled;
     },
-    report: showReport,
+    report: function (message) { showReport(message.report); },
     checked: async function (message) {
       if (!message.ok) return finishRun();  // the report came before
       transport = await choosePort();
