@@ -65,6 +65,28 @@ std::u16string UsbId() {
   return Ascii(std::string_view(text, 9));
 }
 
+// The controller writes "updating" on the status line once its worker has started. There are
+// no threads here, so the worker runs inside that start and the line would stay empty for the
+// whole run: the page writes it when the run's progress timer starts, just before.
+class RunningStatusHost final : public ControllerHost {
+ public:
+  RunningStatusHost(ControllerHost& page, const OperatorMessages& messages) : page_(page), messages_(messages) {}
+
+  void SetProgressPos(int position) override { page_.SetProgressPos(position); }
+  void SetStatusText(std::u16string_view text) override { page_.SetStatusText(text); }
+  void EnableControl(int control_id, bool enable) override { page_.EnableControl(control_id, enable); }
+  void StartTimer(std::uint32_t timer_id, std::uint32_t period_ms) override {
+    if (timer_id == kProgressTimerId) page_.SetStatusText(messages_.LoadResString(kStrUpdating));
+    page_.StartTimer(timer_id, period_ms);
+  }
+  void StopTimer(std::uint32_t timer_id) override { page_.StopTimer(timer_id); }
+  void DispatchPendingMessages() override { page_.DispatchPendingMessages(); }
+
+ private:
+  ControllerHost& page_;
+  const OperatorMessages& messages_;
+};
+
 class PageEngine {
  public:
   PageEngine() : ports_(UsbId()), resources_(ChooseResourceModule(files_, "ja")), messages_(*resources_.module, sink_) {}
@@ -126,7 +148,8 @@ class PageEngine {
   // One update run on the page's port, after a Check that passed.
   void Run() {
     UpdateServices services{ports_, clock_, messages_, files_};
-    UpdateController controller(host_, services, *state_, kPageFolder);
+    RunningStatusHost host(host_, messages_);
+    UpdateController controller(host, services, *state_, kPageFolder);
     controller_ = &controller;
     controller.StartUpdate();
     controller_ = nullptr;

@@ -101,6 +101,7 @@ async function main() {
       }
       await page.screenshot({ path: path.join(shots, 'idle.png') });
       let midway = 0;
+      let statusWhileRunning = '';
       const report = await runToEnd(page, async () => {
         // The progress timer's ticks reach the page while the engine works.
         // (Polled: the page's content security policy forbids the evaluation a waiting
@@ -109,9 +110,11 @@ async function main() {
           await page.waitForTimeout(100);
           midway = await page.evaluate(() => document.getElementById('progress').value);
         }
+        statusWhileRunning = await page.textContent('#status');
         await page.screenshot({ path: path.join(shots, 'running.png') });
       });
       await page.screenshot({ path: path.join(shots, 'succeeded.png') });
+      if (statusWhileRunning !== 'アップデート中') fail(`full run: the status line said "${statusWhileRunning}" while it ran`);
       if (report.outcome !== 'succeeded' || report.blocks_verified !== 32 || !(midway > 0 && midway < 100) ||
           report.serial_number === null || !/^[0-9a-f]{64}$/.test(report.image_sha256)) {
         fail(`full run: progress ${midway}, report ${JSON.stringify(report)}`);
