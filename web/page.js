@@ -74,16 +74,17 @@
     var whole = image && image.bytes.length < engineInfo.takeLimit;
     report.image_sha256 = whole && report.title !== null ? await sha256Hex(image.bytes) : null;
     report.message = lastMessage;
+    // The command-line updater's fields; the browser names no system error number, only its
+    // own words for what happened.
     if (report.port_operation) {
-      report.port_error = { operation: report.port_operation, failure: report.port_failure,
-                            errno: report.port_errno, device: report.device,
-                            reason: transport ? transport.lastError || null : null };
+      report.port_error = { operation: report.port_operation, device: report.device,
+                            reason: report.port_failure, errno: null,
+                            system_message: transport ? transport.lastError || null : null };
     } else {
       report.port_error = null;
     }
     delete report.port_operation;
     delete report.port_failure;
-    delete report.port_errno;
     var json = JSON.stringify(report, null, 2);
     $('report').textContent = json;
     $('result-message').textContent = lastMessage;

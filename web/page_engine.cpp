@@ -220,7 +220,6 @@ class PageEngine {
       const PortFault& fault = *run->port_fault;
       vlx_web_report_ascii("port_operation", std::string(PortOperationText(fault.operation)).c_str());
       vlx_web_report_ascii("port_failure", std::string(PortFailureText(fault.result.failure())).c_str());
-      vlx_web_report_number("port_errno", fault.result.system_error());
     } else {
       vlx_web_report_null("port_operation");
     }

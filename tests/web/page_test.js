@@ -144,6 +144,11 @@ async function main() {
         return result;
       });
       const diff = differences(report, cli, c.beforePort);
+      // A lost device is a port failure with its reason, as the command line names one.
+      const sameFault = (a, b) => a && b && a.operation === b.operation && a.reason === b.reason;
+      if (c.lost && !(sameFault(report.port_error, cli.port_error) && report.port_error.system_message)) {
+        diff.push(`port_error: page ${JSON.stringify(report.port_error)}, command line ${JSON.stringify(cli.port_error)}`);
+      }
       if (diff.length > 0) fail(`${c.name}: ${diff.join('; ')}`);
       else console.log(`ok: ${c.name}: ${cli.outcome}, code ${cli.code}`);
     }

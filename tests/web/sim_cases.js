@@ -23,7 +23,7 @@ function writeFolder(dir, { first = 8, end = 10, region = 'EU', control = null, 
 const CASES = [
   { name: 'refused verify', sim: ['--fault', 'verify:block=8:status=0x15'] },
   { name: 'no serial number', sim: ['--fault', 'serial:no-answer'] },
-  { name: 'unit vanishes mid-send', sim: ['--fault', 'write:block=9:vanish=0'] },
+  { name: 'unit vanishes mid-send', sim: ['--fault', 'write:block=9:vanish=0'], lost: true },
   { name: 'garbled answer', sim: ['--fault', 'exchange=6:bad-sum'] },
   { name: 'other region', sim: ['--region', 'US'] },
   { name: 'block range beyond the sums', sim: [], files: { first: 8, end: 40 } },
