@@ -198,7 +198,9 @@
     return bytes;
   }
 
+  // Files given while a run is on wait for the next run: the engine reads them meanwhile.
   async function giveFiles(list) {
+    if (document.body.dataset.state === 'running') return;
     files = list.filter(function (file) { return UPDATE_FILES.indexOf(file.name) >= 0; });
     send({ kind: 'files', files: files });
   }

@@ -14,6 +14,7 @@
 
 #include "app/app_messages.h"
 #include "app/resource_choice.h"
+#include "app/resource.h"
 #include "app/resource_language.h"
 #include "build_settings.h"
 #include "cli/code_explanations.h"
@@ -49,7 +50,7 @@ namespace {
 // Outcomes that are no run outcome: the control file could not be read (as the command-line
 // updater names it).
 constexpr char kBadControlFileOutcome[] = "bad_control_file";
-constexpr std::uint32_t kMainDialogId = 102;
+constexpr std::uint32_t kMainDialogId = IDD_VLX880GW_OSTREVIN_DIALOG;
 
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
@@ -308,8 +309,8 @@ EMSCRIPTEN_KEEPALIVE int vlx_page_put_file(const char* name, const std::uint8_t*
 }
 
 EMSCRIPTEN_KEEPALIVE void vlx_page_clear_files(void) {
-  Engine().Files().Remove(vlx::web::UpdateFilePath("UpDateMng.txt"));
-  Engine().Files().Remove(vlx::web::UpdateFilePath("VLX880GW_RF_Firm.bin"));
+  Engine().Files().Remove(vlx::ProgramFilePath(vlx::web::kPageFolder, vlx::kControlFileName));
+  Engine().Files().Remove(vlx::ProgramFilePath(vlx::web::kPageFolder, vlx::kFirmwareFileName));
 }
 
 // Texts, as UTF-16 that stays valid until the next call: string `id` of the string table, the
