@@ -8,13 +8,20 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/lib/common.sh
 source "$root/scripts/lib/common.sh"
-vlx_apt_install emscripten binutils-mingw-w64-x86-64 cmake ninja-build
+vlx_apt_install emscripten binutils-mingw-w64-x86-64 cmake ninja-build ccache
 jobs=${VLX_JOBS:-$(nproc)}
 
 # Debian's emscripten runs its JavaScript tools with Debian's node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 cd "$root"
-cmake --preset web >/dev/null
+settings=()
+# ccache serves emscripten's compiler as well (see scripts/build.sh for the settings).
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+  settings+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake --preset web "${settings[@]}" >/dev/null
 cmake --build --preset web -j "$jobs" --target vlx_web_site
 
 site=$root/build-web/site
