@@ -5,6 +5,7 @@
 #  (b) the page in headless Debian chromium, driven by playwright-core, through the test hook
 #      bridged to the simulator's pseudo-terminal: a full run at line speed and the same table;
 #  (c) screenshots of the page idle, running, succeeded and failed in build-web/screenshots/.
+# The transports' byte queue and the test hook's address rule are checked under Node first.
 # Nothing is fetched from the network but Debian's and npm's packages.
 # Usage: scripts/ci-web.sh [BUILD_DIR]   (the main build tree, by default build/)
 set -euo pipefail
@@ -26,6 +27,7 @@ site=$root/build-web/site
 sim=$build/bin/vlx880gw-sim
 update=$build/bin/vlx880gw-update
 status=0
+vlx_stage "web: transports" node "$root/tests/web/transports_test.js" "$site" || status=1
 vlx_stage "web: engine under Node" node "$root/tests/web/engine_test.js" "$site" "$sim" "$update" || status=1
 vlx_stage "web: page in Chromium" node "$root/tests/web/page_test.js" "$site" "$sim" "$update" \
   "$root/build-web/screenshots" || status=1
