@@ -4,6 +4,8 @@
 #
 #   link -> update -> app -> platform -> ui -> desktop | cli
 #   sim on link; sim/tool also on platform/posix
+#   web (the browser updater's engine) on platform/web, and on the two tables of cli/ that its
+#   report shares with the command-line updater's
 #
 # platform/dialog, what both window layers share (the dialog's handlers and ending rules), is
 # the platform floor's own ground: platform-free, below both window layers. The window layers
@@ -75,8 +77,8 @@ function allowed_list(l,   words, n, i, out) {
   return out
 }
 BEGIN {
-  split("link update app ui desktop cli sim", t, " "); for (i in t) top_layer[t[i]] = 1
-  split("dialog posix qt win32", t, " "); for (i in t) platform_layer[t[i]] = 1
+  split("link update app ui desktop cli sim web", t, " "); for (i in t) top_layer[t[i]] = 1
+  split("dialog posix qt win32 web", t, " "); for (i in t) platform_layer[t[i]] = 1
   split("link update app platform/dialog ui", t, " "); for (i in t) standard_only[t[i]] = 1
   may["link"]           = "link"
   may["update"]         = "link update"
@@ -85,9 +87,11 @@ BEGIN {
   may["platform/posix"] = "link update app platform/posix"
   may["platform/qt"]    = "link update app platform/dialog platform/qt"
   may["platform/win32"] = "link update app platform/dialog platform/win32"
+  may["platform/web"]   = "link update app platform/web"
   may["ui"]             = "link update app platform/dialog platform/qt platform/win32 ui"
   may["desktop"]        = "link update app platform/dialog platform/posix platform/qt platform/win32 ui desktop"
   may["cli"]            = "link update app platform/posix platform/win32 cli"
+  may["web"]            = "link update app platform/web cli web"
   may["sim"]            = "link sim"
   may["sim/tool"]       = "link sim platform/posix sim/tool"
   reading_files = 1

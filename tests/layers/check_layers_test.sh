@@ -11,7 +11,7 @@ failures=0
 # A tree in which every layer includes the one below it, as the real one does.
 make_good_tree() {
   local t=$1
-  mkdir -p "$t"/{link,update,app,platform/dialog,platform/posix,platform/qt,ui,desktop/tools,cli,sim/tool,tests/ui,build/gen,cmake}
+  mkdir -p "$t"/{link,update,app,platform/dialog,platform/posix,platform/qt,platform/web,ui,desktop/tools,cli,sim/tool,web,tests/ui,build/gen,cmake}
   printf '#include <cstdint>\n' >"$t/link/frame.h"
   printf '#include "link/frame.h"\n#include "build_settings.h"\n#include <string_view>\n' >"$t/update/sequence.h"
   printf '#include "update/sequence.h"\n#include "resource.h"\n' >"$t/app/reader.h"
@@ -25,6 +25,8 @@ make_good_tree() {
   printf '#include "ui/dialog.h"\n#include "platform/posix/ports.h"\n' >"$t/desktop/app.cpp"
   printf '#include "../app.cpp"\n' >"$t/desktop/tools/icon.cpp"
   printf '#include "platform/posix/ports.h"\n#include "update/sequence.h"\n' >"$t/cli/main.cpp"
+  printf '#include "app/reader.h"\n#include <emscripten.h>\n' >"$t/platform/web/ports.h"
+  printf '#include "platform/web/ports.h"\n#include "cli/main.cpp"\n' >"$t/web/engine.cpp"
   printf '#include "link/frame.h"\n' >"$t/sim/unit.h"
   printf '#include "sim/unit.h"\n#include "platform/posix/ports.h"\n' >"$t/sim/tool/main.cpp"
   # Not read: tests, build trees, and what is no source.
@@ -43,6 +45,8 @@ cases=(
   "port library includes the dialog|platform/posix/x.cpp|#include \"ui/dialog.h\"\n|platform/posix/x.cpp:1: platform/posix/ includes ui/"
   "desktop includes the command line|desktop/x.cpp|#include \"cli/main.cpp\"\n|desktop/x.cpp:1: desktop/ includes cli/"
   "command line includes the dialog|cli/x.cpp|#include \"ui/dialog.h\"\n|cli/x.cpp:1: cli/ includes ui/"
+  "web port library includes the POSIX one|platform/web/x.cpp|#include \"platform/posix/ports.h\"\n|platform/web/x.cpp:1: platform/web/ includes platform/posix/"
+  "command line includes the page's engine|cli/y.cpp|#include \"web/engine.cpp\"\n|cli/y.cpp:1: cli/ includes web/"
   "simulator includes the engine|sim/x.cpp|#include \"update/sequence.h\"\n|sim/x.cpp:1: sim/ includes update/"
   "simulator includes the port library|sim/y.cpp|#include \"platform/posix/ports.h\"\n|sim/y.cpp:1: sim/ includes platform/posix/"
   "relative path up and over|app/x.cpp|// fine\n#include \"../ui/dialog.h\"\n|app/x.cpp:2: app/ includes ui/ (\"../ui/dialog.h\")"
@@ -53,7 +57,7 @@ cases=(
   "application includes the toolkit|app/y.cpp|#include <QString>\n|app/y.cpp:1: app/ includes <QString>"
   "dialog includes the toolkit|ui/x.cpp|#include \"platform/qt/dialog.h\"\n#include <QWidget>\n|ui/x.cpp:2: ui/ includes <QWidget>: ui/ may use only the C++ standard library (and the window layer)"
   "dialog core includes a window layer|platform/dialog/x.cpp|#include \"platform/qt/dialog.h\"\n|platform/dialog/x.cpp:1: platform/dialog/ includes platform/qt/"
-  "dialog core includes the toolkit|platform/dialog/x.cpp|#include <QWidget>\n|platform/dialog/x.cpp:1: platform/dialog/ includes <QWidget>"
+  "dialog core includes the toolkit|platform/dialog/y.cpp|#include <QWidget>\n|platform/dialog/y.cpp:1: platform/dialog/ includes <QWidget>"
   "protocol includes a library|link/x.cpp|#include <nlohmann/json.hpp>\n|link/x.cpp:1: link/ includes <nlohmann/json.hpp>"
   "folder in no layer|engine/x.cpp|#include \"link/frame.h\"\n|engine/x.cpp: the folder engine/ is in no layer"
 )

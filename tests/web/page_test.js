@@ -1,0 +1,180 @@
+// The page in headless Chromium (Debian's), driven by playwright-core, on vlx880gw-sim through
+// the test hook (?serial=ws://127.0.0.1:PORT/ to pty_bridge.js): one full run of blocks 0 to 32
+// at line speed in Japanese, the table of cases in English, each compared with
+// vlx880gw-update --json on a fresh unit with the same fault, and a folder URL of another
+// origin. Screenshots of the page idle, running, succeeded and failed go to SHOTS_DIR. No
+// request may leave the test's own server and the bridge.
+//
+// Usage: node page_test.js SITE_DIR SIM_PROGRAM UPDATE_PROGRAM SHOTS_DIR
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const { chromium } = require('playwright-core');
+const { writeFolder, CASES, SimulatedUnit, cliReport, differences, tempDir } = require('./sim_cases');
+
+const CHROMIUM_FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+                        '--disable-component-update', '--disable-sync', '--no-first-run'];
+const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
+                '.wasm': 'application/wasm', '.json': 'application/json' };
+
+// The site at /, the update folders at /updates/.
+function startServer(site, updates) {
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    const under = url.pathname.startsWith('/updates/') ? updates : site;
+    const relative = decodeURIComponent(url.pathname.replace(/^\/updates\//, '/')).replace(/^\/+/, '');
+    const file = path.resolve(under, relative || 'index.html');
+    if (!file.startsWith(path.resolve(under) + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function main() {
+  const [site, sim, update, shots] = process.argv.slice(2).map((p) => path.resolve(p));
+  fs.mkdirSync(shots, { recursive: true });
+  const work = tempDir('vlx-web-page-');
+  const updates = path.join(work, 'updates');
+  const server = await startServer(site, updates);
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_FLAGS });
+  const strayRequests = [];
+  let failures = 0;
+  const fail = (text) => { failures++; console.log(`FAIL: ${text}`); };
+
+  async function openPage(locale, query) {
+    const context = await browser.newContext({ locale, viewport: { width: 800, height: 640 } });
+    const page = await context.newPage();
+    page.on('request', (request) => {
+      const url = request.url();
+      if (!url.startsWith(base + '/') && !/^ws:\/\/127\.0\.0\.1:\d+\/$/.test(url)) strayRequests.push(url);
+    });
+    page.on('pageerror', (error) => fail(`page error: ${error.message}`));
+    await page.goto(`${base}/index.html?${query}`);
+    return page;
+  }
+
+  // Presses the update button and closes every box until the page reports; `whileRunning` is
+  // called once the run has started.
+  async function runToEnd(page, whileRunning) {
+    await page.waitForSelector('#update:not([disabled])', { timeout: 20000 });
+    await page.click('#update');
+    if (whileRunning) await whileRunning();
+    const started = Date.now();
+    for (;;) {
+      const state = await page.evaluate(() => document.body.dataset.state);
+      const boxOpen = await page.evaluate(() => document.getElementById('box').open);
+      if ((state === 'succeeded' || state === 'failed') && !boxOpen) break;
+      if (boxOpen) await page.click('#box-ok');
+      if (Date.now() - started > 120000) throw new Error('the page did not finish within 120 s');
+      await page.waitForTimeout(50);
+    }
+    return JSON.parse(await page.textContent('#report'));
+  }
+
+  async function onFreshUnit(simArgs, use) {
+    const region = simArgs.includes('--region') ? [] : ['--region', 'EU'];
+    const unit = await SimulatedUnit.start(sim, [...region, ...simArgs], work);
+    try {
+      return await use(unit);
+    } finally {
+      await unit.stop();
+    }
+  }
+
+  try {
+    // The full run at line speed, in Japanese, with the idle, running and succeeded pictures.
+    writeFolder(path.join(updates, 'full'), { first: 0, end: 32 });
+    await onFreshUnit(['--line-speed', 'on'], async (unit) => {
+      const page = await openPage('ja-JP', `folder=/updates/full/&serial=${encodeURIComponent(unit.url)}`);
+      await page.waitForSelector('#update:not([disabled])');
+      const idle = await page.evaluate(() => ({ state: document.body.dataset.state, title: document.title,
+                                                status: document.getElementById('status').textContent }));
+      if (idle.state !== 'idle' || idle.title !== 'WEB RFモジュール ファームウェアアップデート(2.1 EU)' ||
+          !idle.status.startsWith('VLX880GWを１台だけ')) {
+        fail(`idle page: ${JSON.stringify(idle)}`);
+      }
+      await page.screenshot({ path: path.join(shots, 'idle.png') });
+      let midway = 0;
+      let statusWhileRunning = '';
+      const report = await runToEnd(page, async () => {
+        // The progress timer's ticks reach the page while the engine works.
+        // (Polled: the page's content security policy forbids the evaluation a waiting
+        // function would need.)
+        for (const started = Date.now(); midway < 30 && Date.now() - started < 60000;) {
+          await page.waitForTimeout(100);
+          midway = await page.evaluate(() => document.getElementById('progress').value);
+        }
+        statusWhileRunning = await page.textContent('#status');
+        await page.screenshot({ path: path.join(shots, 'running.png') });
+      });
+      await page.screenshot({ path: path.join(shots, 'succeeded.png') });
+      if (statusWhileRunning !== 'アップデート中') fail(`full run: the status line said "${statusWhileRunning}" while it ran`);
+      if (report.outcome !== 'succeeded' || report.blocks_verified !== 32 || !(midway > 0 && midway < 100) ||
+          report.serial_number === null || !/^[0-9a-f]{64}$/.test(report.image_sha256)) {
+        fail(`full run: progress ${midway}, report ${JSON.stringify(report)}`);
+      } else {
+        console.log(`ok: full run of blocks 0 to 32 at line speed (${report.duration_ms} ms)`);
+      }
+      await page.context().close();
+    });
+
+    // The table: each case's outcome and code as the command-line updater reports them.
+    let failedShot = false;
+    for (const c of CASES) {
+      const name = c.name.replace(/\W+/g, '-');
+      const folder = writeFolder(path.join(updates, name), c.files);
+      const simArgs = ['--line-speed', 'off', ...c.sim];
+      const cli = await onFreshUnit(simArgs, (unit) => cliReport(update, folder, unit.device));
+      const report = await onFreshUnit(simArgs, async (unit) => {
+        const page = await openPage('en-US', `folder=/updates/${name}/&serial=${encodeURIComponent(unit.url)}`);
+        const result = await runToEnd(page);
+        if (!failedShot && result.outcome === 'update_failed') {
+          await page.screenshot({ path: path.join(shots, 'failed.png') });
+          failedShot = true;
+        }
+        const state = await page.evaluate(() => document.body.dataset.state);
+        if (state !== (result.outcome === 'succeeded' ? 'succeeded' : 'failed')) fail(`${c.name}: state ${state}`);
+        await page.context().close();
+        return result;
+      });
+      const diff = differences(report, cli, c.beforePort);
+      // A lost device is a port failure with its reason, as the command line names one.
+      const sameFault = (a, b) => a && b && a.operation === b.operation && a.reason === b.reason;
+      if (c.lost && !(sameFault(report.port_error, cli.port_error) && report.port_error.system_message)) {
+        diff.push(`port_error: page ${JSON.stringify(report.port_error)}, command line ${JSON.stringify(cli.port_error)}`);
+      }
+      if (diff.length > 0) fail(`${c.name}: ${diff.join('; ')}`);
+      else console.log(`ok: ${c.name}: ${cli.outcome}, code ${cli.code}`);
+    }
+
+    // A folder on another origin is refused before anything is fetched from it.
+    const page = await openPage('en-US', 'folder=http://192.0.2.1/updates/');
+    await page.waitForSelector('#box[open]', { timeout: 20000 });
+    const refusal = await page.evaluate(() => ({ text: document.getElementById('box-text').textContent,
+                                                 state: document.body.dataset.state }));
+    if (refusal.state !== 'failed' || !/control file/i.test(refusal.text)) {
+      fail(`folder on another origin: ${JSON.stringify(refusal)}`);
+    } else {
+      console.log('ok: a folder on another origin is refused');
+    }
+    await page.context().close();
+
+    if (strayRequests.length > 0) fail(`requests left the test's server: ${strayRequests.join(', ')}`);
+    else console.log('ok: no request left the test server and the bridge');
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  process.exit(failures === 0 ? 0 : 1);
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
