@@ -1,11 +1,20 @@
 #include "platform/win32/setupapi_port_scan.h"
 
 #include <windows.h>
+#include <cfgmgr32.h>
 #include <devguid.h>
 #include <setupapi.h>
 
+#include <set>
+
+#include "platform/win32/usb_instance_id.h"
+#include "platform/win32/utf.h"
+
 namespace vlx::win32 {
 namespace {
+
+// The COM port device interface class (GUID_DEVINTERFACE_COMPORT).
+constexpr GUID kComPortInterface = {0x86e0d1e0, 0x8089, 0x11d0, {0x9c, 0xe4, 0x08, 0x00, 0x3e, 0x30, 0x1f, 0x73}};
 
 // The strings of a REG_MULTI_SZ value: each ends with U+0000, the list with another.
 std::vector<std::u16string> SplitMultiString(const std::vector<wchar_t>& data) {
@@ -52,24 +61,90 @@ std::u16string PortName(HDEVINFO devices, SP_DEVINFO_DATA& device) {
   return out;
 }
 
+// Calls `visit` for every present device of the Ports class and every present device with a
+// COM port interface, each device once. False when neither list can be had.
+template <typename Visit>
+bool ForEachPresentPort(Visit visit) {
+  std::set<DEVINST> seen;
+  bool listed = false;
+  DWORD error = ERROR_SUCCESS;
+  const auto walk = [&](const GUID& guid, DWORD flags) {
+    const HDEVINFO devices = SetupDiGetClassDevsW(&guid, nullptr, nullptr, DIGCF_PRESENT | flags);
+    if (devices == INVALID_HANDLE_VALUE) {
+      error = GetLastError();
+      return;
+    }
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    DWORD index = 0;
+    for (; SetupDiEnumDeviceInfo(devices, index, &device) != 0; ++index) {
+      if (seen.insert(device.DevInst).second) visit(devices, device);
+    }
+    const DWORD end = GetLastError();
+    SetupDiDestroyDeviceInfoList(devices);
+    if (end == ERROR_NO_MORE_ITEMS) {
+      listed = true;
+    } else {
+      error = end;
+    }
+  };
+  walk(GUID_DEVCLASS_PORTS, 0);
+  walk(kComPortInterface, DIGCF_DEVICEINTERFACE);
+  if (!listed) SetLastError(error);
+  return listed;
+}
+
+std::u16string InstanceId(DEVINST device) {
+  wchar_t id[MAX_DEVICE_ID_LEN + 1] = {};
+  if (CM_Get_Device_IDW(device, id, MAX_DEVICE_ID_LEN, 0) != CR_SUCCESS) return {};
+  return FromWide(id);
+}
+
+std::vector<std::u16string> DevNodeStrings(DEVINST device, ULONG property) {
+  ULONG size = 0;
+  CM_Get_DevNode_Registry_PropertyW(device, property, nullptr, nullptr, &size, 0);
+  if (size == 0) return {};
+  std::vector<wchar_t> data(size / sizeof(wchar_t) + 2, L'\0');
+  ULONG room = static_cast<ULONG>((data.size() - 2) * sizeof(wchar_t));
+  if (CM_Get_DevNode_Registry_PropertyW(device, property, nullptr, data.data(), &room, 0) != CR_SUCCESS) return {};
+  return SplitMultiString(data);
+}
+
 }  // namespace
 
 bool ListPortsWithSetupApi(std::vector<ListedPort>& ports) {
   ports.clear();
-  const HDEVINFO devices = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
-  if (devices == INVALID_HANDLE_VALUE) return false;
-  SP_DEVINFO_DATA device{};
-  device.cbSize = sizeof device;
-  for (DWORD index = 0; SetupDiEnumDeviceInfo(devices, index, &device) != 0; ++index) {
+  return ForEachPresentPort([&ports](HDEVINFO devices, SP_DEVINFO_DATA& device) {
     ports.push_back({HardwareIds(devices, device), PortName(devices, device)});
+  });
+}
+
+std::optional<UsbPortDetails> DescribeUsbComPort(std::string_view device) {
+  const std::string path = DevicePathOfName(device);
+  constexpr std::string_view kNamespace = "\\\\.\\";
+  if (!path.starts_with(kNamespace)) return std::nullopt;
+  const std::int32_t wanted = PortNumberOfName(Utf8ToUtf16(std::string_view(path).substr(kNamespace.size())));
+  if (wanted == 0) return std::nullopt;
+
+  DEVINST found = 0;
+  ForEachPresentPort([&](HDEVINFO devices, SP_DEVINFO_DATA& port) {
+    if (found == 0 && PortNumberOfName(PortName(devices, port)) == wanted) found = port.DevInst;
+  });
+  if (found == 0) return std::nullopt;
+  std::u16string id = InstanceId(found);
+  if (IsUsbInterfaceInstanceId(id)) {
+    DEVINST parent = 0;
+    if (CM_Get_Parent(&parent, found, 0) != CR_SUCCESS) return std::nullopt;
+    found = parent;
+    id = InstanceId(found);
   }
-  const DWORD error = GetLastError();
-  SetupDiDestroyDeviceInfoList(devices);
-  if (error != ERROR_NO_MORE_ITEMS) {
-    SetLastError(error);
-    return false;
-  }
-  return true;
+  if (!id.starts_with(u"USB\\") && !id.starts_with(u"usb\\")) return std::nullopt;
+  UsbPortDetails details;
+  details.serial = UsbSerialOfInstanceId(id);
+  std::vector<std::u16string> place = DevNodeStrings(found, CM_DRP_LOCATION_PATHS);
+  if (place.empty()) place = DevNodeStrings(found, CM_DRP_LOCATION_INFORMATION);
+  if (!place.empty()) details.bus_path = Utf16ToUtf8(place.front());
+  return details;
 }
 
 }  // namespace vlx::win32

@@ -68,11 +68,14 @@ FileContents Win32ProgramFiles::ReadFileStart(const std::u16string& path, std::s
                                               std::uint64_t size_limit) {
   FileContents result;
   if (path.empty() || path.find(u'\0') != std::u16string::npos) return result;
-  if (path.size() >= MAX_PATH) {
+  const std::wstring wide = win32::ToWide(path);
+  // A relative path is as long as the system makes it, with the current folder in front; the
+  // length (with its U+0000) is worked out on the text alone, before the file is touched.
+  const DWORD full_length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (path.size() >= MAX_PATH || full_length > MAX_PATH) {
     result.status = FileReadStatus::kPathTooLong;
     return result;
   }
-  const std::wstring wide = win32::ToWide(path);
   const FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid()) {

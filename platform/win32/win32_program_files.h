@@ -18,8 +18,9 @@ class Win32ProgramFiles final : public ProgramFiles {
   std::u16string GetProgramFolder() const override;
 
   // kPathTooLong: a path of MAX_PATH characters or more, the limit of the Windows calls
-  // without the "\\?\" form (refused before any system call), or one the system finds too
-  // long. kCannotOpen: an empty path or one holding U+0000, a missing file, no permission, a
+  // without the "\\?\" form, also where a relative path reaches it with the current folder in
+  // front (refused before the file is touched), or one the system finds too long.
+  // kCannotOpen: an empty path or one holding U+0000, a missing file, no permission, a
   // file another open holds, or anything that is not a plain file (a folder, a device).
   // kReadError: opened, but a read failed; no bytes are returned then.
   FileContents ReadFileExclusive(const std::u16string& path) override;
