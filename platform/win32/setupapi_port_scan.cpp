@@ -34,13 +34,13 @@ std::vector<std::u16string> SplitMultiString(const std::vector<wchar_t>& data) {
   return out;
 }
 
-std::vector<std::u16string> HardwareIds(HDEVINFO devices, SP_DEVINFO_DATA& device) {
+// A string or multi-string property of a device of the list.
+std::vector<std::u16string> DeviceStrings(HDEVINFO devices, SP_DEVINFO_DATA& device, DWORD property) {
   DWORD size = 0;
-  SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_HARDWAREID, nullptr, nullptr, 0, &size);
+  SetupDiGetDeviceRegistryPropertyW(devices, &device, property, nullptr, nullptr, 0, &size);
   if (size == 0) return {};
   std::vector<wchar_t> data(size / sizeof(wchar_t) + 2, L'\0');
-  if (SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_HARDWAREID, nullptr,
-                                        reinterpret_cast<BYTE*>(data.data()),
+  if (SetupDiGetDeviceRegistryPropertyW(devices, &device, property, nullptr, reinterpret_cast<BYTE*>(data.data()),
                                         static_cast<DWORD>((data.size() - 2) * sizeof(wchar_t)), nullptr) == 0) {
     return {};
   }
@@ -94,6 +94,12 @@ bool ForEachPresentPort(Visit visit) {
   return listed;
 }
 
+std::u16string InstanceId(HDEVINFO devices, SP_DEVINFO_DATA& device) {
+  wchar_t id[MAX_DEVICE_ID_LEN + 1] = {};
+  if (SetupDiGetDeviceInstanceIdW(devices, &device, id, MAX_DEVICE_ID_LEN, nullptr) == 0) return {};
+  return FromWide(id);
+}
+
 std::u16string InstanceId(DEVINST device) {
   wchar_t id[MAX_DEVICE_ID_LEN + 1] = {};
   if (CM_Get_Device_IDW(device, id, MAX_DEVICE_ID_LEN, 0) != CR_SUCCESS) return {};
@@ -110,12 +116,38 @@ std::vector<std::u16string> DevNodeStrings(DEVINST device, ULONG property) {
   return SplitMultiString(data);
 }
 
+bool IsUsbDeviceId(std::u16string_view id) { return id.size() > 4 && (id.starts_with(u"USB\\") || id.starts_with(u"usb\\")); }
+
+// The details of a present port, from its own device or, for one interface of a composite
+// device, from its parent (through the configuration manager, which knows the tree).
+std::optional<UsbPortDetails> DetailsOf(HDEVINFO devices, SP_DEVINFO_DATA& port) {
+  const std::u16string id = InstanceId(devices, port);
+  std::vector<std::u16string> place;
+  UsbPortDetails details;
+  if (IsUsbInterfaceInstanceId(id)) {
+    DEVINST parent = 0;
+    if (CM_Get_Parent(&parent, port.DevInst, 0) != CR_SUCCESS) return std::nullopt;
+    const std::u16string parent_id = InstanceId(parent);
+    if (!IsUsbDeviceId(parent_id)) return std::nullopt;
+    details.serial = UsbSerialOfInstanceId(parent_id);
+    place = DevNodeStrings(parent, CM_DRP_LOCATION_PATHS);
+    if (place.empty()) place = DevNodeStrings(parent, CM_DRP_LOCATION_INFORMATION);
+  } else {
+    if (!IsUsbDeviceId(id)) return std::nullopt;
+    details.serial = UsbSerialOfInstanceId(id);
+    place = DeviceStrings(devices, port, SPDRP_LOCATION_PATHS);
+    if (place.empty()) place = DeviceStrings(devices, port, SPDRP_LOCATION_INFORMATION);
+  }
+  if (!place.empty()) details.bus_path = Utf16ToUtf8(place.front());
+  return details;
+}
+
 }  // namespace
 
 bool ListPortsWithSetupApi(std::vector<ListedPort>& ports) {
   ports.clear();
   return ForEachPresentPort([&ports](HDEVINFO devices, SP_DEVINFO_DATA& device) {
-    ports.push_back({HardwareIds(devices, device), PortName(devices, device)});
+    ports.push_back({DeviceStrings(devices, device, SPDRP_HARDWAREID), PortName(devices, device)});
   });
 }
 
@@ -126,24 +158,13 @@ std::optional<UsbPortDetails> DescribeUsbComPort(std::string_view device) {
   const std::int32_t wanted = PortNumberOfName(Utf8ToUtf16(std::string_view(path).substr(kNamespace.size())));
   if (wanted == 0) return std::nullopt;
 
-  DEVINST found = 0;
+  std::optional<UsbPortDetails> details;
+  bool found = false;
   ForEachPresentPort([&](HDEVINFO devices, SP_DEVINFO_DATA& port) {
-    if (found == 0 && PortNumberOfName(PortName(devices, port)) == wanted) found = port.DevInst;
+    if (found || PortNumberOfName(PortName(devices, port)) != wanted) return;
+    found = true;
+    details = DetailsOf(devices, port);
   });
-  if (found == 0) return std::nullopt;
-  std::u16string id = InstanceId(found);
-  if (IsUsbInterfaceInstanceId(id)) {
-    DEVINST parent = 0;
-    if (CM_Get_Parent(&parent, found, 0) != CR_SUCCESS) return std::nullopt;
-    found = parent;
-    id = InstanceId(found);
-  }
-  if (!id.starts_with(u"USB\\") && !id.starts_with(u"usb\\")) return std::nullopt;
-  UsbPortDetails details;
-  details.serial = UsbSerialOfInstanceId(id);
-  std::vector<std::u16string> place = DevNodeStrings(found, CM_DRP_LOCATION_PATHS);
-  if (place.empty()) place = DevNodeStrings(found, CM_DRP_LOCATION_INFORMATION);
-  if (!place.empty()) details.bus_path = Utf16ToUtf8(place.front());
   return details;
 }
 
