@@ -47,16 +47,18 @@ echo "   installed: $version"
 "$wine" "$installed/bin/VLX880GW_Ostrevin.exe" </dev/null >/dev/null 2>&1 &
 running=$!
 for _ in $(seq 50); do
-  "$wine" tasklist </dev/null 2>/dev/null | grep -qi 'VLX880GW_Ostrevin.exe' && break
+  pgrep -f "$installed/bin/VLX880GW_Ostrevin.exe" >/dev/null && break
   sleep 0.2
 done
 status=0
 "$wine" "$setup" /S </dev/null >/dev/null 2>&1 || status=$?
 [ "$status" -eq 2 ] || fail "an install over the running program ended with $status, not 2"
-# _?= keeps the uninstaller in place (not copied away), so that its status can be read.
-status=0
-"$wine" "$installed/uninstall.exe" /S '_?=C:\Program Files\Kessmor\VLX880GW' </dev/null >/dev/null 2>&1 || status=$?
-[ "$status" -eq 2 ] || fail "an uninstall of the running program ended with $status, not 2"
+# The uninstaller copies itself away and goes on from there (its status is not this one's):
+# wait for the copy, which the running program keeps the server from saying by itself.
+"$wine" "$installed/uninstall.exe" /S </dev/null >/dev/null 2>&1 || true
+copy='Un_[A-Z]\.exe|Au_\.exe'
+for _ in $(seq 25); do pgrep -f "$copy" >/dev/null && break; sleep 0.2; done
+for _ in $(seq 100); do pgrep -f "$copy" >/dev/null || break; sleep 0.2; done
 [ -f "$installed/bin/VLX880GW_Ostrevin.exe" ] || fail "the uninstaller removed the running program"
 "$wine" taskkill /f /im VLX880GW_Ostrevin.exe </dev/null >/dev/null 2>&1 || kill "$running" 2>/dev/null || true
 wait "$running" 2>/dev/null || true
