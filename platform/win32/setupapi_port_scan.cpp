@@ -116,7 +116,9 @@ std::vector<std::u16string> DevNodeStrings(DEVINST device, ULONG property) {
   return SplitMultiString(data);
 }
 
-bool IsUsbDeviceId(std::u16string_view id) { return id.size() > 4 && (id.starts_with(u"USB\\") || id.starts_with(u"usb\\")); }
+bool IsUsbDeviceId(std::u16string_view id) {
+  return id.size() > 4 && (id.starts_with(u"USB\\") || id.starts_with(u"usb\\"));
+}
 
 // The details of a present port, from its own device or, for one interface of a composite
 // device, from its parent (through the configuration manager, which knows the tree).

@@ -92,7 +92,8 @@ TEST(UsbHardwareId, PortsAboveTheTableBorrowFreeNumbersAndTheRestKeepTheirOwn) {
   using Numbering = std::map<std::int32_t, std::int32_t>;
   EXPECT_EQ(NumberPorts(std::vector<std::int32_t>{3, 7}), (Numbering{{3, 3}, {7, 7}}));
   // 256 is taken by its own port, so the first port above takes 255.
-  EXPECT_EQ(NumberPorts(std::vector<std::int32_t>{5, 256, 300, 4000}), (Numbering{{5, 5}, {254, 4000}, {255, 300}, {256, 256}}));
+  EXPECT_EQ(NumberPorts(std::vector<std::int32_t>{5, 256, 300, 4000}),
+            (Numbering{{5, 5}, {254, 4000}, {255, 300}, {256, 256}}));
 
   // A table full of ports below: no room for more.
   std::vector<std::int32_t> full;

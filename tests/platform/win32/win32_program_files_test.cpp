@@ -30,7 +30,8 @@ TEST(Win32ProgramFiles, RelativePathCountsWithTheCurrentFolder) {
   ASSERT_NE(SetCurrentDirectoryW(deep.c_str()), 0);
 
   Win32ProgramFiles files;
-  const std::wstring relative = std::wstring(L"update-files-of-the-line\\") + std::wstring(30, L'u') + L"\\UpDateMng.txt";
+  const std::wstring relative =
+      std::wstring(L"update-files-of-the-line\\") + std::wstring(30, L'u') + L"\\UpDateMng.txt";
   ASSERT_LT(relative.size(), static_cast<std::size_t>(MAX_PATH));
   EXPECT_EQ(files.ReadFileExclusive(U16(relative)).status, FileReadStatus::kPathTooLong);
   // A short one beside it is only missing.
