@@ -57,6 +57,9 @@
 #define IDS_ADVICE_REFUSED              1251
 #define IDS_ADVICE_GARBLED              1252
 #define IDS_ADVICE_FILES                1253
+// What the Windows command-line updater tells the system while it holds off a logoff or
+// shutdown (1300-1309: the console side of the Windows programs).
+#define IDS_SESSION_END_HOLD            1300
 #define IDS_IMAGE_IN_USE                1310
 
 // Controls of the main dialog.

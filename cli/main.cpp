@@ -15,6 +15,7 @@
 #endif
 #if defined(_WIN32)
 #include "platform/win32/command_line.h"
+#include "platform/win32/setupapi_port_scan.h"
 #else
 #include "platform/posix/udev_tty_scan.h"
 #endif
@@ -83,6 +84,16 @@ int main(int argc, char** argv) {
     if (const std::optional<posix::TtyUsbDetails> usb = posix::DescribeTtyWithUdev(device)) {
       details.serial = usb->serial;
       details.bus_path = usb->path;
+    }
+    return details;
+  };
+#else
+  // The unit's USB serial number and bus path, as the device list keeps them.
+  env.usb_details = [](std::string_view device) {
+    cli::UsbDetails details;
+    if (const std::optional<win32::UsbPortDetails> usb = win32::DescribeUsbComPort(device)) {
+      details.serial = usb->serial;
+      details.bus_path = usb->bus_path;
     }
     return details;
   };

@@ -117,9 +117,9 @@ stop_units() {
   sim_pids=()
 }
 
-say "Windows tests under Wine (the port tests on COM41)"
-serve_unit_as_com 41
-VLX_TEST_COM_PORT=COM41 ctest --test-dir "$win_build" --output-on-failure -j "$jobs"
+say "Windows tests under Wine (the port tests on COM341: above COM256, which needs the device namespace)"
+serve_unit_as_com 341
+VLX_TEST_COM_PORT=COM341 ctest --test-dir "$win_build" --output-on-failure -j "$jobs"
 stop_units
 
 say "The SetupAPI search on a device registered in a throwaway prefix"

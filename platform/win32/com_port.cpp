@@ -32,15 +32,17 @@ PortFailure OpenFailure(DWORD error) {
   }
 }
 
-PortFailure IoFailure(DWORD error) {
-  return error == ERROR_OPERATION_ABORTED || error == ERROR_TIMEOUT ? PortFailure::kStalled : PortFailure::kGone;
-}
 
 DWORD Clamp(std::int64_t ms) {
   return static_cast<DWORD>(std::clamp<std::int64_t>(ms, 0, std::numeric_limits<DWORD>::max() - 1));
 }
 
 }  // namespace
+
+PortFailure WriteFailureOf(std::uint32_t error, bool port_answers) {
+  if (!port_answers) return PortFailure::kGone;
+  return error == ERROR_OPERATION_ABORTED || error == ERROR_TIMEOUT ? PortFailure::kStalled : PortFailure::kGone;
+}
 
 std::int64_t LineTimeMs(std::size_t count, std::int32_t line_speed) {
   if (line_speed <= 0) return 0;
@@ -126,12 +128,16 @@ PortResult ComPort::Write(std::span<const std::uint8_t> bytes) {
   timeouts.WriteTotalTimeoutConstant = Clamp(kWriteStallMs + LineTimeMs(bytes.size(), line_speed_));
   if (SetCommTimeouts(handle_, &timeouts) == 0) return Failed(PortFailure::kGone);
   DWORD written = 0;
-  if (WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) == 0) {
-    const DWORD error = GetLastError();
-    return Failed(IoFailure(error), error);
-  }
-  if (written < bytes.size()) return PortResult::Failed(PortFailure::kStalled, ERROR_TIMEOUT);
-  return PortResult::Ok(static_cast<std::int32_t>(written));
+  const bool wrote = WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0;
+  if (wrote && written == bytes.size()) return PortResult::Ok(static_cast<std::int32_t>(written));
+  DWORD error = wrote ? static_cast<DWORD>(ERROR_TIMEOUT) : GetLastError();
+  // A unit pulled out mid-write fails the write much as one that stopped taking data (the
+  // driver aborts the pending write); only the port tells them apart, by no longer answering.
+  DWORD errors = 0;
+  COMSTAT status{};
+  const bool port_answers = ClearCommError(handle_, &errors, &status) != 0;
+  if (!port_answers) error = GetLastError();
+  return Failed(WriteFailureOf(error, port_answers), error);
 }
 
 PortResult ComPort::ReadOnce(std::span<std::uint8_t> buffer, std::uint32_t interval_ms,

@@ -12,7 +12,7 @@
 //   first byte" setting (MAXDWORD in both interval and total multiplier) is not used: it
 //   behaves differently under Wine than on Windows.
 // - A write fails with kStalled when the port has not taken all bytes within kWriteStallMs
-//   plus the line time of the count.
+//   plus the line time of the count, and with kGone when the device has gone (unplugged).
 // - Exclusive use is the system's: the port is opened with no share mode, and a second open,
 //   of any process, fails with ERROR_ACCESS_DENIED (kBusy). (Wine does not hold COM ports to
 //   the share mode; com_port_library.h keeps a second open through the same library out.)
@@ -78,6 +78,11 @@ class ComPort {
   const std::int32_t line_speed_;
   const std::string path_;
 };
+
+// What a failed write (system error `error`; ERROR_TIMEOUT for a short write) means:
+// kGone when the port no longer answers a status query (the device has gone, whatever the
+// write said), else kStalled for a timeout or an aborted write and kGone for any other error.
+PortFailure WriteFailureOf(std::uint32_t error, bool port_answers);
 
 // The line time of `count` bytes at `line_speed`, in whole milliseconds rounded up.
 std::int64_t LineTimeMs(std::size_t count, std::int32_t line_speed);

@@ -30,12 +30,20 @@ PortResult ComPortLibrary::VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
   if (!id) return PortResult::Failed(PortFailure::kBadIdentifier, ERROR_INVALID_PARAMETER);
   std::vector<win32::ListedPort> ports;
   if (!scanner_ || !scanner_(ports)) return PortResult::Failed(PortFailure::kScanFailed, static_cast<int>(GetLastError()));
-  win32::MarkMatchingPorts(ports, *id, table);
+  const std::vector<std::int32_t> found = win32::MatchingComNumbers(ports, *id);
+  std::map<std::int32_t, std::int32_t> numbering = win32::NumberPorts(found);
+  for (const auto& [port, com] : numbering) table[static_cast<std::size_t>(port - 1)] = 1;
+  std::erase_if(numbering, [](const auto& entry) { return entry.first == entry.second; });
+  const std::lock_guard lock(mutex_);
+  lent_numbers_ = std::move(numbering);
   return PortResult::Ok();
 }
 
 std::string ComPortLibrary::DeviceName(std::int32_t port) const {
-  return port >= 1 && port <= kPortTableSize ? "COM" + std::to_string(port) : std::string();
+  if (port < 1 || port > kPortTableSize) return {};
+  const std::lock_guard lock(mutex_);
+  const auto lent = lent_numbers_.find(port);
+  return "COM" + std::to_string(lent != lent_numbers_.end() ? lent->second : port);
 }
 
 PortResult ComPortLibrary::VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue, std::int32_t tx_queue,

@@ -1,11 +1,13 @@
 // The port library over Windows COM ports: SetupAPI finds the USB serial ports of an
 // identifier (setupapi_port_scan.h), com_port.h drives them.
 //
-// Port numbers are COM numbers: port 5 is COM5, opened as "\\.\COM5". CheckPort marks the
-// COM number of every present port of the Ports class whose hardware ids include
+// CheckPort marks every present serial port whose hardware ids include
 // "USB\VID_vvvv&PID_pppp" (usb_hardware_id.h); it fails with kBadIdentifier for a text that
-// is not "vvvv-pppp", or kScanFailed when the device list cannot be read. A device the
-// operator names ("COM5", or a path) opens through OpenDevice.
+// is not "vvvv-pppp", or kScanFailed when the device list cannot be read. Port numbers are
+// COM numbers up to COM256 (port 5 is COM5, opened as "\\.\COM5"); a port found above
+// COM256 is lent a free number of the table until the next search (NumberPorts), and
+// DeviceName names its COM port. A device the operator names ("COM300", "com5", "COM5:",
+// "\\.\COM5", or another path) opens through OpenDevice.
 //
 // A port is open once at a time through the library: a second open of the same device (its
 // path compared without case) fails with kBusy and ERROR_ACCESS_DENIED, as the system's own
@@ -18,8 +20,11 @@
 // GetLastError().
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "link/handle_table.h"
@@ -42,7 +47,7 @@ class ComPortLibrary final : public PortLibrary {
 
   PortResult VexaUsbSerialEx_CheckPort(std::u16string_view usb_id,
                                        std::span<std::uint8_t, kPortTableSize> table) override;
-  // "COM5" for port 5.
+  // "COM5" for port 5; the COM port the last search lent a number to.
   std::string DeviceName(std::int32_t port) const override;
   PortResult VexaUsbSerialEx_OpenComm(std::int32_t port, std::int32_t rx_queue, std::int32_t tx_queue,
                                       std::int32_t line_speed, PortHandle& handle) override;
@@ -61,6 +66,9 @@ class ComPortLibrary final : public PortLibrary {
 
   PortScanner scanner_;
   HandleTable<win32::ComPort> open_;
+  mutable std::mutex mutex_;
+  // Port number -> COM number of the ports above COM256 that the last search found.
+  std::map<std::int32_t, std::int32_t> lent_numbers_;
 };
 
 }  // namespace vlx

@@ -7,7 +7,11 @@ namespace vlx::win32 {
 
 enum class StandardStream { kOutput, kError };
 
-// True when the stream is a console window (a file, a pipe or nothing: false).
+// True when the stream is a console window that takes the escape sequences a progress
+// display redraws itself with. The first call for a console turns its virtual terminal
+// processing on (a classic console window would otherwise print "<ESC>[3A" and let the lines
+// pile up); a console that refuses it (before Windows 10) counts as no terminal, so that the
+// program writes plain lines there. A file, a pipe or nothing: false.
 bool IsTerminal(StandardStream stream);
 
 // Windows ends no process for writing to a pipe whose reader has gone: the write just fails.

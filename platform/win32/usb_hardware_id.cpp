@@ -1,5 +1,7 @@
 #include "platform/win32/usb_hardware_id.h"
 
+#include <set>
+
 namespace vlx::win32 {
 namespace {
 
@@ -62,40 +64,60 @@ std::optional<UsbId> ParseUsbHardwareId(std::u16string_view id) {
 std::int32_t PortNumberOfName(std::u16string_view name) {
   if (!StartsWithNoCase(name, u"COM")) return 0;
   name.remove_prefix(3);
-  if (name.empty() || name.size() > 3 || name.front() == u'0') return 0;
+  if (name.empty() || name.size() > 8 || name.front() == u'0') return 0;
   std::int32_t number = 0;
   for (const char16_t c : name) {
     if (c < u'0' || c > u'9') return 0;
     number = number * 10 + (c - u'0');
   }
-  return number <= kPortTableSize ? number : 0;
+  return number <= kMaxComNumber ? number : 0;
 }
 
-std::string DevicePathOfPort(std::int32_t port) {
-  if (port < 1 || port > kPortTableSize) return {};
-  return "\\\\.\\COM" + std::to_string(port);
+std::string DevicePathOfPort(std::int32_t com_number) {
+  if (com_number < 1 || com_number > kMaxComNumber) return {};
+  return "\\\\.\\COM" + std::to_string(com_number);
 }
 
 std::string DevicePathOfName(std::string_view device) {
-  std::u16string wide(device.begin(), device.end());
-  if (const std::int32_t port = PortNumberOfName(wide); port != 0 && device.size() == wide.size()) {
-    return DevicePathOfPort(port);
-  }
+  std::string_view bare = device;
+  if (!bare.empty() && bare.back() == ':') bare.remove_suffix(1);
+  const std::u16string wide(bare.begin(), bare.end());
+  if (const std::int32_t port = PortNumberOfName(wide); port != 0) return DevicePathOfPort(port);
   return std::string(device);
 }
 
-void MarkMatchingPorts(std::span<const ListedPort> ports, UsbId id,
-                       std::span<std::uint8_t, kPortTableSize> table) {
+std::vector<std::int32_t> MatchingComNumbers(std::span<const ListedPort> ports, UsbId id) {
+  std::set<std::int32_t> numbers;
   for (const ListedPort& port : ports) {
     const std::int32_t number = PortNumberOfName(port.port_name);
     if (number == 0) continue;
     for (const std::u16string& hardware_id : port.hardware_ids) {
       if (ParseUsbHardwareId(hardware_id) == id) {
-        table[static_cast<std::size_t>(number - 1)] = 1;
+        numbers.insert(number);
         break;
       }
     }
   }
+  return {numbers.begin(), numbers.end()};
+}
+
+std::map<std::int32_t, std::int32_t> NumberPorts(std::span<const std::int32_t> com_numbers) {
+  std::map<std::int32_t, std::int32_t> numbering;
+  std::vector<std::int32_t> above;
+  for (const std::int32_t com : com_numbers) {
+    if (com >= 1 && com <= kPortTableSize) {
+      numbering.emplace(com, com);
+    } else if (com > kPortTableSize) {
+      above.push_back(com);
+    }
+  }
+  std::int32_t free = kPortTableSize;
+  for (const std::int32_t com : above) {
+    while (free >= 1 && numbering.contains(free)) --free;
+    if (free < 1) break;
+    numbering.emplace(free, com);
+  }
+  return numbering;
 }
 
 }  // namespace vlx::win32

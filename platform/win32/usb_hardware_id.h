@@ -3,11 +3,16 @@
 //
 // A USB serial port of the Ports class carries hardware ids such as
 // "USB\VID_2F3A&PID_0801&REV_0100" and "USB\VID_2F3A&PID_0801" (and, behind a composite
-// device, "USB\VID_2F3A&PID_0801&MI_00"), and a PortName such as "COM5". The port number of
-// the library is the COM number.
+// device, "USB\VID_2F3A&PID_0801&MI_00"), and a PortName such as "COM5".
+//
+// The library's port numbers (1..kPortTableSize, the engine's table) are not COM numbers:
+// Windows keeps a COM number for every unit with a serial number of its own that was ever
+// plugged in, so a line PC passes COM256 after a few hundred units. NumberPorts lends the
+// found ports the table's numbers (see there).
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,26 +37,39 @@ std::optional<UsbId> ParseUsbIdentifier(std::u16string_view text);
 // number is exactly four hexadecimal digits. Anything else has no value.
 std::optional<UsbId> ParseUsbHardwareId(std::u16string_view hardware_id);
 
-// The COM number of a port name "COM1".."COM256" (either case, canonical decimal); 0 for
-// any other name ("LPT1", "COM0", "COM05", "COM257").
+// The highest COM number taken from a name: far above what the system hands out (its port
+// database arbitrates 4096), and small enough to keep arithmetic away from overflow.
+inline constexpr std::int32_t kMaxComNumber = 99'999'999;
+
+// The COM number of a port name "COMn" (either case, canonical decimal, 1..kMaxComNumber); 0
+// for any other name ("LPT1", "COM0", "COM05", "COM5:").
 std::int32_t PortNumberOfName(std::u16string_view port_name);
 
-// The device path that opens COM port `port` ("\\.\COM12"); empty outside 1..256.
-std::string DevicePathOfPort(std::int32_t port);
+// The device path that opens COM port `com_number` ("\\.\COM12"); empty outside
+// 1..kMaxComNumber.
+std::string DevicePathOfPort(std::int32_t com_number);
 
-// The path to open for a device the operator names: "COM5" (either case) becomes
-// "\\.\COM5", the form that every COM number needs; any other name is opened as given.
+// The path to open for a device the operator names. The spellings of a COM port, "COM5",
+// "com5" and "COM5:" (the colon of a device name), become "\\.\COM5": only COM1 to COM9
+// open by their bare name, the device namespace opens every one. "\\.\COM5" and any other
+// name are opened as given.
 std::string DevicePathOfName(std::string_view device);
 
-// One port of the Ports class as the system lists it.
+// One serial port as the system lists it.
 struct ListedPort {
   std::vector<std::u16string> hardware_ids;
   std::u16string port_name;
 };
 
-// Sets the table entry of every listed port with a COM number whose hardware ids include
-// one of `id`. Entries of other ports are left as they are.
-void MarkMatchingPorts(std::span<const ListedPort> ports, UsbId id,
-                       std::span<std::uint8_t, kPortTableSize> table);
+// The COM numbers of the listed ports whose hardware ids include one of `id`, ascending, each
+// once.
+std::vector<std::int32_t> MatchingComNumbers(std::span<const ListedPort> ports, UsbId id);
+
+// The library's port numbers for `com_numbers` (ascending, as MatchingComNumbers gives them):
+// port number -> COM number. COM1 to COM256 keep their own number, so that port 5 is COM5 as
+// an operator expects; a COM number above 256 is lent a number that none of `com_numbers`
+// holds, the highest free first. Beyond kPortTableSize ports at once the table has no room,
+// and the highest COM numbers are left out.
+std::map<std::int32_t, std::int32_t> NumberPorts(std::span<const std::int32_t> com_numbers);
 
 }  // namespace vlx::win32

@@ -49,7 +49,12 @@ std::u16string Win32ProgramFiles::GetProgramFolder() const {
   }
 }
 
-std::size_t Win32ProgramFiles::NativePathLength(const std::u16string& path) const { return path.size(); }
+// A relative path is as long as the system makes it, with the current folder in front; the
+// length is worked out on the text alone (GetFullPathNameW touches no file), before the open.
+std::size_t Win32ProgramFiles::NativePathLength(const std::u16string& path) const {
+  const DWORD full_length = GetFullPathNameW(win32::ToWide(path).c_str(), 0, nullptr, nullptr);  // with its U+0000
+  return std::max<std::size_t>(path.size(), full_length > 0 ? full_length - 1 : 0);
+}
 
 std::size_t Win32ProgramFiles::PathLimit() const { return MAX_PATH; }
 

@@ -21,7 +21,8 @@ class Win32ProgramFiles final : public FileSystemProgramFiles {
   std::u16string GetProgramFolder() const override;
 
  protected:
-  // UTF-16 units against MAX_PATH, the limit of the Windows calls without the "\\?\" form.
+  // UTF-16 units against MAX_PATH, the limit of the Windows calls without the "\\?\" form; a
+  // relative path counts with the current folder in front, as the system makes it.
   std::size_t NativePathLength(const std::u16string& path) const override;
   std::size_t PathLimit() const override;
   // kPathTooLong for a path the system finds too long; kInUse for a sharing violation or a

@@ -3,8 +3,11 @@
 // tests that need it are skipped without it), and with a scripted port list for the search.
 #include "platform/win32/com_port_library.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -53,15 +56,34 @@ TEST_F(ComPortOnSimulatedUnit, PortIsExclusiveUntilClosed) {
   library_.VexaUsbSerialEx_CloseComm(second);
 }
 
-TEST_F(ComPortOnSimulatedUnit, ItsComNumberOpensItAsWell) {
-  const std::int32_t number = win32::PortNumberOfName(std::u16string(port_.begin(), port_.end()));
-  ASSERT_NE(number, 0) << port_;
-  EXPECT_EQ(library_.DeviceName(number), port_);
+// The search finds the port at whatever COM number it has (CI maps one above COM256), and
+// every usual spelling of its name opens it.
+TEST_F(ComPortOnSimulatedUnit, TheSearchAndEverySpellingOfItsNameOpenIt) {
+  const std::u16string name(port_.begin(), port_.end());
+  const std::int32_t com = win32::PortNumberOfName(name);
+  ASSERT_NE(com, 0) << port_;
+  ComPortLibrary library([&name](std::vector<win32::ListedPort>& ports) {
+    ports = {{{u"USB\\VID_2F3A&PID_0801"}, name}};
+    return true;
+  });
+  std::array<std::uint8_t, kPortTableSize> table{};
+  ASSERT_TRUE(library.VexaUsbSerialEx_CheckPort(u"2f3a-0801", table).ok());
+  const auto marked = std::find(table.begin(), table.end(), 1);
+  ASSERT_NE(marked, table.end()) << "the search left " << port_ << " out";
+  const auto number = static_cast<std::int32_t>(marked - table.begin() + 1);
+  EXPECT_EQ(library.DeviceName(number), "COM" + std::to_string(com));
   PortHandle handle = 0;
-  const PortResult opened = library_.VexaUsbSerialEx_OpenComm(number, kQueueSize, kQueueSize, kLineSpeed, handle);
+  const PortResult opened = library.VexaUsbSerialEx_OpenComm(number, kQueueSize, kQueueSize, kLineSpeed, handle);
   ASSERT_TRUE(opened.ok()) << PortFailureText(opened.failure()) << " " << opened.system_error();
   EXPECT_EQ(opened.value(), 0) << "no reservation";
-  library_.VexaUsbSerialEx_CloseComm(handle);
+  library.VexaUsbSerialEx_CloseComm(handle);
+
+  const std::string digits = std::to_string(com);
+  for (const std::string& spelling : {"COM" + digits, "com" + digits, "COM" + digits + ":", "\\\\.\\COM" + digits}) {
+    const PortResult r = library_.OpenDevice(spelling, kQueueSize, kQueueSize, kLineSpeed, handle);
+    EXPECT_TRUE(r.ok()) << spelling << ": " << PortFailureText(r.failure()) << " " << r.system_error();
+    if (r.ok()) library_.VexaUsbSerialEx_CloseComm(handle);
+  }
 }
 
 TEST_F(ComPortOnSimulatedUnit, ReadsWithNothingSentReturnNothing) {
@@ -128,7 +150,54 @@ TEST(ComPortLibrary, SearchMarksTheComNumbersOfTheIdentifier) {
   ASSERT_TRUE(library.VexaUsbSerialEx_CheckPort(u"2f3a-0801", table).ok());
   EXPECT_EQ(table[3], 1);
   EXPECT_EQ(table[5], 0);
+  EXPECT_EQ(library.DeviceName(4), "COM4");
   EXPECT_EQ(library.VexaUsbSerialEx_CheckPort(u"2f3a0801", table).failure(), PortFailure::kBadIdentifier);
+}
+
+TEST(ComPortLibrary, PortsAboveCom256AreFoundAndNamedUntilTheNextSearch) {
+  std::vector<win32::ListedPort> listed = {{{u"USB\\VID_2F3A&PID_0801"}, u"COM300"},
+                                           {{u"USB\\VID_2F3A&PID_0801"}, u"COM12"}};
+  ComPortLibrary library([&listed](std::vector<win32::ListedPort>& ports) {
+    ports = listed;
+    return true;
+  });
+  std::array<std::uint8_t, kPortTableSize> table{};
+  ASSERT_TRUE(library.VexaUsbSerialEx_CheckPort(u"2f3a-0801", table).ok());
+  EXPECT_EQ(table[11], 1);
+  EXPECT_EQ(table[255], 1);
+  EXPECT_EQ(library.DeviceName(12), "COM12");
+  EXPECT_EQ(library.DeviceName(256), "COM300");
+  // The lent number opens the COM port it stands for: not there, so "not found" of that port,
+  // not "no such port number".
+  PortHandle handle = 0;
+  EXPECT_EQ(library.VexaUsbSerialEx_OpenComm(256, kQueueSize, kQueueSize, kLineSpeed, handle).failure(),
+            PortFailure::kNotFound);
+
+  listed.pop_back();
+  listed.front().port_name = u"COM301";
+  table.fill(0);
+  ASSERT_TRUE(library.VexaUsbSerialEx_CheckPort(u"2f3a-0801", table).ok());
+  EXPECT_EQ(library.DeviceName(256), "COM301");
+  EXPECT_EQ(library.DeviceName(12), "COM12") << "a number that is not lent is its own COM port";
+}
+
+// A unit pulled out mid-write: the driver aborts the write as it would a stalled one, and the
+// port that no longer answers tells which it was.
+TEST(ComPortWrite, AFailedWriteIsGoneWhenThePortNoLongerAnswers) {
+  struct Case {
+    std::uint32_t error;
+    bool port_answers;
+    PortFailure expected;
+  };
+  const std::vector<Case> cases = {
+      {ERROR_OPERATION_ABORTED, true, PortFailure::kStalled},  {ERROR_TIMEOUT, true, PortFailure::kStalled},
+      {ERROR_OPERATION_ABORTED, false, PortFailure::kGone},    {ERROR_TIMEOUT, false, PortFailure::kGone},
+      {ERROR_GEN_FAILURE, true, PortFailure::kGone},           {ERROR_DEVICE_NOT_CONNECTED, false, PortFailure::kGone},
+      {ERROR_BAD_COMMAND, true, PortFailure::kGone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(win32::WriteFailureOf(c.error, c.port_answers), c.expected) << c.error << " " << c.port_answers;
+  }
 }
 
 TEST(ComPortLibrary, ListThatCannotBeReadFailsTheSearch) {

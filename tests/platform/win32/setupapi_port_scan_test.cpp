@@ -1,5 +1,7 @@
-// The real SetupAPI search, on a device of the Ports class that the test registers through
-// SetupAPI itself: a USB hardware id and a PortName, as a USB serial driver leaves them. It
+// The real SetupAPI search, on devices of the Ports class that the test registers through
+// SetupAPI itself: a USB hardware id and a PortName, as a USB serial driver leaves them. (A
+// device found only by its COM port interface needs a driver that turns the interface on,
+// which a test cannot register here.) It
 // writes to the system's device list, so it runs only where VLX_TEST_REGISTER_PORTS=1 says
 // that is fine (a throwaway Wine prefix: scripts/ci-windows.sh makes one for it).
 #include "platform/win32/setupapi_port_scan.h"
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/win32/com_port_library.h"
@@ -19,15 +22,22 @@
 namespace vlx::win32 {
 namespace {
 
-// Registers one device of the Ports class and removes it again when the object goes.
+struct Registration {
+  std::wstring instance;  // a name to number, or a whole instance id ("USB\VID_...\A1B2C3")
+  bool whole_instance_id = false;
+};
+
+// Registers one device and removes it again when the object goes.
 class RegisteredPort {
  public:
-  RegisteredPort(const std::wstring& instance, const std::wstring& hardware_ids, const std::wstring& port_name) {
+  RegisteredPort(const std::wstring& instance, const std::wstring& hardware_ids, const std::wstring& port_name)
+      : RegisteredPort(Registration{instance}, hardware_ids, port_name) {}
+  RegisteredPort(const Registration& how, const std::wstring& hardware_ids, const std::wstring& port_name) {
     devices_ = SetupDiCreateDeviceInfoList(&GUID_DEVCLASS_PORTS, nullptr);
     if (devices_ == INVALID_HANDLE_VALUE) return;
     device_.cbSize = sizeof device_;
-    if (SetupDiCreateDeviceInfoW(devices_, instance.c_str(), &GUID_DEVCLASS_PORTS, nullptr, nullptr,
-                                 DICD_GENERATE_ID, &device_) == 0) {
+    if (SetupDiCreateDeviceInfoW(devices_, how.instance.c_str(), &GUID_DEVCLASS_PORTS, nullptr, nullptr,
+                                 how.whole_instance_id ? 0 : DICD_GENERATE_ID, &device_) == 0) {
       return;
     }
     // REG_MULTI_SZ: the ids are separated by U+0000 in `hardware_ids`, and one more ends them.
@@ -86,6 +96,41 @@ TEST(SetupApiPortScan, FindsARegisteredUsbSerialPortByItsIdentifier) {
     if (table[i] != 0) marked.push_back(static_cast<int>(i + 1));
   }
   EXPECT_EQ(marked, std::vector<int>{44});
+}
+
+// A port above COM256 and the serial numbers from the instance ids (none where the id is not
+// a USB device's).
+TEST(SetupApiPortScan, FindsPortsAboveCom256WithTheirSerialNumbers) {
+  const char* allowed = std::getenv("VLX_TEST_REGISTER_PORTS");
+  if (allowed == nullptr || std::string(allowed) != "1") {
+    GTEST_SKIP() << "registers a device: only in a throwaway prefix (VLX_TEST_REGISTER_PORTS=1)";
+  }
+  const RegisteredPort high(Registration{L"USB\\VID_2F3A&PID_0801\\A1B2C3", true}, L"USB\\VID_2F3A&PID_0801",
+                            L"COM300");
+  ASSERT_TRUE(high.ok()) << "SetupAPI refused the registration: error " << GetLastError();
+  const RegisteredPort numbered(L"VLXNUMBERED", L"USB\\VID_2F3A&PID_0801", L"COM47");
+  ASSERT_TRUE(numbered.ok());
+  const RegisteredPort made_up(Registration{L"USB\\VID_2F3A&PID_0801\\5&1A2B3C4D&0&2", true},
+                               L"USB\\VID_2F3A&PID_0801", L"COM49");
+  ASSERT_TRUE(made_up.ok());
+
+  ComPortLibrary library;
+  std::array<std::uint8_t, kPortTableSize> table{};
+  ASSERT_TRUE(library.VexaUsbSerialEx_CheckPort(u"2f3a-0801", table).ok());
+  std::vector<std::string> found;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i] != 0) found.push_back(library.DeviceName(static_cast<std::int32_t>(i + 1)));
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"COM47", "COM49", "COM300"}));
+
+  const std::optional<UsbPortDetails> above = DescribeUsbComPort("com300:");
+  ASSERT_TRUE(above.has_value());
+  EXPECT_EQ(above->serial, "A1B2C3");
+  const std::optional<UsbPortDetails> no_serial = DescribeUsbComPort("COM49");
+  ASSERT_TRUE(no_serial.has_value());
+  EXPECT_EQ(no_serial->serial, "") << "an instance id the system made up is no serial number";
+  EXPECT_FALSE(DescribeUsbComPort("COM47").has_value()) << "not a USB device id";
+  EXPECT_FALSE(DescribeUsbComPort("COM48").has_value()) << "no such port";
 }
 
 }  // namespace
