@@ -55,6 +55,19 @@
 #define IDS_ADVICE_REFUSED              1251
 #define IDS_ADVICE_GARBLED              1252
 #define IDS_ADVICE_FILES                1253
+#define IDS_FILE_CANNOT_OPEN            1300
+#define IDS_FILE_READ_FAILED            1301
+#define IDS_FILE_PATH_TOO_LONG          1302
+#define IDS_FILE_TOO_LARGE              1303
+#define IDS_IMAGE_TOO_SHORT             1304
+#define IDS_NO_UPDATE_FOLDER            1305
+#define IDS_BLOCK_RANGE_OUTSIDE         1306
+#define IDS_IMAGE_NOT_USABLE            1307
+#define IDS_NO_SUCH_REGION              1308
+#define IDS_LIBRARY_TOO_LARGE           1309
+#define IDS_REPORT_LOST                 1310
+#define IDS_TRACE_LOST                  1311
+#define IDS_TRACE_CANNOT_OPEN           1312
 
 // Controls of the main dialog.
 #define IDC_UPDATE_BUTTON               1000

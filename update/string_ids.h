@@ -51,4 +51,19 @@ inline constexpr std::uint32_t kStrAdviceRefused = 1251;
 inline constexpr std::uint32_t kStrAdviceGarbled = 1252;
 inline constexpr std::uint32_t kStrAdviceFiles = 1253;
 
+// Why a program file or an output file cannot be used (the command-line updater).
+inline constexpr std::uint32_t kStrFileCannotOpen = 1300;
+inline constexpr std::uint32_t kStrFileReadFailed = 1301;
+inline constexpr std::uint32_t kStrFilePathTooLong = 1302;
+inline constexpr std::uint32_t kStrFileTooLarge = 1303;
+inline constexpr std::uint32_t kStrImageTooShort = 1304;
+inline constexpr std::uint32_t kStrNoUpdateFolder = 1305;
+inline constexpr std::uint32_t kStrBlockRangeOutside = 1306;
+inline constexpr std::uint32_t kStrImageNotUsable = 1307;
+inline constexpr std::uint32_t kStrNoSuchRegion = 1308;
+inline constexpr std::uint32_t kStrLibraryTooLarge = 1309;
+inline constexpr std::uint32_t kStrReportLost = 1310;
+inline constexpr std::uint32_t kStrTraceLost = 1311;
+inline constexpr std::uint32_t kStrTraceCannotOpen = 1312;
+
 }  // namespace vlx
