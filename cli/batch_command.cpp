@@ -97,21 +97,18 @@ class BatchCommand {
     }
 
     PortLibrary& ports = env_.ports();
-    BatchCandidates found = FindBatchUnits(ports, session_.NamedDevices());
-    if (const std::vector<std::string> beyond = session_.DevicesBeyondTheSearch(); !beyond.empty()) {
-      BatchCandidates more = FindBatchUnits(ports, beyond);
-      found.units.insert(found.units.end(), more.units.begin(), more.units.end());
-    }
-    if (found.units.empty()) {
+    // Every candidate is a unit: one that did not open is reported as a unit that failed.
+    FindResult found = session_.FindCandidates(ports);
+    if (found.tried.empty()) {
       if (found.search_fault && !options_.json) session_.Say(PortFaultText(*found.search_fault));
       messages.MessageBox(messages.LoadResString(kStrNoUnit), MB_ICONINFORMATION);
       return EndEarly(OutcomeName(RunOutcome::kNoUnit), ExitStatus::kNoUnit);
     }
 
-    for (std::size_t i = 0; i < found.units.size(); ++i) {
+    for (std::size_t i = 0; i < found.tried.size(); ++i) {
       unit_messages_.push_back(std::make_unique<UnitMessages>(session_.resources()));
     }
-    BatchRun run(ports, env_.clock, session_.files(), descriptor_, image, std::move(found.units),
+    BatchRun run(ports, env_.clock, session_.files(), descriptor_, image, std::move(found.tried),
                  [this](std::size_t i) -> OperatorMessages& { return unit_messages_.at(i)->messages; });
     run.Start();
     std::vector<bool> reported(run.size(), false);

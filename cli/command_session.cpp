@@ -96,9 +96,14 @@ bool CommandSession::ReadControlFile(UpdateDescriptor& descriptor) {
   return false;
 }
 
-std::vector<std::string> CommandSession::DevicesBeyondTheSearch() {
-  if (!named_devices_.empty() || !env_.devices_beyond_search) return {};
-  return env_.devices_beyond_search();
+FindResult CommandSession::FindCandidates(PortLibrary& ports) {
+  FindResult found = FindUnitPort(ports, named_devices_);
+  if (!named_devices_.empty() || !env_.devices_beyond_search) return found;
+  const std::vector<std::string> beyond = env_.devices_beyond_search();
+  if (beyond.empty()) return found;
+  const FindResult more = FindUnitPort(ports, beyond);
+  found.tried.insert(found.tried.end(), more.tried.begin(), more.tried.end());
+  return found;
 }
 
 int CommandSession::Finish(int status, bool extra_loss) {

@@ -19,7 +19,9 @@
 #include "cli/console_message_sink.h"
 #include "cli/hashing_program_files.h"
 #include "cli/update_command.h"
+#include "link/port_library.h"
 #include "update/program_files.h"
+#include "update/unit_discovery.h"
 #include "update/update_descriptor.h"
 
 namespace vlx::cli {
@@ -73,10 +75,11 @@ class CommandSession {
   // device once however it was spelt (the first spelling is kept); empty when the search by
   // USB identifier is to be made.
   const std::vector<std::string>& NamedDevices() const { return named_devices_; }
-  // For a search (no --port): the units with the build's USB identifier that the search's
-  // port table cannot number (ttyACM128 and above, say), to be tried by their device, so that
-  // none is left out.
-  std::vector<std::string> DevicesBeyondTheSearch();
+  // Every candidate of a command that takes all the units there are (a batch, --list,
+  // --identify), each test-opened: the named devices, or the search by USB identifier and
+  // then the units that the search's port table cannot number (ttyACM128 and above, say),
+  // tried by their device so that none is left out.
+  FindResult FindCandidates(PortLibrary& ports);
 
   // Ends the output: anything that could not be written is no success. A lost report or
   // `extra_loss` (a trace that could not be completed) gives kUsage, with a line that says so.

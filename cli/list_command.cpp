@@ -55,12 +55,8 @@ class ListCommand {
       return ToInt(ExitStatus::kBadControlFile);
     }
     PortLibrary& ports = env_.ports();
-    FindResult found = FindUnitPort(ports, session_.NamedDevices());
+    const FindResult found = session_.FindCandidates(ports);
     if (found.search_fault) session_.Say(PortFaultText(*found.search_fault));
-    if (const std::vector<std::string> beyond = session_.DevicesBeyondTheSearch(); !beyond.empty()) {
-      const FindResult more = FindUnitPort(ports, beyond);
-      found.tried.insert(found.tried.end(), more.tried.begin(), more.tried.end());
-    }
 
     std::vector<Listed> listed;
     for (const PortTrial& trial : found.tried) {
