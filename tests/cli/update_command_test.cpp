@@ -528,9 +528,10 @@ TEST(UpdateCommandTest, CheckAsJsonCarriesThePlan) {
 
 class TempFile {
  public:
-  TempFile() : path_(std::filesystem::temp_directory_path() /
-                     ("vlx_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name())) {}
+  explicit TempFile(const std::string& suffix = {})
+      : path_(std::filesystem::temp_directory_path() /
+              ("vlx_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix)) {}
   ~TempFile() { std::filesystem::remove(path_); }
   std::string path() const { return path_.string(); }
   std::string Read() const {
@@ -566,6 +567,22 @@ TEST(UpdateCommandTest, TraceFileThatCannotBeWrittenStopsBeforeAnything) {
   EXPECT_EQ(rig.ports.opens(), 0u);
   EXPECT_TRUE(r.out.empty());
 }
+
+#if !defined(_WIN32)
+// A link planted where the trace is to go is not followed: its target keeps what it held.
+TEST(UpdateCommandTest, TraceRefusesALinkPlantedAtItsPath) {
+  TempFile target("_target");
+  TempFile trace;
+  std::ofstream(target.path()) << "precious";
+  std::filesystem::create_symlink(target.path(), trace.path());
+  CommandRig rig;
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--trace", trace.path()});
+  EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kUsage));
+  EXPECT_NE(r.err.find(BuiltInText(kStrTraceCannotOpen)), std::string::npos) << r.err;
+  EXPECT_EQ(target.Read(), "precious");
+  EXPECT_EQ(rig.ports.opens(), 0u);
+}
+#endif
 
 // A file the platform refuses for its path or its size is named, with the reason, on
 // standard error; the system's own message stays as it is.
