@@ -20,6 +20,8 @@ std::vector<std::string> DistinctDevices(const std::vector<std::string>& named, 
   std::vector<std::string> distinct;
   std::vector<std::string> seen;
   for (const std::string& device : named) {
+    // A device the system cannot tell is known by its spelling; the two kinds of key are kept
+    // apart, so that no spelling can pass for another device's identity.
     std::string key = device;
     if (identity) {
       if (const std::optional<std::string> id = identity(device)) key = "\x01" + *id;
