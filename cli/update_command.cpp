@@ -13,6 +13,7 @@
 #include "cli/list_command.h"
 #include "cli/native_platform.h"
 #include "cli/port_fault_text.h"
+#include "cli/report_stream.h"
 #include "cli/run_explanation.h"
 #include "cli/trace_port.h"
 #include "cli/traceability.h"
@@ -192,7 +193,7 @@ class Command {
   const CliOptions& options_;
   CommandEnvironment& env_;
   std::unique_ptr<SharedUpdateState> state_;
-  native::ReportFile trace_;
+  ReportStreamBuffer trace_;
   bool control_read_ = false;
 };
 

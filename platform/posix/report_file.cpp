@@ -12,7 +12,6 @@ ReportFile::~ReportFile() { Close(); }
 
 bool ReportFile::Open(const std::string& path) {
   Close();
-  failed_ = false;
   error_ = 0;
   // No O_TRUNC here: whether the file may be emptied is known only once it is known to be a
   // regular file and not, say, a device reached through the path.
@@ -28,49 +27,28 @@ bool ReportFile::Open(const std::string& path) {
     return false;
   }
   fd_ = fd;
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
   return true;
 }
 
-bool ReportFile::Drain() {
-  const char* next = pbase();
-  while (next < pptr()) {
-    const ssize_t written = ::write(fd_, next, static_cast<std::size_t>(pptr() - next));
+bool ReportFile::Write(std::span<const char> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       error_ = written < 0 ? errno : EIO;
-      failed_ = true;
-      break;
+      return false;
     }
-    next += written;
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
-  // What could not be written is dropped: the trace is incomplete either way, and Close says so.
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
-  return !failed_;
+  return true;
 }
-
-ReportFile::int_type ReportFile::overflow(int_type c) {
-  if (fd_ < 0) return traits_type::eof();
-  if (!Drain()) return traits_type::eof();
-  if (!traits_type::eq_int_type(c, traits_type::eof())) {
-    *pptr() = traits_type::to_char_type(c);
-    pbump(1);
-  }
-  return traits_type::not_eof(c);
-}
-
-int ReportFile::sync() { return fd_ >= 0 && Drain() ? 0 : -1; }
 
 bool ReportFile::Close() {
-  if (fd_ < 0) return !failed_;
-  Drain();
-  if (::close(fd_) != 0 && !failed_) {
-    error_ = errno;
-    failed_ = true;
-  }
+  if (fd_ < 0) return true;
+  const bool closed = ::close(fd_) == 0;
+  if (!closed) error_ = errno;
   fd_ = -1;
-  setp(nullptr, nullptr);
-  return !failed_;
+  return closed;
 }
 
 }  // namespace vlx::posix

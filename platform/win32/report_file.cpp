@@ -10,7 +10,6 @@ ReportFile::~ReportFile() { Close(); }
 
 bool ReportFile::Open(const std::string& path) {
   Close();
-  failed_ = false;
   error_ = 0;
   // The reparse point itself is opened, never its target; whether the file may be emptied is
   // known only once it is known to be a plain file on a disk.
@@ -36,48 +35,29 @@ bool ReportFile::Open(const std::string& path) {
     }
   }
   handle_ = file;
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
   return true;
 }
 
-bool ReportFile::Drain() {
-  const char* next = pbase();
-  while (next < pptr()) {
+bool ReportFile::Write(std::span<const char> bytes) {
+  while (!bytes.empty()) {
     DWORD written = 0;
-    const DWORD size = static_cast<DWORD>(pptr() - next);
-    if (WriteFile(static_cast<HANDLE>(handle_), next, size, &written, nullptr) == 0 || written == 0) {
+    if (WriteFile(static_cast<HANDLE>(handle_), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                  nullptr) == 0 ||
+        written == 0) {
       error_ = static_cast<int>(GetLastError());
-      failed_ = true;
-      break;
+      return false;
     }
-    next += written;
+    bytes = bytes.subspan(written);
   }
-  // What could not be written is dropped: the trace is incomplete either way, and Close says so.
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
-  return !failed_;
+  return true;
 }
-
-ReportFile::int_type ReportFile::overflow(int_type c) {
-  if (handle_ == nullptr || !Drain()) return traits_type::eof();
-  if (!traits_type::eq_int_type(c, traits_type::eof())) {
-    *pptr() = traits_type::to_char_type(c);
-    pbump(1);
-  }
-  return traits_type::not_eof(c);
-}
-
-int ReportFile::sync() { return handle_ != nullptr && Drain() ? 0 : -1; }
 
 bool ReportFile::Close() {
-  if (handle_ == nullptr) return !failed_;
-  Drain();
-  if (CloseHandle(static_cast<HANDLE>(handle_)) == 0 && !failed_) {
-    error_ = static_cast<int>(GetLastError());
-    failed_ = true;
-  }
+  if (handle_ == nullptr) return true;
+  const bool closed = CloseHandle(static_cast<HANDLE>(handle_)) != 0;
+  if (!closed) error_ = static_cast<int>(GetLastError());
   handle_ = nullptr;
-  setp(nullptr, nullptr);
-  return !failed_;
+  return closed;
 }
 
 }  // namespace vlx::win32

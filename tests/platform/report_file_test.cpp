@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -56,25 +55,20 @@ TEST(ReportFile, ARegularFileIsEmptiedAndWrittenAndANewOneIsMade) {
   for (const char* name : {"old.txt", "new.txt"}) {
     ReportFile file;
     ASSERT_TRUE(file.Open((folder / name).string())) << name;
-    std::ostream out(&file);
-    for (int i = 0; i < 2000; ++i) out << "line " << i << '\n';  // beyond one buffer
-    out.flush();
+    const std::string text = "line 0\nline 1\n";
+    EXPECT_TRUE(file.Write(text));
     EXPECT_TRUE(file.Close());
-    const std::string written = Contents(folder / name);
-    EXPECT_TRUE(written.starts_with("line 0\nline 1\n")) << name;
-    EXPECT_TRUE(written.ends_with("line 1999\n")) << name;
+    EXPECT_EQ(Contents(folder / name), text) << name;
   }
   ReportFile folder_itself;
   EXPECT_FALSE(folder_itself.Open((folder / "").string()));
 }
 
-TEST(ReportFile, AWriteThatFailsIsToldAtClose) {
+TEST(ReportFile, AWriteThatFailsSaysSo) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   ReportFile file;
   ASSERT_TRUE(file.Open("/dev/full"));  // a device named on purpose is written as it is
-  std::ostream out(&file);
-  out << std::string(10000, 'x');
-  EXPECT_FALSE(file.Close());
+  EXPECT_FALSE(file.Write(std::string(10000, 'x')));
   EXPECT_EQ(file.error(), ENOSPC);
 }
 
