@@ -60,7 +60,23 @@
 // What the Windows command-line updater tells the system while it holds off a logoff or
 // shutdown (1300-1309: the console side of the Windows programs).
 #define IDS_SESSION_END_HOLD            1300
+// The firmware image is held by another program for longer than the reader waits.
 #define IDS_IMAGE_IN_USE                1310
+// Why a program file or an output file cannot be used (the command-line updater).
+#define IDS_FILE_CANNOT_OPEN            1320
+#define IDS_FILE_READ_FAILED            1321
+#define IDS_FILE_PATH_TOO_LONG          1322
+#define IDS_FILE_TOO_LARGE              1323
+#define IDS_IMAGE_TOO_SHORT             1324
+#define IDS_NO_UPDATE_FOLDER            1325
+#define IDS_BLOCK_RANGE_OUTSIDE         1326
+#define IDS_IMAGE_NOT_USABLE            1327
+#define IDS_NO_SUCH_REGION              1328
+#define IDS_LIBRARY_TOO_LARGE           1329
+#define IDS_REPORT_LOST                 1330
+#define IDS_TRACE_LOST                  1331
+#define IDS_TRACE_CANNOT_OPEN           1332
+#define IDS_FILE_IN_USE                 1333
 
 // Controls of the main dialog.
 #define IDC_UPDATE_BUTTON               1000

@@ -47,6 +47,20 @@ static_assert(IDS_ADVICE_LINK == kStrAdviceLink);
 static_assert(IDS_ADVICE_REFUSED == kStrAdviceRefused);
 static_assert(IDS_ADVICE_GARBLED == kStrAdviceGarbled);
 static_assert(IDS_ADVICE_FILES == kStrAdviceFiles);
+static_assert(IDS_FILE_CANNOT_OPEN == kStrFileCannotOpen);
+static_assert(IDS_FILE_READ_FAILED == kStrFileReadFailed);
+static_assert(IDS_FILE_PATH_TOO_LONG == kStrFilePathTooLong);
+static_assert(IDS_FILE_TOO_LARGE == kStrFileTooLarge);
+static_assert(IDS_IMAGE_TOO_SHORT == kStrImageTooShort);
+static_assert(IDS_NO_UPDATE_FOLDER == kStrNoUpdateFolder);
+static_assert(IDS_BLOCK_RANGE_OUTSIDE == kStrBlockRangeOutside);
+static_assert(IDS_IMAGE_NOT_USABLE == kStrImageNotUsable);
+static_assert(IDS_NO_SUCH_REGION == kStrNoSuchRegion);
+static_assert(IDS_LIBRARY_TOO_LARGE == kStrLibraryTooLarge);
+static_assert(IDS_REPORT_LOST == kStrReportLost);
+static_assert(IDS_TRACE_LOST == kStrTraceLost);
+static_assert(IDS_TRACE_CANNOT_OPEN == kStrTraceCannotOpen);
+static_assert(IDS_FILE_IN_USE == kStrFileInUse);
 
 }  // namespace
 }  // namespace vlx

@@ -8,15 +8,16 @@
 
 #include "app/app_messages.h"
 #include "app/recording_message_sink.h"
-#include "app/resource_reader.h"
 #include "cli/batch_progress.h"
+#include "cli/command_session.h"
 #include "cli/console.h"
-#include "cli/console_message_sink.h"
 #include "cli/exit_status.h"
 #include "cli/json_lines.h"
 #include "cli/json_report.h"
-#include "cli/port_fault_text.h"
 #include "cli/native_platform.h"
+#include "cli/port_fault_text.h"
+#include "cli/run_explanation.h"
+#include "cli/traceability.h"
 #include "update/batch_run.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
@@ -66,70 +67,48 @@ std::string StepText(const UnitProgress& progress, const UnitReport* report) {
 class BatchCommand {
  public:
   BatchCommand(const CliOptions& options, CommandEnvironment& env)
-      : options_(options),
-        env_(env),
-        resources_(ChooseResourceModule(env.files, env.user_language)),
-        console_(env.out, env.err, env.progress_mode, !options.json),
-        sink_(console_),
-        messages_(*resources_.module, sink_),
-        progress_(env.progress_mode),
-        folder_(options.dir ? native::Utf8ToUtf16(*options.dir) : env.files.GetProgramFolder()) {}
+      : session_(options, env), options_(options), env_(env), progress_(env.progress_mode, env.terminal_rows) {}
 
-  int Run() {
-    const int status = RunAndReport();
-    env_.out.flush();
-    if (env_.out.fail()) {
-      env_.err << "vlx880gw-update: the report could not be written to standard output\n";
-      env_.err.flush();
-      return ToInt(ExitStatus::kUsage);
-    }
-    env_.err.flush();
-    return status;
-  }
+  int Run() { return session_.Finish(RunAndReport()); }
 
  private:
   int RunAndReport() {
     started_ms_ = env_.clock.Milliseconds();
-    for (const OversizedLibrary& library : resources_.oversized) {
-      env_.err << "vlx880gw-update: " << native::Utf16ToUtf8(library.path) << ": " << library.file_size
-               << " bytes is too large for a resource library (at most " << kMaxResourceLibrarySize
-               << "); the built-in texts are used\n";
-    }
-    const std::int32_t read = ReadUpdateControlFile(env_.files, folder_, messages_, descriptor_);
-    if (read == kControlFilePathTooLong) {
-      env_.err << "vlx880gw-update: " << native::Utf16ToUtf8(ProgramFilePath(folder_, kControlFileName))
-               << ": path too long\n";
-    }
-    if (read < 0) {
-      messages_.MessageBox(messages_.LoadResString(kStrBadControlFile), MB_ICONINFORMATION);
-      return EndEarly("bad_control_file", ExitStatus::kBadControlFile);
-    }
-    console_.PrintLine(FormatWindowTitle(descriptor_.title, descriptor_.version, descriptor_.region));
+    AppMessages& messages = session_.messages();
+    if (!session_.ReadControlFile(descriptor_)) return EndEarly("bad_control_file", ExitStatus::kBadControlFile);
+    session_.console().PrintLine(FormatWindowTitle(descriptor_.title, descriptor_.version, descriptor_.region));
     if (CheckBlockRange(descriptor_) != BlockRangeProblem::kOk) {
-      messages_.MessageBox(messages_.LoadResString(kStrBadControlFile), MB_OK);
+      messages.MessageBox(messages.LoadResString(kStrBadControlFile), MB_OK);
+      session_.SayAboutFile(kControlFileName, kStrBlockRangeOutside,
+                            std::to_string(descriptor_.first_block) + " - " + std::to_string(descriptor_.end_block));
       return EndEarly(OutcomeName(RunOutcome::kBadBlockRange), ExitStatus::kBadBlockRange);
     }
     // The image is read and checked once, before any unit is touched: a batch that cannot
     // send it leaves every unit as it was.
     BatchImage image;
-    if (!LoadBatchImage(env_.files, folder_, messages_, descriptor_, image)) {
+    ImageFileRead image_read;
+    if (!LoadBatchImage(session_.files(), session_.folder(), messages, descriptor_, image, &image_read)) {
+      if (image_read.status == FileReadStatus::kOk) {
+        session_.SayAboutFile(kFirmwareFileName, kStrImageTooShort, std::to_string(image_read.file_size) + " bytes");
+      } else {
+        session_.SayFileProblem(kFirmwareFileName, image_read, kMaxImageFileSize);
+      }
       return EndEarly(OutcomeName(RunOutcome::kImageNotLoaded), ExitStatus::kImageNotLoaded);
     }
 
     PortLibrary& ports = env_.ports();
-    BatchCandidates found = FindBatchUnits(ports, options_.all ? std::span<const std::string>() : options_.ports);
-    if (found.units.empty()) {
-      if (found.search_fault && !options_.json) {
-        env_.err << "vlx880gw-update: " << PortFaultText(*found.search_fault) << '\n';
-      }
-      messages_.MessageBox(messages_.LoadResString(kStrNoUnit), MB_ICONINFORMATION);
+    // Every candidate is a unit: one that did not open is reported as a unit that failed.
+    FindResult found = session_.FindCandidates(ports);
+    if (found.tried.empty()) {
+      if (found.search_fault && !options_.json) session_.Say(PortFaultText(*found.search_fault));
+      messages.MessageBox(messages.LoadResString(kStrNoUnit), MB_ICONINFORMATION);
       return EndEarly(OutcomeName(RunOutcome::kNoUnit), ExitStatus::kNoUnit);
     }
 
-    for (std::size_t i = 0; i < found.units.size(); ++i) {
-      unit_messages_.push_back(std::make_unique<UnitMessages>(*resources_.module));
+    for (std::size_t i = 0; i < found.tried.size(); ++i) {
+      unit_messages_.push_back(std::make_unique<UnitMessages>(session_.resources()));
     }
-    BatchRun run(ports, env_.clock, env_.files, descriptor_, image, std::move(found.units),
+    BatchRun run(ports, env_.clock, session_.files(), descriptor_, image, std::move(found.tried),
                  [this](std::size_t i) -> OperatorMessages& { return unit_messages_.at(i)->messages; });
     run.Start();
     std::vector<bool> reported(run.size(), false);
@@ -157,13 +136,17 @@ class BatchCommand {
       const UnitProgress progress = run.Progress(i);
       const UnitReport* report = reported[i] ? &run.Report(i) : nullptr;
       UnitLine line;
-      line.device = run.port(i).device;
+      line.device = Console::TerminalText(run.port(i).device);
       line.serial_number = progress.serial_number;
-      line.region = native::Utf16ToUtf8(progress.region);
+      line.region = Console::TerminalText(progress.region);
       line.step = StepText(progress, report);
       line.percent = report != nullptr && report->run.outcome == RunOutcome::kSucceeded
                          ? 100
                          : ProgressPosition(progress.steps, progress.step_total);
+      if (report != nullptr) {
+        line.state = VerdictOf(report->run.outcome) == UnitVerdict::kFailed ? UnitLine::State::kFailed
+                                                                            : UnitLine::State::kSettled;
+      }
       lines.push_back(std::move(line));
     }
     env_.err << progress_.Update(lines);
@@ -171,17 +154,20 @@ class BatchCommand {
   }
 
   // The unit's own words for how it ended: the texts a single run shows for it.
-  std::u16string UnitMessage(const UnitReport& report) const {
+  std::u16string UnitMessage(const UnitReport& report) {
+    const AppMessages& messages = session_.messages();
     switch (report.run.outcome) {
-      case RunOutcome::kSucceeded: return messages_.LoadResString(kStrSuccess);
+      case RunOutcome::kSucceeded: return messages.LoadResString(kStrSuccess);
       case RunOutcome::kUpdateFailed:
-        return FormatFailureReport(messages_.LoadResString(kStrFailureFormat), report.run.sequence_result);
-      case RunOutcome::kWrongRegion: return messages_.LoadResString(kStrWrongRegion);
-      case RunOutcome::kNoSerialNumber: return messages_.LoadResString(kStrNoSerialNumber);
-      case RunOutcome::kOpenFailed: return messages_.LoadResString(kStrOpenError);
+        return FormatFailureReport(messages.LoadResString(kStrFailureFormat), report.run.sequence_result);
+      case RunOutcome::kWrongRegion: return messages.LoadResString(kStrWrongRegion);
+      case RunOutcome::kNoSerialNumber: return messages.LoadResString(kStrNoSerialNumber);
+      case RunOutcome::kOpenFailed: return messages.LoadResString(kStrOpenError);
       default: return {};
     }
   }
+
+  ExplanationSources Explanations() { return {session_.messages(), env_.port_holders}; }
 
   void ReportUnit(const BatchRun& run, std::size_t index) {
     const UnitReport& report = run.Report(index);
@@ -193,7 +179,7 @@ class BatchCommand {
     }
     env_.err << progress_.Clear();
     env_.err.flush();
-    const std::string device = report.run.unit_port.device;
+    const std::string device = Console::TerminalText(report.run.unit_port.device);
     if (options_.json) {
       JsonReportInput input;
       input.outcome = OutcomeName(report.run.outcome);
@@ -205,26 +191,30 @@ class BatchCommand {
       for (const RecordedMessageBox& box : unit_messages_.at(index)->sink.Boxes()) {
         input.boxes.push_back({box.type, box.caption, box.text});
       }
-      env_.out << JsonLine(UnitJson(input, index, report.serial_number)) << '\n';
+      // The fields of the single run's report, with the same meaning and types.
+      nlohmann::json object = UnitJson(input, index);
+      AddRunExplanation(object, report.run, Explanations());
+      AddTraceability(object, report.serial_number, &descriptor_, session_.messages().LoadResString(kStrCaption),
+                      session_.ImageSha256());
+      env_.out << JsonLine(object) << '\n';
       env_.out.flush();
     } else {
       std::string head = device;
       if (report.serial_number) {
-        head += " (serial " + SerialText(*report.serial_number) + ", " + native::Utf16ToUtf8(report.run.unit_region) + ")";
+        head += " (serial " + SerialText(*report.serial_number) + ", " +
+                Console::TerminalText(report.run.unit_region) + ")";
       }
       const char* verdict = VerdictOf(report.run.outcome) == UnitVerdict::kSucceeded ? "succeeded"
                             : VerdictOf(report.run.outcome) == UnitVerdict::kSkipped ? "skipped"
                                                                                        : "failed";
-      console_.PrintLine(native::Utf8ToUtf16(head + ": " + verdict + ": ") + message);
-      if (report.run.port_fault) env_.err << "vlx880gw-update: " << PortFaultText(*report.run.port_fault) << '\n';
+      session_.console().PrintLine(native::Utf8ToUtf16(head + ": " + verdict + ": ") + message);
+      // What went wrong on the unit's port and what its code means, as a single run says it.
+      WriteRunExplanation(env_.err, report.run, Explanations(), report.run.unit_port.device);
     }
-    for (const RunFinding& finding : report.run.findings) {
-      env_.err << "vlx880gw-update: " << device << ": warning: " << FindingText(finding) << '\n';
-    }
+    for (const RunFinding& finding : report.run.findings) session_.Say(device + ": warning: " + FindingText(finding));
     if (report.run.outcome == RunOutcome::kSucceeded && !report.run.findings.empty()) {
-      env_.err << "vlx880gw-update: " << device << ": warning: " << kMayRunOldFirmware << '\n';
+      session_.Say(device + ": warning: " + std::string(kMayRunOldFirmware));
     }
-    env_.err.flush();
   }
 
   int Summarise(std::size_t units) {
@@ -241,11 +231,10 @@ class BatchCommand {
       summary.expected_region = descriptor_.region;
       env_.out << JsonLine(SummaryJson(summary)) << '\n';
     } else {
-      console_.PrintLine(native::Utf8ToUtf16(std::to_string(units) + " units: " + std::to_string(succeeded_) +
-                                            " succeeded, " + std::to_string(failed_) + " failed, " +
-                                            std::to_string(skipped_) + " skipped"));
+      session_.console().PrintLine(native::Utf8ToUtf16(std::to_string(units) + " units: " + std::to_string(succeeded_) +
+                                                       " succeeded, " + std::to_string(failed_) + " failed, " +
+                                                       std::to_string(skipped_) + " skipped"));
     }
-    env_.out.flush();
     return ToInt(status);
   }
 
@@ -258,21 +247,17 @@ class BatchCommand {
       summary.exit_status = ToInt(status);
       summary.duration_ms = env_.clock.Milliseconds() - started_ms_;
       summary.expected_region = descriptor_.region;
-      const std::vector<ShownBox> boxes = console_.Boxes();
+      const std::vector<ShownBox> boxes = session_.console().Boxes();
       if (!boxes.empty()) summary.message = boxes.back().text;
       env_.out << JsonLine(SummaryJson(summary)) << '\n';
     }
     return ToInt(status);
   }
 
+  CommandSession session_;
   const CliOptions& options_;
   CommandEnvironment& env_;
-  ResourceChoice resources_;
-  Console console_;
-  ConsoleMessageSink sink_;
-  AppMessages messages_;
   BatchProgress progress_;
-  std::u16string folder_;
   UpdateDescriptor descriptor_;
   std::vector<std::unique_ptr<UnitMessages>> unit_messages_;
   std::int64_t started_ms_ = 0;

@@ -1,6 +1,7 @@
 #include "cli/batch_progress.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iomanip>
 #include <sstream>
 
@@ -37,11 +38,41 @@ std::string BatchProgress::Line(const UnitLine& unit, bool shorten_device) {
   return line.str();
 }
 
+std::vector<std::string> BatchProgress::TerminalLines(const std::vector<UnitLine>& units) const {
+  std::vector<std::string> lines;
+  // The line the cursor rests on below the block counts too: a block of as many lines as the
+  // terminal has would push its first line off the top.
+  const std::size_t room = terminal_rows_ > 0 ? static_cast<std::size_t>(terminal_rows_ - 1) : SIZE_MAX;
+  if (units.size() <= room) {
+    for (const UnitLine& unit : units) lines.push_back(Line(unit, true));
+    return lines;
+  }
+  std::size_t running = 0;
+  std::size_t failed = 0;
+  std::size_t settled = 0;
+  for (const UnitLine& unit : units) {
+    switch (unit.state) {
+      case UnitLine::State::kRunning: ++running; break;
+      case UnitLine::State::kFailed: ++failed; break;
+      case UnitLine::State::kSettled: ++settled; break;
+    }
+  }
+  const std::size_t shown = std::min(running + failed, room > 0 ? room - 1 : 0);
+  std::string summary = std::to_string(units.size()) + " units: " + std::to_string(running) + " running, " +
+                        std::to_string(failed) + " failed, " + std::to_string(settled) + " done";
+  if (shown < running + failed) summary += " (" + std::to_string(running + failed - shown) + " not shown)";
+  if (room == 0) return lines;
+  lines.push_back(std::move(summary));
+  for (const UnitLine& unit : units) {
+    if (lines.size() > shown) break;
+    if (unit.state != UnitLine::State::kSettled) lines.push_back(Line(unit, true));
+  }
+  return lines;
+}
+
 std::string BatchProgress::Update(const std::vector<UnitLine>& units) {
   if (mode_ == ProgressRenderer::Mode::kTerminal) {
-    std::vector<std::string> lines;
-    lines.reserve(units.size());
-    for (const UnitLine& unit : units) lines.push_back(Line(unit, true));
+    std::vector<std::string> lines = TerminalLines(units);
     if (!drawn_.empty() && lines == last_) return {};
     std::string text = EraseBlock(drawn_.size());
     for (const std::string& line : lines) text += line + "\n";

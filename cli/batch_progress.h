@@ -1,6 +1,7 @@
 // The progress of a batch as text for standard error: one line per unit (device, serial
 // number and region, step, state, bar). On a terminal the lines form one block that is redrawn
-// in place; anywhere else a plain line is written only when a unit enters another step or
+// in place, never taller than the terminal (a block that does not fit is a summary line and
+// the units still running or failed, so no redraw scrolls a copy into the scrollback); anywhere else a plain line is written only when a unit enters another step or
 // passes the next tenth, so a log stays short and holds no terminal control. The renderer only
 // makes the text; whoever writes it decides where it goes.
 #pragma once
@@ -16,11 +17,14 @@ namespace vlx::cli {
 
 // What one unit's line shows.
 struct UnitLine {
+  enum class State { kRunning, kSettled, kFailed };  // settled: succeeded or skipped
+
   std::string device;
   std::optional<std::uint32_t> serial_number;
   std::string region;
   std::string step;  // "waiting", "identifying", "updating", or how the unit ended
   int percent = 0;   // 0..100
+  State state = State::kRunning;
 };
 
 class BatchProgress {
@@ -29,7 +33,9 @@ class BatchProgress {
   // Longest device name shown in full on a terminal line; longer ones keep their end.
   static constexpr std::size_t kDeviceWidth = 24;
 
-  explicit BatchProgress(ProgressRenderer::Mode mode) : mode_(mode) {}
+  // `terminal_rows`: the terminal's height in lines (0: unknown, every unit is drawn).
+  explicit BatchProgress(ProgressRenderer::Mode mode, int terminal_rows = 0)
+      : mode_(mode), terminal_rows_(terminal_rows) {}
 
   // Text that shows `units` (one entry per unit, always in the same order); empty when nothing
   // needs writing.
@@ -44,7 +50,12 @@ class BatchProgress {
   static std::string Line(const UnitLine& unit, bool shorten_device);
 
  private:
+  // The terminal block: every unit's line, or when that is taller than the terminal leaves
+  // room for, a summary line and as many of the running and failed units as fit.
+  std::vector<std::string> TerminalLines(const std::vector<UnitLine>& units) const;
+
   ProgressRenderer::Mode mode_;
+  int terminal_rows_;
   std::vector<std::string> drawn_;     // terminal: the lines on screen now (empty: none)
   std::vector<std::string> last_;      // terminal: the last lines drawn
   std::vector<std::string> steps_;     // plain: the step last written per unit

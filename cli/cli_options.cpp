@@ -91,7 +91,6 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     parsed.exit_status = ToInt(ExitStatus::kUsage);
     return parsed;
   }
-  if (options.ports.size() == 1) options.port = options.ports.front();
   if (IsBatch(options) && options.trace) {
     // One file cannot keep several units' frames apart.
     parsed.err = "--trace records one unit's run; it cannot be used with --all or several --port\n";

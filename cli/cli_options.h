@@ -9,8 +9,8 @@ namespace vlx::cli {
 
 struct CliOptions {
   std::optional<std::string> dir;    // --dir: where UpDateMng.txt and the image lie
-  std::optional<std::string> port;   // --port given once: the one device path to try
-  std::vector<std::string> ports;    // every --port, in order (several: a batch of units)
+  std::vector<std::string> ports;    // every --port, in order: the devices to try instead of
+                                     // a search (several: a batch of units)
   bool all = false;                  // --all: every unit the USB search finds, at once
   std::optional<std::string> trace;  // --trace: file that receives every frame
   bool json = false;                 // --json: one JSON object instead of the text lines
@@ -20,7 +20,8 @@ struct CliOptions {
 };
 
 // True when the options ask for several units at once (--all, or --port more than once); a
-// check (--check) touches no port and is never a batch.
+// check (--check) touches no port and is never a batch. (Two spellings of one device make
+// one unit: the batch then has one unit.)
 bool IsBatch(const CliOptions& options);
 
 struct ParsedCommandLine {

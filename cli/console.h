@@ -44,10 +44,11 @@ class Console {
   std::u16string Status() const;
   std::vector<ShownBox> Boxes() const;
 
-  // UTF-8 for a terminal: control characters (which could move the cursor or change the
-  // terminal's settings) and the bidirectional controls (which could reorder what is shown)
-  // become U+FFFD; line feeds are kept.
+  // UTF-8 for a terminal or a log, through the one filter of text from outside
+  // (link/safe_text.h); line feeds are kept. The second form takes the system's UTF-8 (a
+  // device name, a process name), whose bytes that are not UTF-8 are replaced as well.
   static std::string TerminalText(std::u16string_view text);
+  static std::string TerminalText(std::string_view utf8);
 
  private:
   void WriteLines(std::u16string_view first_prefix, std::u16string_view text);  // lock held

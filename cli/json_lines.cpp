@@ -12,12 +12,10 @@ std::string SerialText(std::uint32_t serial_number) {
   return text;
 }
 
-nlohmann::json UnitJson(const JsonReportInput& report, std::size_t unit,
-                        std::optional<std::uint32_t> serial_number) {
+nlohmann::json UnitJson(const JsonReportInput& report, std::size_t unit) {
   nlohmann::json object = MakeJsonReport(report);
   object["type"] = "unit";
   object["unit"] = unit;
-  object["serial_number"] = serial_number ? nlohmann::json(SerialText(*serial_number)) : nlohmann::json();
   return object;
 }
 

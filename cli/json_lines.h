@@ -1,7 +1,7 @@
 // The --json output of a batch as JSON Lines: one object per unit as it finishes ("type":
 // "unit"), then one summary object ("type": "summary"). A unit's object carries the fields of
-// the single run's report (json_report.h), as that unit's own run would have reported them,
-// plus the unit's place in the batch and its serial number.
+// the single run's report (json_report.h, run_explanation.h, traceability.h), as that unit's
+// own run would have reported them, with the same types, plus the unit's place in the batch.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +15,9 @@
 
 namespace vlx::cli {
 
-// Fields of the single report, plus: type "unit", unit (0-based, in the order the units were
-// found or named), serial_number ("40012345", null when not read).
-nlohmann::json UnitJson(const JsonReportInput& report, std::size_t unit,
-                        std::optional<std::uint32_t> serial_number);
+// Fields of MakeJsonReport, plus: type "unit", unit (0-based, in the order the units were
+// found or named). The caller adds the explanation and traceability fields as a single run does.
+nlohmann::json UnitJson(const JsonReportInput& report, std::size_t unit);
 
 struct BatchSummary {
   std::string_view outcome;  // "all_succeeded", "some_failed", or why no unit ran ("no_unit"...)
@@ -36,7 +35,8 @@ struct BatchSummary {
 // expected_region, message (null when none).
 nlohmann::json SummaryJson(const BatchSummary& summary);
 
-// "40012345": eight upper-case hex digits, as the unit's label shows it.
+// "40012345": eight upper-case hex digits, as the unit's label shows it (text lines only;
+// JSON carries the number).
 std::string SerialText(std::uint32_t serial_number);
 
 }  // namespace vlx::cli

@@ -53,7 +53,7 @@ nlohmann::json MakeJsonReport(const JsonReportInput& input) {
   report["code"] = worker_ran ? json(run->sequence_result) : json();
   report["message"] = text(input.message);
   const bool found = run != nullptr && !(run->unit_port == PortCandidate{});
-  report["port"] = found && run->unit_port.number != 0 ? json(run->unit_port.number) : json();
+  report["port"] = found && run->unit_port.number ? json(*run->unit_port.number) : json();
   report["device"] = found && !run->unit_port.device.empty() ? json(run->unit_port.device) : json();
   report["region"] = run != nullptr && !run->unit_region.empty() ? json(text(run->unit_region)) : json();
   report["expected_region"] = text(input.expected_region);

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_messages.h"
+#include "cli/command_session.h"
 #include "cli/console.h"
-#include "cli/console_message_sink.h"
 #include "cli/exit_status.h"
 #include "cli/json_report.h"
 #include "cli/open_remedy.h"
-#include "cli/port_fault_text.h"
 #include "cli/native_platform.h"
+#include "cli/port_fault_text.h"
 #include "link/hex_format.h"
 #include "update/control_file.h"
 #include "update/unit_discovery.h"
@@ -32,33 +31,26 @@ struct Listed {
 std::string Hex8(std::uint32_t value) { return "0x" + FormatHex(value, 8, HexCase::kUpper); }
 
 // Text from the device or a resource, safe for a terminal.
-std::string Safe(std::string_view utf8) { return Console::TerminalText(native::Utf8ToUtf16(utf8)); }
+std::string Safe(std::string_view utf8) { return Console::TerminalText(utf8); }
 
 class ListCommand {
  public:
   ListCommand(const CliOptions& options, CommandEnvironment& env)
-      : options_(options),
-        env_(env),
-        resources_(ChooseResourceModule(env.files, env.user_language)),
-        console_(env.out, env.err, env.progress_mode, false),
-        sink_(console_),
-        messages_(*resources_.module, sink_),
-        state_(std::make_unique<SharedUpdateState>()),
-        folder_(options.dir ? native::Utf8ToUtf16(*options.dir) : env.files.GetProgramFolder()) {}
+      : session_(options, env), options_(options), env_(env), state_(std::make_unique<SharedUpdateState>()) {}
 
-  int Run() {
-    if (options_.identify) {
-      if (ReadUpdateControlFile(env_.files, folder_, messages_, state_->descriptor) < 0) {
-        env_.err << "vlx880gw-update: " << native::Utf16ToUtf8(ProgramFilePath(folder_, kControlFileName))
-                 << ": cannot be read; --identify compares each unit's region with it (use --dir)\n";
-        return Report(ExitStatus::kBadControlFile, {});
-      }
+  int Run() { return session_.Finish(ListAndReport()); }
+
+ private:
+  int ListAndReport() {
+    // --identify compares each unit's region with the control file's: without it there is
+    // nothing to compare with, and that (not "no unit") is what the operator is told.
+    if (options_.identify && !session_.ReadControlFile(state_->descriptor)) {
+      if (options_.json) env_.out << JsonLine(Json(ExitStatus::kBadControlFile, {})) << '\n';
+      return ToInt(ExitStatus::kBadControlFile);
     }
     PortLibrary& ports = env_.ports();
-    std::vector<std::string> named;
-    if (options_.port) named.push_back(*options_.port);
-    const FindResult found = FindUnitPort(ports, named);
-    if (found.search_fault) env_.err << "vlx880gw-update: " << PortFaultText(*found.search_fault) << '\n';
+    const FindResult found = session_.FindCandidates(ports);
+    if (found.search_fault) session_.Say(PortFaultText(*found.search_fault));
 
     std::vector<Listed> listed;
     for (const PortTrial& trial : found.tried) {
@@ -75,7 +67,6 @@ class ListCommand {
     return Report(StatusOf(listed), listed);
   }
 
- private:
   ExitStatus StatusOf(const std::vector<Listed>& listed) const {
     if (listed.empty()) return ExitStatus::kNoUnit;
     if (!options_.identify) return ExitStatus::kSuccess;
@@ -101,7 +92,7 @@ class ListCommand {
   }
 
   std::string Remedy(const PortResult& open) const {
-    return native::Utf16ToUtf8(messages_.LoadResString(OpenRemedy(open)));
+    return native::Utf16ToUtf8(session_.messages().LoadResString(OpenRemedy(open)));
   }
 
   int Report(ExitStatus status, const std::vector<Listed>& listed) {
@@ -110,7 +101,6 @@ class ListCommand {
     } else {
       WriteText(listed);
     }
-    env_.out.flush();
     return ToInt(status);
   }
 
@@ -118,7 +108,7 @@ class ListCommand {
     if (listed.empty()) env_.out << "No unit found.\n";
     for (const Listed& entry : listed) {
       env_.out << Safe(entry.trial.port.device);
-      if (entry.trial.port.number != 0) env_.out << "  port " << entry.trial.port.number;
+      if (entry.trial.port.number) env_.out << "  port " << *entry.trial.port.number;
       env_.out << "  USB serial " << (entry.usb.serial.empty() ? "-" : Safe(entry.usb.serial)) << "  bus "
                << (entry.usb.bus_path.empty() ? "-" : Safe(entry.usb.bus_path)) << "  ";
       const PortResult& open = entry.trial.open;
@@ -157,7 +147,7 @@ class ListCommand {
     for (const Listed& entry : listed) {
       const PortResult& open = entry.trial.open;
       json unit = {{"device", entry.trial.port.device},
-                   {"port", entry.trial.port.number != 0 ? json(entry.trial.port.number) : json()},
+                   {"port", entry.trial.port.number ? json(*entry.trial.port.number) : json()},
                    {"usb_serial", entry.usb.serial.empty() ? json() : json(entry.usb.serial)},
                    {"bus_path", entry.usb.bus_path.empty() ? json() : json(entry.usb.bus_path)},
                    {"opened", open.ok()},
@@ -186,14 +176,10 @@ class ListCommand {
     return report;
   }
 
+  CommandSession session_;
   const CliOptions& options_;
   CommandEnvironment& env_;
-  ResourceChoice resources_;
-  Console console_;
-  ConsoleMessageSink sink_;
-  AppMessages messages_;
   std::unique_ptr<SharedUpdateState> state_;
-  std::u16string folder_;
 };
 
 }  // namespace

@@ -17,7 +17,10 @@
 #include "platform/win32/command_line.h"
 #include "platform/win32/setupapi_port_scan.h"
 #else
+#include "build_settings.h"
+#include "platform/posix/device_identity.h"
 #include "platform/posix/udev_tty_scan.h"
+#include "platform/posix/usb_port_map.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -87,6 +90,19 @@ int main(int argc, char** argv) {
     }
     return details;
   };
+  env.device_identity = posix::DeviceIdentity;
+  // Units whose device the port table cannot number (ttyACM128 and above) are still units.
+  env.devices_beyond_search = [] {
+    std::vector<posix::TtyDevice> devices;
+    posix::ScanTtyDevicesWithUdev(devices);
+    std::vector<std::string> paths;
+    for (const std::string& name :
+         posix::UnnumberedMatchingDevices(devices, {settings::kUsbVendorId, settings::kUsbProductId})) {
+      paths.push_back("/dev/" + name);
+    }
+    return paths;
+  };
+  env.terminal_rows = posix::TerminalRows(posix::StandardStream::kError);
 #else
   // The unit's USB serial number and bus path, as the device list keeps them.
   env.usb_details = [](std::string_view device) {

@@ -1,5 +1,6 @@
 #include "cli/open_remedy.h"
 
+#include "cli/console.h"
 #include "update/string_ids.h"
 
 namespace vlx::cli {
@@ -20,11 +21,7 @@ std::string HoldersText(const std::vector<native::PortHolder>& holders) {
   for (const native::PortHolder& holder : holders) {
     text += text.empty() ? "held by " : ", ";
     // A process names itself: nothing of that name may reach the terminal as a control.
-    std::string command = holder.command;
-    for (char& c : command) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    text += "pid " + std::to_string(holder.pid) + " (" + command + ")";
+    text += "pid " + std::to_string(holder.pid) + " (" + Console::TerminalText(holder.command) + ")";
   }
   return text;
 }

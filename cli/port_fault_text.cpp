@@ -1,5 +1,6 @@
 #include "cli/port_fault_text.h"
 
+#include "cli/console.h"
 #include "cli/native_platform.h"
 
 namespace vlx::cli {
@@ -8,14 +9,14 @@ std::string PortResultText(const PortResult& result) {
   std::string text(PortFailureText(result.failure()));
   if (result.system_error() != 0) {
     text += std::string(" (") + native::kSystemErrorName + " " + std::to_string(result.system_error()) + ": " +
-            native::SystemErrorText(result.system_error()) + ")";
+            Console::TerminalText(native::SystemErrorText(result.system_error())) + ")";
   }
   return text;
 }
 
 std::string PortFaultText(const PortFault& fault) {
   std::string text;
-  if (!fault.device.empty()) text = fault.device + ": ";
+  if (!fault.device.empty()) text = Console::TerminalText(fault.device) + ": ";
   text += std::string(PortOperationText(fault.operation)) + " failed: " + PortResultText(fault.result);
   return text;
 }

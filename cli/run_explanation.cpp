@@ -1,5 +1,6 @@
 #include "cli/run_explanation.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ std::vector<native::PortHolder> HoldersOf(const PortResult& open, const std::str
 
 void WriteOpenFailure(std::ostream& err, const PortFault& fault, const ExplanationSources& sources) {
   err << kPrefix << PortFaultText(fault) << '\n';
-  const std::string device = fault.device.empty() ? std::string() : fault.device + ": ";
+  const std::string device = fault.device.empty() ? std::string() : Console::TerminalText(fault.device) + ": ";
   err << kPrefix << device << Console::TerminalText(sources.messages.LoadResString(OpenRemedy(fault.result)))
       << '\n';
   const std::string holders = HoldersText(HoldersOf(fault.result, fault.device, sources));
@@ -45,23 +46,32 @@ bool UpdateFailed(const RunReport& report) {
 
 }  // namespace
 
-void WriteRunExplanation(std::ostream& err, const RunReport& report, const ExplanationSources& sources) {
+void WriteRunExplanation(std::ostream& err, const RunReport& report, const ExplanationSources& sources,
+                         std::string_view unit) {
+  std::vector<PortFault> shown;
   if (ShowsCandidates(report.outcome)) {
     for (const PortTrial& trial : report.candidates) {
       if (trial.open.ok()) continue;
-      WriteOpenFailure(err, {PortOperation::kOpen, trial.open, trial.port.device}, sources);
+      shown.push_back({PortOperation::kOpen, trial.open, trial.port.device});
+      WriteOpenFailure(err, shown.back(), sources);
     }
   }
   if (report.port_fault) {
-    if (report.port_fault->operation == PortOperation::kOpen) {
-      WriteOpenFailure(err, *report.port_fault, sources);
+    const PortFault& fault = *report.port_fault;
+    const bool already_shown = std::any_of(shown.begin(), shown.end(), [&fault](const PortFault& f) {
+      return f.operation == fault.operation && f.device == fault.device &&
+             f.result.failure() == fault.result.failure() && f.result.system_error() == fault.result.system_error();
+    });
+    if (fault.operation == PortOperation::kOpen) {
+      if (!already_shown) WriteOpenFailure(err, fault, sources);
     } else {
-      err << kPrefix << PortFaultText(*report.port_fault) << '\n';
+      err << kPrefix << PortFaultText(fault) << '\n';
     }
   }
   if (UpdateFailed(report)) {
     const CodeExplanation explanation = ExplainCode(report.sequence_result);
-    err << kPrefix << "code " << report.sequence_result << ": "
+    err << kPrefix << (unit.empty() ? std::string() : Console::TerminalText(unit) + ": ") << "code "
+        << report.sequence_result << ": "
         << Console::TerminalText(sources.messages.LoadResString(explanation.meaning)) << ' '
         << Console::TerminalText(sources.messages.LoadResString(explanation.advice)) << '\n';
   }

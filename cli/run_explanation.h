@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ostream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -22,8 +23,10 @@ struct ExplanationSources {
 // Lines "vlx880gw-update: DEVICE: open failed: REASON", "vlx880gw-update: DEVICE: REMEDY",
 // "vlx880gw-update: DEVICE: held by pid N (NAME)" for the candidates of a run that found no
 // unit it could use, the port's own failure, and "vlx880gw-update: code N: MEANING ADVICE"
-// for a failed update.
-void WriteRunExplanation(std::ostream& err, const RunReport& report, const ExplanationSources& sources);
+// for a failed update ("vlx880gw-update: UNIT: code N: ..." when `unit` names the unit of a
+// batch). A port fault that repeats a candidate's failure is not written twice.
+void WriteRunExplanation(std::ostream& err, const RunReport& report, const ExplanationSources& sources,
+                         std::string_view unit = {});
 
 // Adds to a report of MakeJsonReport: "remedy" (text) and "held_by" ([{pid, command}]) to
 // each candidate that did not open and to "port_error" when an open failed; "code_meaning"

@@ -1,21 +1,19 @@
 #include "cli/update_command.h"
 
-#include <fstream>
 #include <memory>
 #include <utility>
 
-#include "app/app_messages.h"
-#include "app/resource_reader.h"
 #include "cli/batch_command.h"
 #include "cli/block_plan.h"
 #include "cli/cli_host.h"
+#include "cli/command_session.h"
 #include "cli/console.h"
-#include "cli/console_message_sink.h"
 #include "cli/exit_status.h"
 #include "cli/json_report.h"
 #include "cli/list_command.h"
 #include "cli/native_platform.h"
 #include "cli/port_fault_text.h"
+#include "cli/report_stream.h"
 #include "cli/run_explanation.h"
 #include "cli/trace_port.h"
 #include "cli/traceability.h"
@@ -34,36 +32,6 @@ namespace {
 
 constexpr std::string_view kBadControlFileOutcome = "bad_control_file";
 
-// Why a file of the program could not be used, for standard error, with the path that was
-// used: the operator's message does not name the file, and "missing" is not what to look for
-// when the file is there but too long or unreadable.
-std::string FileProblem(std::u16string_view folder, std::u16string_view name, const FileReadOutcome& read,
-                        std::uint64_t size_limit) {
-  const FileReadStatus status = read.status;
-  const std::uint64_t file_size = read.file_size;
-  const std::string held_by =
-      read.held_by.empty() ? std::string() : " (" + Console::TerminalText(read.held_by) + ")";
-  const std::string path = native::Utf16ToUtf8(ProgramFilePath(folder, name));
-  switch (status) {
-    case FileReadStatus::kPathTooLong: return "vlx880gw-update: " + path + ": path too long\n";
-    case FileReadStatus::kTooLarge:
-      return "vlx880gw-update: " + path + ": " + std::to_string(file_size) + " bytes is too large (at most " +
-             std::to_string(size_limit) + ")\n";
-    case FileReadStatus::kCannotOpen:
-      return "vlx880gw-update: " + path + ": cannot be opened (missing, no permission, or in use); use --dir " +
-             "to name the folder that holds it\n";
-    case FileReadStatus::kReadError: return "vlx880gw-update: " + path + ": reading failed part-way\n";
-    case FileReadStatus::kInUse: return "vlx880gw-update: " + path + ": in use by another program" + held_by + "\n";
-    case FileReadStatus::kOk:
-      if (name == kFirmwareFileName && size_limit != 0) {
-        return "vlx880gw-update: " + path + ": " + std::to_string(file_size) +
-               " bytes is too short for the 32 block sums and the control file's range\n";
-      }
-      break;
-  }
-  return {};
-}
-
 // The last text the operator saw: the status line when a run set one, else the last box.
 std::u16string LastMessage(const Console& console) {
   const std::u16string status = console.Status();
@@ -75,151 +43,108 @@ std::u16string LastMessage(const Console& console) {
 class Command {
  public:
   Command(const CliOptions& options, CommandEnvironment& env)
-      : options_(options),
-        env_(env),
-        resources_(ChooseResourceModule(env.files, env.user_language)),
-        console_(env.out, env.err, env.progress_mode, !options.json),
-        sink_(console_),
-        messages_(*resources_.module, sink_),
-        state_(std::make_unique<SharedUpdateState>()),
-        folder_(options.dir ? native::Utf8ToUtf16(*options.dir) : env.files.GetProgramFolder()) {}
+      : session_(options, env), options_(options), env_(env), state_(std::make_unique<SharedUpdateState>()) {}
 
-  // Output that could not be written is no success: the exit status says that the report or
-  // the trace was lost, and standard error what. A run that started has finished by then.
   int Run() {
     const int status = RunAndReport();
-    bool lost = false;
-    if (trace_.is_open()) {
-      trace_.close();  // the last buffered bytes are written here
-      if (trace_.fail()) {
-        env_.err << "vlx880gw-update: the trace file " << *options_.trace
-                 << " could not be written completely (disk full?)\n";
-        lost = true;
-      }
+    // A trace that lost its end is no success either: the record it was meant to be is false.
+    bool trace_lost = false;
+    if (trace_.is_open() && !trace_.Close()) {
+      session_.Say(Console::TerminalText(*options_.trace) + ": " + session_.Text(kStrTraceLost));
+      trace_lost = true;
     }
-    env_.out.flush();
-    if (env_.out.fail()) {
-      env_.err << "vlx880gw-update: the report could not be written to standard output\n";
-      lost = true;
-    }
-    env_.err.flush();
-    return lost ? ToInt(ExitStatus::kUsage) : status;
+    return session_.Finish(status, trace_lost);
   }
 
  private:
   int RunAndReport() {
-    // A library too large to be one is named, as nothing else would show why its texts are
-    // not used.
-    for (const OversizedLibrary& library : resources_.oversized) {
-      env_.err << "vlx880gw-update: " << native::Utf16ToUtf8(library.path) << ": " << library.file_size
-               << " bytes is too large for a resource library (at most " << kMaxResourceLibrarySize
-               << "); the built-in texts are used\n";
-    }
     // A trace that was asked for and cannot be written is found out before anything happens.
-    std::ofstream& trace = trace_;
-    if (options_.trace && !options_.check) {
-      trace.open(*options_.trace, std::ios::out | std::ios::trunc | std::ios::binary);
-      if (!trace) {
-        trace.clear();  // reported here, not again at the end
-        env_.err << "vlx880gw-update: cannot write the trace file " << *options_.trace << '\n';
-        return ToInt(ExitStatus::kUsage);
-      }
+    if (options_.trace && !options_.check && !trace_.Open(*options_.trace)) {
+      session_.Say(Console::TerminalText(*options_.trace) + " (" + native::kSystemErrorName + " " +
+                   std::to_string(trace_.error()) + ": " + native::SystemErrorText(trace_.error()) +
+                   "): " + session_.Text(kStrTraceCannotOpen));
+      return ToInt(ExitStatus::kUsage);
     }
-
-    FileReadOutcome control_read;
-    const std::int32_t read =
-        ReadUpdateControlFile(env_.files, folder_, messages_, state_->descriptor, &control_read);
-    if (read < 0) env_.err << FileProblem(folder_, kControlFileName, control_read, kMaxControlFileSize);
-    if (read < 0) {
-      // As the desktop program does before it ends: the message, with the information icon.
-      messages_.MessageBox(messages_.LoadResString(kStrBadControlFile), MB_ICONINFORMATION);
+    if (!session_.ReadControlFile(state_->descriptor)) {
       return Finish(kBadControlFileOutcome, ExitStatus::kBadControlFile, nullptr);
     }
     const UpdateDescriptor& d = state_->descriptor;
     state_->step_total = StepTotal(d);
-    console_.PrintLine(FormatWindowTitle(d.title, d.version, d.region));
+    session_.console().PrintLine(FormatWindowTitle(d.title, d.version, d.region));
 
     control_read_ = true;
     if (options_.check) return Check();
-    image_sha256_ = ImageFileSha256(env_.files, folder_);  // the file as the run starts to use it
 
     PortLibrary& ports = env_.ports();
+    std::ostream trace_stream(&trace_);
     std::unique_ptr<TracingPortLibrary> tracing;
-    if (trace.is_open()) tracing = std::make_unique<TracingPortLibrary>(ports, trace, env_.clock);
+    if (trace_.is_open()) tracing = std::make_unique<TracingPortLibrary>(ports, trace_stream, env_.clock);
     PortLibrary& used = tracing ? static_cast<PortLibrary&>(*tracing) : ports;
 
-    UpdateServices services{used, env_.clock, messages_, env_.files};
-    if (options_.port) services.named_ports.push_back(*options_.port);
-    CliHost host(console_, env_.clock);
-    UpdateController controller(host, services, *state_, folder_);
+    // The image is read through the session's files, which keep the hash of what was read.
+    UpdateServices services{used, env_.clock, session_.messages(), session_.files(), session_.NamedDevices()};
+    CliHost host(session_.console(), env_.clock);
+    UpdateController controller(host, services, *state_, session_.folder());
     host.SetTimerHandler([&controller](std::uint32_t id) { controller.OnTimer(id); });
     host.SetStoppedAt([this]() -> std::optional<int> {
       if (state_->update_status.load(std::memory_order_acquire) >= 0) return std::nullopt;
       return ProgressPosition(state_->step_counter.load(std::memory_order_relaxed), state_->step_total);
     });
     controller.StartUpdate();
-    console_.EndProgress();
+    session_.console().EndProgress();
+    trace_stream.flush();
 
     const RunReport& report = controller.LastReport();
     WriteWarnings(report.findings, report.outcome == RunOutcome::kSucceeded);
-    if (!options_.json) ReportPortCauses(report);
+    if (!options_.json) WriteRunExplanation(env_.err, report, Explanations());
     ReportFileCauses(report.outcome);
     return Finish(OutcomeName(report.outcome), ExitStatusFor(report.outcome), &report);
   }
 
+  ExplanationSources Explanations() { return {session_.messages(), env_.port_holders}; }
+
   // Each finding of a run, and the closing warning when the run reported success anyway, on
   // standard error: the report on standard output stays as the system gives it.
   void WriteWarnings(const std::vector<RunFinding>& findings, bool succeeded) {
-    for (const RunFinding& finding : findings) {
-      env_.err << "vlx880gw-update: warning: " << FindingText(finding) << '\n';
-    }
-    if (succeeded && !findings.empty()) env_.err << "vlx880gw-update: warning: " << kMayRunOldFirmware << '\n';
-    env_.err.flush();
-  }
-
-  // The system's reasons behind the outcome go to standard error, after the program's own
-  // texts: which candidate could not be opened, why and what to do, what failed on the
-  // unit's port, and what a failed run's code means.
-  void ReportPortCauses(const RunReport& report) {
-    WriteRunExplanation(env_.err, report, {messages_, env_.port_holders});
+    for (const RunFinding& finding : findings) session_.Say("warning: " + FindingText(finding));
+    if (succeeded && !findings.empty()) session_.Say("warning: " + std::string(kMayRunOldFirmware));
   }
 
   // The files behind an outcome that the operator's message does not name.
   void ReportFileCauses(RunOutcome outcome) {
     if (outcome == RunOutcome::kBadBlockRange) {
-      env_.err << "vlx880gw-update: " << native::Utf16ToUtf8(ProgramFilePath(folder_, kControlFileName))
-               << ": block range " << state_->descriptor.first_block << " to " << state_->descriptor.end_block
-               << " lies outside blocks 0 to 32\n";
+      session_.SayAboutFile(kControlFileName, kStrBlockRangeOutside,
+                            std::to_string(state_->descriptor.first_block) + " - " +
+                                std::to_string(state_->descriptor.end_block));
     }
     if (outcome == RunOutcome::kImageNotLoaded && state_->image_read.status == FileReadStatus::kInUse) {
-      env_.err << FileProblem(folder_, kFirmwareFileName, state_->image_read, kMaxImageFileSize);
+      session_.SayFileProblem(kFirmwareFileName, state_->image_read, kMaxImageFileSize);
     } else if (outcome == RunOutcome::kImageNotLoaded) {
-      env_.err << "vlx880gw-update: " << native::Utf16ToUtf8(ProgramFilePath(folder_, kFirmwareFileName))
-               << ": missing, unreadable, or too short for the control file's range (--check says which)\n";
+      session_.SayAboutFile(kFirmwareFileName, kStrImageNotUsable);
     }
-    env_.err.flush();
   }
 
   int Check() {
+    AppMessages& messages = session_.messages();
     if (CheckBlockRange(state_->descriptor) != BlockRangeProblem::kOk) {
-      messages_.MessageBox(messages_.LoadResString(kStrBadControlFile), MB_OK);
+      messages.MessageBox(messages.LoadResString(kStrBadControlFile), MB_OK);
       ReportFileCauses(RunOutcome::kBadBlockRange);
       return Finish(OutcomeName(RunOutcome::kBadBlockRange), ExitStatus::kBadBlockRange, nullptr);
     }
     if (!IsUnitRegion(state_->descriptor.region)) {
       // No unit would ever match: every run of these files ends with the wrong-region message.
-      env_.err << "vlx880gw-update: " << native::Utf16ToUtf8(ProgramFilePath(folder_, kControlFileName))
-               << ": region \"" << Console::TerminalText(state_->descriptor.region)
-               << "\" is none that a unit can have (US, EU or JP)\n";
+      session_.SayAboutFile(kControlFileName, kStrNoSuchRegion,
+                            "\"" + Console::TerminalText(state_->descriptor.region) + "\"");
       return Finish(kNoSuchRegionOutcome, ExitStatus::kNoSuchRegion, nullptr);
     }
     ImageFileRead image_read;
-    if (!LoadFirmwareImage(env_.files, folder_, messages_, *state_, &image_read)) {
-      env_.err << FileProblem(folder_, kFirmwareFileName, image_read, kMaxImageFileSize);
+    if (!LoadFirmwareImage(session_.files(), session_.folder(), messages, *state_, &image_read)) {
       // Read whole and still refused: it is too short for what the control file asks.
       if (image_read.status == FileReadStatus::kOk) {
+        session_.SayAboutFile(kFirmwareFileName, kStrImageTooShort, std::to_string(image_read.file_size) + " bytes");
         return Finish(kImageTooShortOutcome, ExitStatus::kImageTooShort, nullptr);
       }
+      session_.SayFileProblem(kFirmwareFileName, image_read, kMaxImageFileSize);
       return Finish(OutcomeName(RunOutcome::kImageNotLoaded), ExitStatus::kImageNotLoaded, nullptr);
     }
     const std::uint64_t image_size = image_read.file_size;
@@ -231,11 +156,12 @@ class Command {
     }
     WriteWarnings(findings, false);
     if (options_.json) {
+      const std::optional<std::string>& sha256 = session_.ImageSha256();
       nlohmann::json report = {{"outcome", "checked"},
                                {"exit_status", ToInt(ExitStatus::kSuccess)},
                                {"expected_region", native::Utf16ToUtf8(state_->descriptor.region)},
                                {"image_size", image_size},
-                               {"image_sha256", ImageSha256Json()},
+                               {"image_sha256", sha256 ? nlohmann::json(*sha256) : nlohmann::json()},
                                {"plan", BlockPlanJson(plan)},
                                {"warnings", WarningsJson(findings, false)}};
       env_.out << JsonLine(report) << '\n';
@@ -244,14 +170,7 @@ class Command {
                << " blocks of 1024 (sums of blocks 0 to 31 taken)\n"
                << BlockPlanText(plan);
     }
-    env_.out.flush();
     return ToInt(ExitStatus::kSuccess);
-  }
-
-  // The image file's SHA-256 for --check's report; null when it cannot be read whole.
-  nlohmann::json ImageSha256Json() {
-    const std::optional<std::string> sha256 = ImageFileSha256(env_.files, folder_);
-    return sha256 ? nlohmann::json(*sha256) : nlohmann::json();
   }
 
   int Finish(std::string_view outcome, ExitStatus status, const RunReport* report) {
@@ -262,35 +181,32 @@ class Command {
       input.run = report;
       input.expected_region = state_->descriptor.region;
       input.step_total = state_->step_total;
-      input.message = LastMessage(console_);
-      input.boxes = console_.Boxes();
+      input.message = LastMessage(session_.console());
+      input.boxes = session_.console().Boxes();
       nlohmann::json json = MakeJsonReport(input);
-      if (report != nullptr) AddRunExplanation(json, *report, {messages_, env_.port_holders});
-      AddTraceability(json, report, control_read_ ? &state_->descriptor : nullptr,
-                      messages_.LoadResString(kStrCaption), image_sha256_);
+      if (report != nullptr) AddRunExplanation(json, *report, Explanations());
+      AddTraceability(json, report != nullptr ? report->unit_serial_number : std::nullopt,
+                      control_read_ ? &state_->descriptor : nullptr,
+                      session_.messages().LoadResString(kStrCaption), session_.ImageSha256());
       env_.out << JsonLine(json) << '\n';
-      env_.out.flush();
     }
     return ToInt(status);
   }
 
+  CommandSession session_;
   const CliOptions& options_;
   CommandEnvironment& env_;
-  // Chosen as the desktop program chooses (program_setup.h).
-  ResourceChoice resources_;
-  Console console_;
-  ConsoleMessageSink sink_;
-  AppMessages messages_;
   std::unique_ptr<SharedUpdateState> state_;
-  std::u16string folder_;
-  std::ofstream trace_;
+  ReportStreamBuffer trace_;
   bool control_read_ = false;
-  std::optional<std::string> image_sha256_;
 };
 
 }  // namespace
 
-int RunCommand(const CliOptions& options, CommandEnvironment& env) {
+int RunCommand(const CliOptions& given, CommandEnvironment& env) {
+  // Two spellings of one device are one unit: named twice, it is a single run, not a batch.
+  CliOptions options = given;
+  options.ports = DistinctDevices(given.ports, env.device_identity);
   if (options.list || options.identify) return RunListCommand(options, env);
   if (IsBatch(options)) return RunBatchCommand(options, env);
   Command command(options, env);

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/open_remedy.h"
@@ -28,6 +29,9 @@ struct UsbDetails {
   std::string bus_path;
 };
 using UsbDetailsLookup = std::function<UsbDetails(std::string_view device)>;
+// Which device a path leads to (native::DeviceIdentity): two spellings of one device give the
+// same identity; nothing when the system cannot tell.
+using DeviceIdentityLookup = std::function<std::optional<std::string>(const std::string& device)>;
 
 struct CommandEnvironment {
   ProgramFiles& files;
@@ -45,6 +49,13 @@ struct CommandEnvironment {
   PortHolderLookup port_holders = {};
   // For --list and --identify; empty: no USB details are shown.
   UsbDetailsLookup usb_details = {};
+  // Tells apart the devices named with --port; empty: by their spelling alone.
+  DeviceIdentityLookup device_identity = {};
+  // The devices of units that the port library's search cannot number (beyond its table),
+  // for --all and --list; empty: none.
+  std::function<std::vector<std::string>()> devices_beyond_search = {};
+  // Height of the terminal that shows the progress, in lines (0: unknown).
+  int terminal_rows = 0;
 };
 
 // Returns the process's exit status (exit_status.h).

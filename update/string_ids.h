@@ -59,4 +59,20 @@ inline constexpr std::uint32_t kStrAdviceFiles = 1253;
 // the reader waits.
 inline constexpr std::uint32_t kStrImageInUse = 1310;
 
+// Why a program file or an output file cannot be used (the command-line updater).
+inline constexpr std::uint32_t kStrFileCannotOpen = 1320;
+inline constexpr std::uint32_t kStrFileReadFailed = 1321;
+inline constexpr std::uint32_t kStrFilePathTooLong = 1322;
+inline constexpr std::uint32_t kStrFileTooLarge = 1323;
+inline constexpr std::uint32_t kStrImageTooShort = 1324;
+inline constexpr std::uint32_t kStrNoUpdateFolder = 1325;
+inline constexpr std::uint32_t kStrBlockRangeOutside = 1326;
+inline constexpr std::uint32_t kStrImageNotUsable = 1327;
+inline constexpr std::uint32_t kStrNoSuchRegion = 1328;
+inline constexpr std::uint32_t kStrLibraryTooLarge = 1329;
+inline constexpr std::uint32_t kStrReportLost = 1330;
+inline constexpr std::uint32_t kStrTraceLost = 1331;
+inline constexpr std::uint32_t kStrTraceCannotOpen = 1332;
+inline constexpr std::uint32_t kStrFileInUse = 1333;
+
 }  // namespace vlx

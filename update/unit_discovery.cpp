@@ -35,15 +35,15 @@ std::u16string FormatUsbIdentifier(std::uint16_t vendor_id, std::uint16_t produc
 }
 
 PortResult OpenUnitPort(PortLibrary& ports, const PortCandidate& port, PortHandle& handle) {
-  if (port.number == 0) return ports.OpenDevice(port.device, kQueueSize, kQueueSize, kLineSpeed, handle);
-  return ports.VexaUsbSerialEx_OpenComm(port.number, kQueueSize, kQueueSize, kLineSpeed, handle);
+  if (!port.number) return ports.OpenDevice(port.device, kQueueSize, kQueueSize, kLineSpeed, handle);
+  return ports.VexaUsbSerialEx_OpenComm(*port.number, kQueueSize, kQueueSize, kLineSpeed, handle);
 }
 
 FindResult FindUnitPort(PortLibrary& ports, std::span<const std::string> named_devices) {
   FindResult result;
   std::vector<PortCandidate> candidates;
   if (!named_devices.empty()) {
-    for (const std::string& device : named_devices) candidates.push_back({0, device});
+    for (const std::string& device : named_devices) candidates.push_back(PortCandidate::Named(device));
   } else {
     const std::u16string usb_id = FormatUsbIdentifier(settings::kUsbVendorId, settings::kUsbProductId);
     std::array<std::uint8_t, kPortTableSize> table{};

@@ -34,7 +34,7 @@ enum class RunOutcome {
 struct RunReport {
   RunOutcome outcome = RunOutcome::kNotRun;
   std::int32_t sequence_result = 0;  // the update status once the worker finished
-  PortCandidate unit_port;           // the one unit found (number 0 and no device: none)
+  PortCandidate unit_port;           // the one unit found (no number and no device: none)
   std::vector<PortTrial> candidates; // every candidate port and how its test-open went
   std::u16string unit_region;        // region text of the unit, when its serial number was read
   std::optional<std::uint32_t> unit_serial_number;  // when its serial number was read

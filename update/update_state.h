@@ -25,16 +25,22 @@ namespace vlx {
 inline constexpr std::int32_t kUpdateRunning = 1000;
 
 // A port that may carry the unit: a number of the port library's search, or a device the
-// operator named.
+// operator named (which has no number).
 struct PortCandidate {
   PortCandidate() = default;
   // A port of the search's table is named by its number alone where its device is not needed.
   PortCandidate(std::uint16_t port_number, std::string device_name = {})  // NOLINT(google-explicit-constructor)
       : number(port_number), device(std::move(device_name)) {}
+  // A device the operator named, opened by its name.
+  static PortCandidate Named(std::string device_name) {
+    PortCandidate candidate;
+    candidate.device = std::move(device_name);
+    return candidate;
+  }
   bool operator==(const PortCandidate&) const = default;
 
-  std::uint16_t number = 0;  // 1..256 when the search found it; 0 for a named device
-  std::string device;        // what reports show; what is opened when number is 0
+  std::optional<std::uint16_t> number;  // 1..256 when the search found it; none for a named device
+  std::string device;                   // what reports show; what is opened when there is no number
 };
 inline constexpr std::size_t kBlockSize = 1024;
 inline constexpr std::size_t kBlockSumCount = 32;

@@ -1,12 +1,19 @@
 #include "platform/posix/standard_streams.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace vlx::posix {
 
 bool IsTerminal(StandardStream stream) {
   return isatty(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO) != 0;
+}
+
+int TerminalRows(StandardStream stream) {
+  struct winsize size {};
+  if (ioctl(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_row;
 }
 
 bool IgnoreBrokenPipes() {

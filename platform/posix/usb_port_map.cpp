@@ -41,6 +41,16 @@ std::optional<std::uint16_t> ParseHex4(std::basic_string_view<Char> text) {
 
 }  // namespace
 
+namespace {
+
+bool CarriesId(const TtyDevice& device, UsbId id) {
+  const auto vendor = ParseUsbIdAttribute(device.usb_vendor);
+  const auto product = ParseUsbIdAttribute(device.usb_product);
+  return vendor && product && UsbId{*vendor, *product} == id;
+}
+
+}  // namespace
+
 std::optional<UsbId> ParseUsbIdentifier(std::u16string_view text) {
   if (text.size() != 9 || text[4] != u'-') return std::nullopt;
   const auto vendor = ParseHex4(text.substr(0, 4));
@@ -79,13 +89,16 @@ void MarkMatchingPorts(std::span<const TtyDevice> devices, UsbId id,
                        std::span<std::uint8_t, kPortTableSize> table) {
   for (const TtyDevice& device : devices) {
     const std::int32_t port = PortNumberForNode(device.kernel_name);
-    if (port == 0) continue;
-    const auto vendor = ParseUsbIdAttribute(device.usb_vendor);
-    const auto product = ParseUsbIdAttribute(device.usb_product);
-    if (vendor && product && UsbId{*vendor, *product} == id) {
-      table[static_cast<std::size_t>(port - 1)] = 1;
-    }
+    if (port != 0 && CarriesId(device, id)) table[static_cast<std::size_t>(port - 1)] = 1;
   }
+}
+
+std::vector<std::string> UnnumberedMatchingDevices(std::span<const TtyDevice> devices, UsbId id) {
+  std::vector<std::string> names;
+  for (const TtyDevice& device : devices) {
+    if (PortNumberForNode(device.kernel_name) == 0 && CarriesId(device, id)) names.push_back(device.kernel_name);
+  }
+  return names;
 }
 
 }  // namespace vlx::posix

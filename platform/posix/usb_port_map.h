@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "link/port_library.h"
 
@@ -55,5 +56,10 @@ struct TtyDevice {
 // of other ports are left as they are.
 void MarkMatchingPorts(std::span<const TtyDevice> devices, UsbId id,
                        std::span<std::uint8_t, kPortTableSize> table);
+
+// Kernel names of the devices whose USB ancestor carries `id` but that have no port number
+// (ttyACM128 and above, ttyUSB128 and above): the port table cannot hold them, so a search
+// by number alone would leave those units out. In the order given.
+std::vector<std::string> UnnumberedMatchingDevices(std::span<const TtyDevice> devices, UsbId id);
 
 }  // namespace vlx::posix

@@ -6,11 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/traceability.h"
 #include "cli/batch_progress.h"
 #include "cli/cli_options.h"
 #include "cli/exit_status.h"
@@ -22,6 +24,8 @@
 #include "tests/common/unit_rack.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
+#include "update/string_ids.h"
+#include "sim/fault_plan.h"
 
 namespace vlx::cli_test {
 namespace {
@@ -48,6 +52,7 @@ class BatchRig {
     } else {
       cli::CommandEnvironment env{files, clock, out, err, cli::ProgressRenderer::Mode::kPlain,
                                   [this]() -> PortLibrary& { return rack.ports; }};
+      env.device_identity = device_identity;
       result.exit_status = cli::RunCommand(parsed.options, env);
     }
     result.out = out.str();
@@ -60,7 +65,12 @@ class BatchRig {
   FakeClock clock;
   test::MemoryProgramFiles files{kProgramFolder};
   test::UnitRack rack;
+  cli::DeviceIdentityLookup device_identity;
 };
+
+std::u16string InDir(std::u16string_view name) {
+  return ProgramFilePath(cli::native::Utf8ToUtf16(CommandRig::kDir), name);
+}
 
 // The result line of `device`, or empty.
 std::string LineOf(const CommandResult& result, const std::string& device) {
@@ -126,7 +136,7 @@ TEST(BatchCommand, JsonGivesOneObjectPerUnitThenTheSummary) {
   EXPECT_EQ(objects[0]["outcome"], "wrong_region");
   EXPECT_EQ(objects[0]["exit_status"], 9);
   EXPECT_EQ(objects[0]["region"], "JP");
-  EXPECT_EQ(objects[0]["serial_number"], "10012347");
+  EXPECT_EQ(objects[0]["serial_number"], 0x10012347);
   EXPECT_EQ(objects[1]["device"], "sim:1");
   EXPECT_EQ(objects[1]["outcome"], "succeeded");
   EXPECT_EQ(objects[1]["code"], 7);
@@ -159,6 +169,75 @@ TEST(BatchCommand, WhatEndsTheBatchBeforeAnyUnitKeepsTheSingleRunsStatus) {
     // The image is looked at before any port: no unit was touched.
     EXPECT_EQ(rig.rack.unit_ports(0).opens(), 0u);
     EXPECT_EQ(rig.rack.unit_ports(1).opens(), 0u);
+  }
+}
+
+// A batch that cannot read its control file says which file and why, as a single run does.
+TEST(BatchCommand, AControlFileThatCannotBeReadIsNamedWithTheReason) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--all"}, std::vector<std::string>{"--port", "sim:1", "--port", "sim:2"}}) {
+    BatchRig rig(2);
+    rig.files.RemoveAt(InDir(kControlFileName));
+    const CommandResult result = rig.Run(args);
+    EXPECT_EQ(result.exit_status, ToInt(cli::ExitStatus::kBadControlFile));
+    EXPECT_EQ(result.err, "vlx880gw-update: " + cli::native::Utf16ToUtf8(InDir(kControlFileName)) + ": " +
+                              BuiltInText(kStrFileCannotOpen) + "\n");
+    EXPECT_EQ(rig.rack.unit_ports(0).opens(), 0u);
+  }
+}
+
+// A unit's object carries every field of a single run's report, with the same types, and a
+// failed unit's code is explained on standard error as a single run explains it.
+TEST(BatchCommand, AUnitsReportHasTheSingleRunsFields) {
+  CommandRig single;
+  single.unit.base_unit().SetSerialNumber(0x40012345);
+  const nlohmann::json alone = nlohmann::json::parse(single.Run({"--dir", CommandRig::kDir, "--json"}).out_lines.at(0));
+
+  BatchRig rig(2);
+  sim::FaultParseResult fault = sim::ParseFault("verify:block=8:status=0x15");
+  ASSERT_TRUE(fault.fault);
+  rig.rack.unit(1).faults().Add(*fault.fault);
+  const CommandResult result = rig.Run({"--all", "--json"});
+  ASSERT_EQ(result.out_lines.size(), 3u) << result.out;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const nlohmann::json unit = nlohmann::json::parse(result.out_lines[i]);
+    for (const auto& [key, value] : alone.items()) {
+      ASSERT_TRUE(unit.contains(key)) << key;
+      if (value.is_number()) {
+        EXPECT_TRUE(unit[key].is_number() || unit[key].is_null()) << key;
+      } else if (!value.is_null() && !unit[key].is_null()) {
+        EXPECT_EQ(unit[key].type(), value.type()) << key;
+      }
+    }
+    EXPECT_TRUE(unit["serial_number"].is_number());
+    EXPECT_EQ(unit["image_sha256"], cli::Sha256Text(SampleImage()));
+    EXPECT_EQ(unit["title"], "Model A");
+    if (unit["outcome"] == "update_failed") {
+      EXPECT_EQ(unit["code"], -24);
+      EXPECT_TRUE(unit["code_meaning"].is_string());
+      EXPECT_TRUE(unit["code_advice"].is_string());
+    }
+  }
+
+  const CommandResult text = rig.Run({"--all"});
+  const std::string device = test::UnitRack::DeviceOf(1);
+  EXPECT_NE(text.err.find("vlx880gw-update: " + device + ": code -24: " + BuiltInText(kStrCodeStatusNak)),
+            std::string::npos)
+      << text.err;
+}
+
+// The same device named twice, or through another path to it, is one unit: a single run.
+TEST(BatchCommand, TwoSpellingsOfOneDeviceAreOneUnit) {
+  BatchRig rig(2);
+  rig.device_identity = [](const std::string& device) -> std::optional<std::string> {
+    return device == "/dev/serial/by-id/unit-1" ? "sim:1" : device;
+  };
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--port", "sim:1", "--port", "sim:1"},
+        std::vector<std::string>{"--port", "sim:1", "--port", "/dev/serial/by-id/unit-1"}}) {
+    const CommandResult result = rig.Run(args);
+    EXPECT_EQ(result.exit_status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out_lines.back().find("units:"), std::string::npos) << "a batch of one";
   }
 }
 
@@ -196,6 +275,31 @@ TEST(BatchProgressText, TerminalRedrawsTheBlockInPlaceAndPlainWritesOnlyChanges)
   EXPECT_EQ(plain.Update(units), "");
   units[1].step = "updating";
   EXPECT_EQ(plain.Update(units), "sim:2  --------     updating     [--------------------]   0%\n");
+}
+
+// Fifty units on a 24-row terminal: the block never grows taller than the terminal, so no
+// redraw scrolls a copy into the scrollback; it shows a summary and the units still running
+// or failed.
+TEST(BatchProgressText, ABlockTallerThanTheTerminalIsASummaryAndTheUnitsStillAtWork) {
+  std::vector<cli::UnitLine> units;
+  for (int i = 0; i < 50; ++i) {
+    cli::UnitLine line{"sim:" + std::to_string(i + 1), {}, "", "updating", 50};
+    if (i < 40) line = {"sim:" + std::to_string(i + 1), {}, "", "succeeded", 100, cli::UnitLine::State::kSettled};
+    if (i == 3) line = {"sim:4", {}, "", "failed", 30, cli::UnitLine::State::kFailed};
+    units.push_back(line);
+  }
+  cli::BatchProgress progress(cli::ProgressRenderer::Mode::kTerminal, 24);
+  const std::string first = progress.Update(units);
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 12);  // the summary, one failed, ten running
+  EXPECT_TRUE(first.starts_with("50 units: 10 running, 1 failed, 39 done\n")) << first;
+  EXPECT_NE(first.find("sim:4 "), std::string::npos);
+  EXPECT_EQ(first.find("sim:1 "), std::string::npos) << "a unit that is done is not shown";
+
+  for (cli::UnitLine& unit : units) unit.state = cli::UnitLine::State::kRunning;
+  const std::string second = progress.Update(units);
+  EXPECT_TRUE(second.starts_with("\r\x1b[12A\x1b[J")) << "the old block is taken off";
+  EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 23) << "one row is left for the cursor";
+  EXPECT_NE(second.find("(28 not shown)"), std::string::npos) << second.substr(0, 80);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST(CliOptionsTest, NoArgumentsRunsASearchInTheProgramFolder) {
   const ParsedCommandLine p = Parse({});
   ASSERT_TRUE(p.run);
   EXPECT_FALSE(p.options.dir);
-  EXPECT_FALSE(p.options.port);
+  EXPECT_TRUE(p.options.ports.empty());
   EXPECT_FALSE(p.options.trace);
   EXPECT_FALSE(p.options.json);
   EXPECT_FALSE(p.options.check);
@@ -32,7 +32,7 @@ TEST(CliOptionsTest, EveryOptionIsTaken) {
       Parse({"--dir", "/srv/update", "--port", "/dev/pts/7", "--trace", "run.trace", "--json", "--check"});
   ASSERT_TRUE(p.run) << p.err;
   EXPECT_EQ(p.options.dir, "/srv/update");
-  EXPECT_EQ(p.options.port, "/dev/pts/7");
+  EXPECT_EQ(p.options.ports, std::vector<std::string>{"/dev/pts/7"});
   EXPECT_EQ(p.options.trace, "run.trace");
   EXPECT_TRUE(p.options.json);
   EXPECT_TRUE(p.options.check);
@@ -42,7 +42,7 @@ TEST(CliOptionsTest, ValuesMayFollowAnEqualsSign) {
   const ParsedCommandLine p = Parse({"--dir=/a b/c", "--port=/dev/ttyACM0"});
   ASSERT_TRUE(p.run) << p.err;
   EXPECT_EQ(p.options.dir, "/a b/c");
-  EXPECT_EQ(p.options.port, "/dev/ttyACM0");
+  EXPECT_EQ(p.options.ports, std::vector<std::string>{"/dev/ttyACM0"});
 }
 
 TEST(CliOptionsTest, HelpListsTheOptionsAndEveryExitStatus) {

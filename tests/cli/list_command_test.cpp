@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "sim/fault_plan.h"
 #include "support/cli_rig.h"
 #include "update/control_file.h"
+#include "update/string_ids.h"
 
 namespace vlx::cli_test {
 namespace {
@@ -68,6 +70,44 @@ TEST(ListCommand, ListsEveryCandidateWithItsDetailsAndSendsNothing) {
   EXPECT_EQ(j["units"][1]["error"]["reason"], "in use by another program");
   EXPECT_EQ(j["units"][1]["held_by"][0]["pid"], 321);
   EXPECT_EQ(rig.unit.sessions(), 0u);
+}
+
+// Every device named with --port is listed, not only one of them, and no search is made; two
+// spellings of one device are listed once.
+TEST(ListCommand, ListsEveryNamedDeviceOnceWithoutASearch) {
+  CommandRig rig;
+  rig.ports.SetMarkedPorts({3, 5});  // where the simulated units are; no search is made
+  rig.device_identity = [](const std::string& device) -> std::optional<std::string> {
+    return device == "/dev/serial/by-id/unit-3" ? "sim:3" : device;
+  };
+  const CommandResult r = rig.Run({"--list", "--port", "sim:3", "--port", "sim:5", "--port", "/dev/serial/by-id/unit-3"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  ASSERT_EQ(r.out_lines.size(), 2u) << r.out;
+  EXPECT_TRUE(r.out_lines[0].starts_with("sim:3  USB serial")) << r.out_lines[0];
+  EXPECT_TRUE(r.out_lines[1].starts_with("sim:5  USB serial")) << r.out_lines[1];
+}
+
+// Units whose device the search's port table cannot number are listed by their device.
+TEST(ListCommand, UnitsBeyondTheSearchsTableAreListedToo) {
+  CommandRig rig;
+  rig.ports.SetMarkedPorts({3});
+  rig.devices_beyond_search = [] { return std::vector<std::string>{"sim:5"}; };
+  const CommandResult r = rig.Run({"--list"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  ASSERT_GE(r.out_lines.size(), 2u) << r.out;
+  EXPECT_TRUE(r.out_lines[0].starts_with("sim:3  port 3")) << r.out_lines[0];
+  EXPECT_TRUE(r.out_lines[1].starts_with("sim:5  USB serial")) << r.out_lines[1];
+}
+
+// A list that could not be written is no success, as for a run.
+TEST(ListCommand, AReportThatCannotBeWrittenEndsWithStatus2) {
+  for (const char* command : {"--list", "--identify"}) {
+    CommandRig rig;
+    rig.out_fails = true;
+    const CommandResult r = rig.Run({"--dir", CommandRig::kDir, command});
+    EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kUsage)) << command;
+    EXPECT_EQ(r.err, "vlx880gw-update: " + BuiltInText(kStrReportLost) + "\n") << command;
+  }
 }
 
 TEST(ListCommand, NothingFoundIsNoUnit) {
@@ -128,7 +168,10 @@ TEST(ListCommand, IdentifyNeedsTheControlFileAndSaysWhereItLooked) {
   rig.files.RemoveAt(control);
   const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--identify"});
   EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kBadControlFile));
-  EXPECT_NE(r.err.find(cli::native::Utf16ToUtf8(control) + ": cannot be read"), std::string::npos) << r.err;
+  // Where it looked, what is wrong there, and the run's own message; no "No unit found.".
+  EXPECT_EQ(r.err, "vlx880gw-update: " + cli::native::Utf16ToUtf8(control) + ": " +
+                       BuiltInText(kStrFileCannotOpen) + "\n");
+  EXPECT_EQ(r.out_lines, std::vector<std::string>{"[RFモジュール ファームウェアアップデート] 制御ファイルが異常です。"});
   EXPECT_EQ(rig.ports.opens(), 0u);
 }
 

@@ -1,5 +1,6 @@
 // The whole command in one process against the simulated unit: what is printed, the exit
 // status of every outcome, the JSON report, --check, --trace and --port.
+#include "cli/traceability.h"
 #include "cli/update_command.h"
 
 #include <gtest/gtest.h>
@@ -302,7 +303,7 @@ TEST(UpdateCommandTest, UnitsFoundButNoneOpenableSayWhyAndWhatToDo) {
           EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
           const std::size_t remedy = r.err.find("vlx880gw-update: " + device + ": " + c.remedy);
           EXPECT_NE(remedy, std::string::npos) << r.err;
-          EXPECT_EQ(r.err.find("vlx880gw-update: " + device + ": held by pid 4242 (minicom), pid 77 (bad?]0;name)\n") !=
+          EXPECT_EQ(r.err.find("vlx880gw-update: " + device + ": held by pid 4242 (minicom), pid 77 (bad\uFFFD]0;name)\n") !=
                         std::string::npos,
                     c.held)
               << r.err;
@@ -375,6 +376,70 @@ TEST(UpdateCommandTest, JsonReportCarriesWhatTracesTheRun) {
   EXPECT_TRUE(none["serial_number"].is_null());
   EXPECT_TRUE(none["title"].is_null());
   EXPECT_TRUE(none["version"].is_null());
+}
+
+// A deploy script may replace the image while a run is under way: the report's SHA-256 is
+// the one of the bytes the run read and sent, never of another read of the file.
+TEST(UpdateCommandTest, TheImageHashIsOfTheBytesTheRunSent) {
+  // The files as a station sees them while the folder is refreshed: every read of the image
+  // finds it replaced by the next one.
+  class RefreshedFolder final : public ProgramFiles {
+   public:
+    explicit RefreshedFolder(test::MemoryProgramFiles& files) : files_(files) {}
+    std::u16string GetProgramFolder() const override { return files_.GetProgramFolder(); }
+    FileContents ReadFileExclusive(const std::u16string& path) override {
+      FileContents contents = files_.ReadFileExclusive(path);
+      if (path == InDir(kFirmwareFileName)) {
+        std::vector<std::uint8_t> next = SampleImage();
+        next[0] = static_cast<std::uint8_t>(++generation_);
+        files_.PutAt(path, next);
+      }
+      return contents;
+    }
+
+   private:
+    test::MemoryProgramFiles& files_;
+    int generation_ = 0;
+  };
+  CommandRig rig;
+  RefreshedFolder refreshed(rig.files);
+  rig.seen_files = &refreshed;
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--json"});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  // The image the unit received (its first byte tells which generation) is the one the
+  // report names.
+  std::vector<std::uint8_t> sent = SampleImage();
+  sent[0] = rig.unit.rf_module().Block(0)[0];
+  const nlohmann::json j = nlohmann::json::parse(r.out_lines.at(0));
+  EXPECT_EQ(j["image_sha256"], cli::Sha256Text(sent));
+}
+
+// Without --dir the program looks beside itself; when nothing is there, what is missing is
+// an update folder, and that is said plainly with how to give one. With --dir, no such hint.
+TEST(UpdateCommandTest, NoUpdateFolderIsSaidPlainlyAndOnlyWithoutDir) {
+  CommandRig rig;
+  const CommandResult beside = rig.Run({"--check"});
+  EXPECT_EQ(beside.exit_status, ToInt(ExitStatus::kBadControlFile));
+  EXPECT_EQ(beside.err, "vlx880gw-update: " + BuiltInText(kStrNoUpdateFolder) + " (" +
+                            cli::native::Utf16ToUtf8(ProgramFilePath(kProgramFolder, kControlFileName)) + ")\n");
+  for (const char* command : {"--check", "--list", "--identify", "--all"}) {
+    CommandRig empty;
+    empty.files.RemoveAt(InDir(kControlFileName));
+    const CommandResult r = empty.Run({"--dir", CommandRig::kDir, command});
+    EXPECT_EQ(r.err.find(BuiltInText(kStrNoUpdateFolder)), std::string::npos) << command;
+  }
+}
+
+// A device name given with --port reaches standard error only through the filter of text
+// from outside: no control of it moves the cursor or reorders the line.
+TEST(UpdateCommandTest, ADeviceNameReachesTheTerminalWithoutItsControls) {
+  CommandRig rig;
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--port", "sim:9\x1b[2J\xc2\x9b" "1m\xe2\x80\xae"});
+  EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kNoUnit)) << r.err;
+  EXPECT_NE(r.err.find("sim:9\uFFFD[2J\uFFFD" "1m\uFFFD: "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.err.find("\xc2\x9b"), std::string::npos);
+  EXPECT_EQ(r.err.find("\xe2\x80\xae"), std::string::npos);
 }
 
 // Every code a run can end with has a meaning of its own and advice; an unknown one says so.
@@ -465,9 +530,10 @@ TEST(UpdateCommandTest, CheckAsJsonCarriesThePlan) {
 
 class TempFile {
  public:
-  TempFile() : path_(std::filesystem::temp_directory_path() /
-                     ("vlx_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name())) {}
+  explicit TempFile(const std::string& suffix = {})
+      : path_(std::filesystem::temp_directory_path() /
+              ("vlx_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix)) {}
   ~TempFile() { std::filesystem::remove(path_); }
   std::string path() const { return path_.string(); }
   std::string Read() const {
@@ -504,6 +570,22 @@ TEST(UpdateCommandTest, TraceFileThatCannotBeWrittenStopsBeforeAnything) {
   EXPECT_TRUE(r.out.empty());
 }
 
+#if !defined(_WIN32)
+// A link planted where the trace is to go is not followed: its target keeps what it held.
+TEST(UpdateCommandTest, TraceRefusesALinkPlantedAtItsPath) {
+  TempFile target("_target");
+  TempFile trace;
+  std::ofstream(target.path()) << "precious";
+  std::filesystem::create_symlink(target.path(), trace.path());
+  CommandRig rig;
+  const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--trace", trace.path()});
+  EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kUsage));
+  EXPECT_NE(r.err.find(BuiltInText(kStrTraceCannotOpen)), std::string::npos) << r.err;
+  EXPECT_EQ(target.Read(), "precious");
+  EXPECT_EQ(rig.ports.opens(), 0u);
+}
+#endif
+
 // A file the platform refuses for its path or its size is named, with the reason, on
 // standard error; the system's own message stays as it is.
 TEST(UpdateCommandTest, FilesRefusedForTheirPathOrSizeAreNamedWithTheReason) {
@@ -512,16 +594,15 @@ TEST(UpdateCommandTest, FilesRefusedForTheirPathOrSizeAreNamedWithTheReason) {
     rig.files.FailAt(InDir(kControlFileName), FileReadStatus::kPathTooLong);
     const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check"});
     EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kBadControlFile));
-    EXPECT_EQ(r.err, "vlx880gw-update: " + InDirText(kControlFileName) + ": path too long\n");
+    EXPECT_EQ(r.err, "vlx880gw-update: " + InDirText(kControlFileName) + ": " + BuiltInText(kStrFilePathTooLong) + "\n");
   }
   {
     CommandRig rig;
     rig.files.FailAt(InDir(kFirmwareFileName), FileReadStatus::kTooLarge, 4294967296u);
     const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check"});
     EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kImageNotLoaded));
-    EXPECT_EQ(r.err,
-              "vlx880gw-update: " + InDirText(kFirmwareFileName) + ": 4294967296 bytes is too large (at most "
-              "16777216)\n");
+    EXPECT_EQ(r.err, "vlx880gw-update: " + InDirText(kFirmwareFileName) + " (4294967296 > 16777216): " +
+                         BuiltInText(kStrFileTooLarge) + "\n");
   }
   {
     CommandRig rig;
@@ -531,8 +612,8 @@ TEST(UpdateCommandTest, FilesRefusedForTheirPathOrSizeAreNamedWithTheReason) {
     const CommandResult r = rig.Run({"--dir", CommandRig::kDir});
     EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kNoUnit));
     EXPECT_EQ(r.out_lines.back(), "  VLX880GWをUSB接続して下さい。");
-    EXPECT_NE(r.err.find("VLX880GW_Ostrevin.dll: 2000000000 bytes is too large for a resource library"),
-              std::string::npos)
+    EXPECT_NE(r.err.find("VLX880GW_Ostrevin.dll (2000000000 > "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(BuiltInText(kStrLibraryTooLarge)), std::string::npos)
         << r.err;
   }
 }
@@ -545,38 +626,39 @@ TEST(UpdateCommandTest, EveryFileThatStopsARunIsNamedWithThePathUsed) {
     std::vector<std::string> args;
     ExitStatus status;
     std::u16string_view file;  // named with the folder, joined as the system joins paths
-    std::string problem;
+    std::string detail;        // in brackets after the path
+    std::uint32_t problem;     // the string that says what is wrong
   };
   const std::vector<Case> cases{
       {"control file missing", [](CommandRig& rig) { rig.files.RemoveAt(InDir(kControlFileName)); }, {},
-       ExitStatus::kBadControlFile, kControlFileName, "cannot be opened"},
+       ExitStatus::kBadControlFile, kControlFileName, "", kStrFileCannotOpen},
       {"control file unreadable",
        [](CommandRig& rig) { rig.files.FailAt(InDir(kControlFileName), FileReadStatus::kReadError); }, {"--check"},
-       ExitStatus::kBadControlFile, kControlFileName, "reading failed part-way"},
+       ExitStatus::kBadControlFile, kControlFileName, "", kStrFileReadFailed},
       {"range beyond the sums",
        [](CommandRig& rig) { rig.files.PutAt(InDir(kControlFileName), ControlText("EU", 0, 33)); }, {},
-       ExitStatus::kBadBlockRange, kControlFileName, "block range 0 to 33 lies outside blocks 0 to 32"},
+       ExitStatus::kBadBlockRange, kControlFileName, " (0 - 33)", kStrBlockRangeOutside},
       {"range beyond the sums, checked",
        [](CommandRig& rig) { rig.files.PutAt(InDir(kControlFileName), ControlText("EU", 0, 33)); }, {"--check"},
-       ExitStatus::kBadBlockRange, kControlFileName, "block range 0 to 33"},
+       ExitStatus::kBadBlockRange, kControlFileName, " (0 - 33)", kStrBlockRangeOutside},
       {"image missing", [](CommandRig& rig) { rig.files.RemoveAt(InDir(kFirmwareFileName)); }, {},
-       ExitStatus::kImageNotLoaded, kFirmwareFileName, "missing, unreadable"},
+       ExitStatus::kImageNotLoaded, kFirmwareFileName, "", kStrImageNotUsable},
       {"image missing, checked", [](CommandRig& rig) { rig.files.RemoveAt(InDir(kFirmwareFileName)); },
-       {"--check"}, ExitStatus::kImageNotLoaded, kFirmwareFileName, "cannot be opened"},
+       {"--check"}, ExitStatus::kImageNotLoaded, kFirmwareFileName, "", kStrFileCannotOpen},
       {"control file huge",
        [](CommandRig& rig) { rig.files.PutAt(InDir(kControlFileName), std::string(kMaxControlFileSize + 1, '#')); },
-       {"--check"}, ExitStatus::kBadControlFile, kControlFileName, "65537 bytes is too large (at most 65536)"},
+       {"--check"}, ExitStatus::kBadControlFile, kControlFileName, " (65537 > 65536)", kStrFileTooLarge},
       {"control file in use",
        [](CommandRig& rig) { rig.files.FailAt(InDir(kControlFileName), FileReadStatus::kInUse); }, {},
-       ExitStatus::kBadControlFile, kControlFileName, "in use by another program"},
+       ExitStatus::kBadControlFile, kControlFileName, "", kStrFileInUse},
       {"image in use", [](CommandRig& rig) { rig.files.FailAt(InDir(kFirmwareFileName), FileReadStatus::kInUse); },
-       {}, ExitStatus::kImageNotLoaded, kFirmwareFileName, "in use by another program"},
+       {}, ExitStatus::kImageNotLoaded, kFirmwareFileName, "", kStrFileInUse},
       {"image in use, checked",
        [](CommandRig& rig) { rig.files.FailAt(InDir(kFirmwareFileName), FileReadStatus::kInUse); }, {"--check"},
-       ExitStatus::kImageNotLoaded, kFirmwareFileName, "in use by another program"},
+       ExitStatus::kImageNotLoaded, kFirmwareFileName, "", kStrFileInUse},
       {"image short, checked",
        [](CommandRig& rig) { rig.files.PutAt(InDir(kFirmwareFileName), SampleImage(31)); }, {"--check"},
-       ExitStatus::kImageTooShort, kFirmwareFileName, "31744 bytes is too short"},
+       ExitStatus::kImageTooShort, kFirmwareFileName, " (31744 bytes)", kStrImageTooShort},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -588,7 +670,8 @@ TEST(UpdateCommandTest, EveryFileThatStopsARunIsNamedWithThePathUsed) {
       if (json) args.emplace_back("--json");
       const CommandResult r = rig.Run(args);
       EXPECT_EQ(r.exit_status, ToInt(c.status));
-      const std::string expected = "vlx880gw-update: " + InDirText(c.file) + ": " + c.problem;
+      const std::string expected =
+          "vlx880gw-update: " + InDirText(c.file) + c.detail + ": " + BuiltInText(c.problem) + "\n";
       EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
     }
   }

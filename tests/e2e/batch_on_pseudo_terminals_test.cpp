@@ -154,7 +154,7 @@ TEST_F(BatchOnPseudoTerminals, FourUnitsAtOnceAllSucceedEachWithTheImageInItsOwn
     const nlohmann::json unit = UnitOf(r, devices[i]);
     EXPECT_EQ(unit["outcome"], "succeeded");
     // Each unit its own serial number, counted up from the default.
-    EXPECT_EQ(unit["serial_number"], "4001234" + std::to_string(5 + i));
+    EXPECT_EQ(unit["serial_number"], 0x40012345 + i);
     ExpectImageInBank(r.states[i], i % 2 == 0 ? 0 : 1);
   }
 }

@@ -198,24 +198,25 @@ TEST_F(CliOnPseudoTerminal, ATraceThatCannotBeWrittenCompletelyIsNoSuccess) {
   EXPECT_EQ(r.update_status, 2) << r.err;
   ASSERT_FALSE(r.out.empty());
   EXPECT_EQ(r.out.back(), "アップデート成功");
-  EXPECT_NE(r.err.find("the trace file /dev/full could not be written completely"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("/dev/full: トレースファイルを最後まで書き込めませんでした"), std::string::npos) << r.err;
   ASSERT_TRUE(r.transcript.is_object());
   EXPECT_EQ(r.transcript["final_state"]["closings"], 1) << "the run went on to its closing command";
 }
 
-// --check's report, as text or JSON, to a full disk or a closed standard output.
-TEST(CliWithoutUnit, ACheckWhoseReportCannotBeWrittenIsNoSuccess) {
+// --check's and --list's report, as text or JSON, to a full disk or a closed standard output.
+TEST(CliWithoutUnit, AReportThatCannotBeWrittenIsNoSuccess) {
   TempFolder folder;
   WriteSample(folder.path());
   const fs::path err = folder.path() / "err";
-  for (const std::string& format : {std::string(), std::string(" --json")}) {
+  for (const std::string& format :
+       {std::string(" --check"), std::string(" --check --json"), std::string(" --list --port /nonexistent/tty")}) {
     for (const std::string& out : {std::string(">/dev/full"), std::string(">&-")}) {
-      const std::string command = std::string(kUpdate) + " --dir '" + folder.path().string() + "' --check" + format +
+      const std::string command = std::string(kUpdate) + " --dir '" + folder.path().string() + "'" + format +
                                   " " + out + " 2>'" + err.string() + "'";
       const int status = std::system(command.c_str());
       ASSERT_TRUE(WIFEXITED(status)) << command;
       EXPECT_EQ(WEXITSTATUS(status), 2) << command;
-      EXPECT_NE(ReadWholeFile(err).find("the report could not be written to standard output"), std::string::npos)
+      EXPECT_NE(ReadWholeFile(err).find("レポートを標準出力に書き込めませんでした。"), std::string::npos)
           << command << ": " << ReadWholeFile(err);
     }
   }

@@ -127,3 +127,17 @@ TEST(PosixPortLibraryCheckPort, RealDeviceDatabaseFindsNothingForAnAbsentDevice)
 
 }  // namespace
 }  // namespace vlx::posix
+
+namespace vlx::posix {
+namespace {
+
+TEST(UnnumberedMatchingDevices, NamesTheUnitsThatThePortTableCannotHold) {
+  const std::vector<TtyDevice> devices{{"ttyACM3", "2f3a", "0801"},   {"ttyACM128", "2f3a", "0801"},
+                                       {"ttyUSB200", "2F3A", "0801"}, {"ttyACM129", "1234", "0801"},
+                                       {"ttyS0", "", ""},             {"ttyACM130", "2f3a", "0801"}};
+  EXPECT_EQ(UnnumberedMatchingDevices(devices, {0x2f3a, 0x0801}),
+            (std::vector<std::string>{"ttyACM128", "ttyUSB200", "ttyACM130"}));
+}
+
+}  // namespace
+}  // namespace vlx::posix

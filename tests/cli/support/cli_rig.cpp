@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "app/resource_reader.h"
 #include "cli/native_platform.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
@@ -11,6 +12,11 @@ namespace vlx::cli_test {
 std::string ControlText(const std::string& region, int first, int end) {
   return "#T# Model A\r\n#V# 2.10\r\n#D# " + region + "\r\n#S# " + std::to_string(first) + "\r\n#E# " +
          std::to_string(end) + "\r\n";
+}
+
+std::string BuiltInText(std::uint32_t id) {
+  static const std::unique_ptr<ResourceModule> module = LoadBuiltInResources();
+  return cli::native::Utf16ToUtf8(module->FindString(id).value_or(u""));
 }
 
 std::vector<std::uint8_t> SampleImage(std::size_t blocks) {
@@ -45,8 +51,9 @@ CommandResult CommandRig::Run(const std::vector<std::string>& args) {
     out << parsed.out;
     err << parsed.err;
   } else {
+    if (out_fails) out.setstate(std::ios::badbit);
     cli::CommandEnvironment env{
-        files,
+        seen_files != nullptr ? *seen_files : files,
         clock,
         out,
         err,
@@ -55,6 +62,8 @@ CommandResult CommandRig::Run(const std::vector<std::string>& args) {
     };
     env.port_holders = holders;
     env.usb_details = usb_details;
+    env.device_identity = device_identity;
+    env.devices_beyond_search = devices_beyond_search;
     result.exit_status = cli::RunCommand(parsed.options, env);
   }
   result.out = out.str();

@@ -2,6 +2,7 @@
 // behind the port library, the fake clock, and standard output and error caught in strings.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,9 @@ inline constexpr char16_t kProgramFolder[] = u"/opt/vlx880gw/bin";
 
 // A control file's text for a region and a block range.
 std::string ControlText(const std::string& region, int first, int end);
+// String `id` of the built-in (Japanese) string table, in UTF-8, as the command prints it
+// when no resource library is used.
+std::string BuiltInText(std::uint32_t id);
 // A 32-block image whose blocks all have sums of their own.
 std::vector<std::uint8_t> SampleImage(std::size_t blocks = 32);
 
@@ -57,6 +61,13 @@ class CommandRig {
   cli::PortHolderLookup holders;
   // What udev knows of a port's USB device, as the command is told.
   cli::UsbDetailsLookup usb_details;
+  // Which device a name leads to, and the units beyond the search's table, as the command is told.
+  cli::DeviceIdentityLookup device_identity;
+  std::function<std::vector<std::string>()> devices_beyond_search;
+  // The files as the command sees them; null: `files`.
+  ProgramFiles* seen_files = nullptr;
+  // Standard output fails every write (a full disk, /dev/full).
+  bool out_fails = false;
 };
 
 }  // namespace vlx::cli_test
