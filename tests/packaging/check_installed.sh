@@ -132,7 +132,10 @@ docs)
     [ -f "$doc/$file" ] || fail "$doc/$file is not installed"
   done
   gzip -t "$doc/README.md.gz" "$doc/changelog.gz" || fail "a compressed document is damaged"
-  zcat "$doc/README.md.gz" | grep -q '^## Quick start' || fail "README.md.gz is not the README"
+  # Read whole first: grep -q leaves at its first match, and zcat's broken pipe would then fail
+  # the pipeline now and then.
+  readme=$(zcat "$doc/README.md.gz")
+  grep -q '^## Quick start' <<<"$readme" || fail "README.md.gz is not the README"
   large=$(find "$doc" -type f ! -name '*.gz' ! -name copyright -size +4k)
   [ -z "$large" ] || fail "left uncompressed: $large"
   ;;
