@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_messages.h"
-#include "app/recording_message_sink.h"
+#include "resources/app_messages.h"
+#include "resources/recording_message_sink.h"
 #include "cli/batch_progress.h"
 #include "cli/command_session.h"
 #include "cli/console.h"

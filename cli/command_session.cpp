@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/resource_reader.h"
+#include "resources/resource_reader.h"
 #include "cli/exit_status.h"
 #include "cli/native_platform.h"
 #include "update/control_file.h"

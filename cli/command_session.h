@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_messages.h"
-#include "app/resource_choice.h"
+#include "resources/app_messages.h"
+#include "resources/resource_choice.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/console_message_sink.h"

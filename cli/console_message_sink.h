@@ -2,7 +2,7 @@
 // is closed with OK at once, since nobody is there to press a button.
 #pragma once
 
-#include "app/message_sink.h"
+#include "resources/message_sink.h"
 #include "cli/console.h"
 #include "update/message_box_types.h"
 

@@ -1,5 +1,5 @@
 # The browser build with Debian's emscripten (3.1.6 on Debian's clang 14): link/, update/ and
-# app/ as they are, platform/web and the page's engine (web/). Debian's platform file does the
+# resources/ as they are, platform/web and the page's engine (web/). Debian's platform file does the
 # rest; its compiler driver needs the node modules of Debian's packages (NODE_PATH, set by
 # scripts/build-web.sh).
 set(VLX_EMSCRIPTEN_ROOT /usr/share/emscripten CACHE PATH "Where Debian's emscripten package lies")

@@ -2,7 +2,7 @@
 // line. It has no handlers of its own; OK and Esc close it.
 #pragma once
 
-#include "app/resource_module.h"
+#include "resources/resource_module.h"
 #include "ui/window_layer.h"
 
 namespace vlx {

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_messages.h"
-#include "app/resource_choice.h"
+#include "resources/app_messages.h"
+#include "resources/resource_choice.h"
 #include "link/port_library.h"
 #include "platform/dialog/program_services.h"
 #include "update/program_files.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "app/app_messages.h"
-#include "app/message_sink.h"
+#include "resources/app_messages.h"
+#include "resources/message_sink.h"
 #include "desktop/desktop_startup.h"
 #include "platform/posix/posix_program_files.h"
 #include "platform/posix/program_setup.h"

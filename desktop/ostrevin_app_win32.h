@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "app/app_messages.h"
-#include "app/message_sink.h"
-#include "app/resource_choice.h"
+#include "resources/app_messages.h"
+#include "resources/message_sink.h"
+#include "resources/resource_choice.h"
 #include "desktop/desktop_startup.h"
 #include "platform/win32/dialog_application.h"
 #include "platform/win32/win32_program_files.h"

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/dialog_template_parser.h"
-#include "app/resource_reader.h"
+#include "resources/dialog_template_parser.h"
+#include "resources/resource_reader.h"
 #include "update/run_findings.h"
 
 namespace vlx {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/resource_choice.h"
-#include "app/resource_module.h"
+#include "resources/resource_choice.h"
+#include "resources/resource_module.h"
 #include "platform/dialog/dialog_core.h"
 #include "update/update_controller.h"
 

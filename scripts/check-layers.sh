@@ -2,7 +2,7 @@
 # Holds the source tree to its layer order: every #include of the project's own code (tests/
 # aside) may name only its own folder or a folder below it.
 #
-#   link -> update -> app -> platform -> ui -> desktop | cli
+#   link -> update -> resources -> platform -> ui -> desktop | cli
 #   sim on link; sim/tool also on platform/posix
 #   web (the browser updater's engine) on platform/web, and on the two tables of cli/ that its
 #   report shares with the command-line updater's
@@ -13,7 +13,7 @@
 # and include none of each other. The dialog (ui/) builds on a window layer, not
 # on the port library; the command-line updater has no window, so it includes no window
 # layer and no dialog. desktop/ and cli/ include none of each other. The protocol, the engine
-# and the application (link/, update/, app/) and the dialog core (platform/dialog/) use nothing
+# and the application (link/, update/, resources/) and the dialog core (platform/dialog/) use nothing
 # outside the project but the C++ standard library: no toolkit, no system header; so does the dialog (ui/), which reaches the
 # toolkit only through the window layer, so that one source serves both window layers.
 #
@@ -77,21 +77,21 @@ function allowed_list(l,   words, n, i, out) {
   return out
 }
 BEGIN {
-  split("link update app ui desktop cli sim web", t, " "); for (i in t) top_layer[t[i]] = 1
+  split("link update resources ui desktop cli sim web", t, " "); for (i in t) top_layer[t[i]] = 1
   split("dialog posix qt win32 web", t, " "); for (i in t) platform_layer[t[i]] = 1
-  split("link update app platform/dialog ui", t, " "); for (i in t) standard_only[t[i]] = 1
+  split("link update resources platform/dialog ui", t, " "); for (i in t) standard_only[t[i]] = 1
   may["link"]           = "link"
   may["update"]         = "link update"
-  may["app"]            = "link update app"
-  may["platform/dialog"] = "link update app platform/dialog"
-  may["platform/posix"] = "link update app platform/posix"
-  may["platform/qt"]    = "link update app platform/dialog platform/qt"
-  may["platform/win32"] = "link update app platform/dialog platform/win32"
-  may["platform/web"]   = "link update app platform/web"
-  may["ui"]             = "link update app platform/dialog platform/qt platform/win32 ui"
-  may["desktop"]        = "link update app platform/dialog platform/posix platform/qt platform/win32 ui desktop"
-  may["cli"]            = "link update app platform/posix platform/win32 cli"
-  may["web"]            = "link update app platform/web cli web"
+  may["resources"]      = "link update resources"
+  may["platform/dialog"] = "link update resources platform/dialog"
+  may["platform/posix"] = "link update resources platform/posix"
+  may["platform/qt"]    = "link update resources platform/dialog platform/qt"
+  may["platform/win32"] = "link update resources platform/dialog platform/win32"
+  may["platform/web"]   = "link update resources platform/web"
+  may["ui"]             = "link update resources platform/dialog platform/qt platform/win32 ui"
+  may["desktop"]        = "link update resources platform/dialog platform/posix platform/qt platform/win32 ui desktop"
+  may["cli"]            = "link update resources platform/posix platform/win32 cli"
+  may["web"]            = "link update resources platform/web cli web"
   may["sim"]            = "link sim"
   may["sim/tool"]       = "link sim platform/posix sim/tool"
   reading_files = 1
@@ -159,6 +159,6 @@ END {
     printf "check-layers: %d include(s) or file(s) break the layer order (see above)\n", bad
     exit 1
   }
-  printf "check-layers: %d files, %d includes of the project follow link -> update -> app -> platform -> ui -> desktop|cli (sim on link)\n", files, includes
+  printf "check-layers: %d files, %d includes of the project follow link -> update -> resources -> platform -> ui -> desktop|cli (sim on link)\n", files, includes
 }
 '

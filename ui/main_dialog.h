@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/resource_module.h"
+#include "resources/resource_module.h"
 #include "ui/window_layer.h"
 #include "update/controller_host.h"
 #include "update/update_controller.h"

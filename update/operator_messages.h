@@ -1,5 +1,5 @@
 // The engine's view of the operator: numbered strings from the resource module in use, and
-// the one message box routine. The application (app/) implements it over its resources and a
+// the one message box routine. The application (resources/) implements it over its resources and a
 // sink that shows, prints or records the box.
 #pragma once
 

@@ -1,6 +1,6 @@
 // Numbers of the strings of the string table that the engine and the windows use. The
-// resource script's id header (app/resource.h) carries the same numbers for the compiler of
-// the resource script; app/ checks at compile time that the two agree.
+// resource script's id header (resources/resource.h) carries the same numbers for the compiler of
+// the resource script; resources/ checks at compile time that the two agree.
 #pragma once
 
 #include <cstdint>

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_messages.h"
-#include "app/resource_choice.h"
-#include "app/resource.h"
-#include "app/resource_language.h"
+#include "resources/app_messages.h"
+#include "resources/resource_choice.h"
+#include "resources/resource.h"
+#include "resources/resource_language.h"
 #include "build_settings.h"
 #include "cli/code_explanations.h"
 #include "cli/exit_status.h"

@@ -26,8 +26,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dialog_template.h"
-#include "app/resource_module.h"
+#include "resources/dialog_template.h"
+#include "resources/resource_module.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/notifications.h"
 #include "platform/dialog/system_menu.h"

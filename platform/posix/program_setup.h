@@ -1,10 +1,10 @@
 // Start-up that the desktop program and the command-line updater share, so that both pick
-// their resources (app/resource_choice.h) and their port library the same way.
+// their resources (resources/resource_choice.h) and their port library the same way.
 #pragma once
 
 #include <memory>
 
-#include "app/resource_choice.h"
+#include "resources/resource_choice.h"
 #include "link/port_library.h"
 
 namespace vlx {

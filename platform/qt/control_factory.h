@@ -6,8 +6,8 @@
 
 #include <QWidget>
 
-#include "app/dialog_template.h"
-#include "app/resource_module.h"
+#include "resources/dialog_template.h"
+#include "resources/resource_module.h"
 #include "platform/qt/dialog_units.h"
 
 namespace vlx {
@@ -19,7 +19,7 @@ struct CreatedControl {
   ControlKind kind = ControlKind::kUnknown;
 };
 
-// Static styles beyond those of app/dialog_template.h that the factory interprets.
+// Static styles beyond those of resources/dialog_template.h that the factory interprets.
 inline constexpr std::uint32_t SS_TYPEMASK = 0x1Fu;
 inline constexpr std::uint32_t SS_CENTER = 0x1u;
 inline constexpr std::uint32_t SS_RIGHT = 0x2u;

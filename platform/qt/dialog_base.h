@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dialog_template.h"
-#include "app/resource_module.h"
+#include "resources/dialog_template.h"
+#include "resources/resource_module.h"
 #include "platform/dialog/dialog_core.h"
 #include "platform/qt/control_factory.h"
 #include "platform/qt/dialog_units.h"

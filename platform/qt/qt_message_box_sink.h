@@ -13,7 +13,7 @@
 #include <vector>
 #include <string_view>
 
-#include "app/message_sink.h"
+#include "resources/message_sink.h"
 
 namespace vlx {
 

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QString>
 
-#include "app/dialog_template.h"
+#include "resources/dialog_template.h"
 
 namespace vlx {
 

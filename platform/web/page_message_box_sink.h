@@ -2,7 +2,7 @@
 // the page (page_imports.js), as a modal box suspends the desktop program's worker.
 #pragma once
 
-#include "app/message_sink.h"
+#include "resources/message_sink.h"
 
 namespace vlx::web {
 

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dialog_template.h"
-#include "app/resource_module.h"
+#include "resources/dialog_template.h"
+#include "resources/resource_module.h"
 #include "platform/dialog/dialog_core.h"
 #include "platform/win32/progress_ctrl.h"
 #include "platform/win32/resource_icon.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/dialog_template.h"
+#include "resources/dialog_template.h"
 
 namespace vlx {
 

@@ -1,11 +1,11 @@
 // Start-up that the programs share on Windows, so that they pick their resources
-// (app/resource_choice.h) and their port library the same way. The Windows form of
+// (resources/resource_choice.h) and their port library the same way. The Windows form of
 // platform/posix/program_setup.h.
 #pragma once
 
 #include <memory>
 
-#include "app/resource_choice.h"
+#include "resources/resource_choice.h"
 #include "link/port_library.h"
 
 namespace vlx {

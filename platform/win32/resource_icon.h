@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/resource_module.h"
+#include "resources/resource_module.h"
 
 struct HICON__;
 

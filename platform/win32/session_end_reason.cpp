@@ -1,8 +1,8 @@
 // Apart from the window code: the resource headers and the system's headers share names.
 #include "platform/win32/session_end_reason.h"
 
-#include "app/resource.h"
-#include "app/resource_choice.h"
+#include "resources/resource.h"
+#include "resources/resource_choice.h"
 #include "platform/win32/user_language.h"
 #include "platform/win32/win32_program_files.h"
 

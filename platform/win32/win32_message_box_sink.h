@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/message_sink.h"
+#include "resources/message_sink.h"
 
 struct HWND__;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_template_parser.h"
+#include "resources/dialog_template_parser.h"
 
 namespace vlx {
 namespace {

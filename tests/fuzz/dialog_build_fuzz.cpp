@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "app/resource_reader.h"
+#include "resources/resource_reader.h"
 #include "platform/qt/dialog_base.h"
 #include "platform/qt/resource_icon.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/resource_reader.h"
+#include "resources/resource_reader.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resource_module.h"
+#include "resources/resource_module.h"
 
 #include "support/qt_environment.h"
 #include "support/test_paths.h"
@@ -213,9 +213,9 @@ TEST(ProgramStartTest, AResourceLibraryBesideTheProgramReplacesTheTexts) {
     const char* error = nullptr;  // on standard error
   };
   const Case cases[] = {
-      {"other texts", QStringLiteral(VLX_APP_TEST_DATA_DIR "/other_texts64.dll"),
+      {"other texts", QStringLiteral(VLX_RESOURCES_TEST_DATA_DIR "/other_texts64.dll"),
        QStringLiteral("WINDOW\tModel A Test library caption(2.10 EU)")},
-      {"32-bit image", QStringLiteral(VLX_APP_TEST_DATA_DIR "/other_texts32.dll"),
+      {"32-bit image", QStringLiteral(VLX_RESOURCES_TEST_DATA_DIR "/other_texts32.dll"),
        QStringLiteral("WINDOW\tModel A Test library caption(2.10 EU)")},
       {"no template 102", QString::fromStdString(gui_test::GuiTestDataPath("no_main_dialog.dll")), QString(),
        "VLX880GW_Ostrevin.dll cannot be used: it has no main dialog (dialog template 102)"},
@@ -279,7 +279,7 @@ TEST(ProgramStartTest, AHostileMainDialogIsRefusedAndNamedOnStandardError) {
 
 TEST(ProgramStartTest, TheLibrarysCaptionIsUsedForTheBoxesOfTheStartUp) {
   ProgramFolder folder;
-  folder.PutLibrary(QStringLiteral(VLX_APP_TEST_DATA_DIR "/other_texts64.dll"));
+  folder.PutLibrary(QStringLiteral(VLX_RESOURCES_TEST_DATA_DIR "/other_texts64.dll"));
   const Outcome outcome = folder.Start();
   EXPECT_EQ(outcome.exit_status, 0);
   EXPECT_EQ(outcome.Starting(QStringLiteral("BOX")),

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/about_dialog.h"
-#include "app/resource_reader.h"
+#include "resources/resource_reader.h"
 #include "platform/qt/link_label.h"
 #include "platform/qt/qt_text.h"
 #include "sim/fault_plan.h"

@@ -11,21 +11,21 @@ failures=0
 # A tree in which every layer includes the one below it, as the real one does.
 make_good_tree() {
   local t=$1
-  mkdir -p "$t"/{link,update,app,platform/dialog,platform/posix,platform/qt,platform/web,ui,desktop/tools,cli,sim/tool,web,tests/ui,build/gen,cmake}
+  mkdir -p "$t"/{link,update,resources,platform/dialog,platform/posix,platform/qt,platform/web,ui,desktop/tools,cli,sim/tool,web,tests/ui,build/gen,cmake}
   printf '#include <cstdint>\n' >"$t/link/frame.h"
   printf '#include "link/frame.h"\n#include "build_settings.h"\n#include <string_view>\n' >"$t/update/sequence.h"
-  printf '#include "update/sequence.h"\n#include "resource.h"\n' >"$t/app/reader.h"
-  printf '#define IDS_X 1\n' >"$t/app/resource.h"
-  printf '#include "resource.h"\n' >"$t/app/script.rc"
-  printf '#include "app/reader.h"\n#include "link/frame.h"\n' >"$t/platform/posix/ports.h"
-  printf '#include "app/reader.h"\n#include <string>\n' >"$t/platform/dialog/core.h"
+  printf '#include "update/sequence.h"\n#include "resource.h"\n' >"$t/resources/reader.h"
+  printf '#define IDS_X 1\n' >"$t/resources/resource.h"
+  printf '#include "resource.h"\n' >"$t/resources/script.rc"
+  printf '#include "resources/reader.h"\n#include "link/frame.h"\n' >"$t/platform/posix/ports.h"
+  printf '#include "resources/reader.h"\n#include <string>\n' >"$t/platform/dialog/core.h"
   printf '#include "platform/dialog/core.h"\n#include <QWidget>\n' >"$t/platform/qt/dialog.h"
   printf '#include "platform/qt/dialog.h"\n#include "dialog.h"\n' >"$t/ui/main.cpp"
   printf '#pragma once\n' >"$t/ui/dialog.h"
   printf '#include "ui/dialog.h"\n#include "platform/posix/ports.h"\n' >"$t/desktop/app.cpp"
   printf '#include "../app.cpp"\n' >"$t/desktop/tools/icon.cpp"
   printf '#include "platform/posix/ports.h"\n#include "update/sequence.h"\n' >"$t/cli/main.cpp"
-  printf '#include "app/reader.h"\n#include <emscripten.h>\n' >"$t/platform/web/ports.h"
+  printf '#include "resources/reader.h"\n#include <emscripten.h>\n' >"$t/platform/web/ports.h"
   printf '#include "platform/web/ports.h"\n#include "cli/main.cpp"\n' >"$t/web/engine.cpp"
   printf '#include "link/frame.h"\n' >"$t/sim/unit.h"
   printf '#include "sim/unit.h"\n#include "platform/posix/ports.h"\n' >"$t/sim/tool/main.cpp"
@@ -39,7 +39,7 @@ make_good_tree() {
 # name | file to write (each case its own file, so that all of them go into one tree) | its
 # text | what the report must hold
 cases=(
-  "engine includes the app layer|update/bad.cpp|#include \"update/sequence.h\"\n#include \"app/reader.h\"\n|update/bad.cpp:2: update/ includes app/ (\"app/reader.h\"): update/ may include only link/, update/"
+  "engine includes the resources layer|update/bad.cpp|#include \"update/sequence.h\"\n#include \"resources/reader.h\"\n|update/bad.cpp:2: update/ includes resources/ (\"resources/reader.h\"): update/ may include only link/, update/"
   "link includes the engine|link/x.h|#include \"update/sequence.h\"\n|link/x.h:1: link/ includes update/"
   "window layer includes the port library|platform/qt/x.cpp|#include \"platform/posix/ports.h\"\n|platform/qt/x.cpp:1: platform/qt/ includes platform/posix/"
   "port library includes the dialog|platform/posix/x.cpp|#include \"ui/dialog.h\"\n|platform/posix/x.cpp:1: platform/posix/ includes ui/"
@@ -49,12 +49,12 @@ cases=(
   "command line includes the page's engine|cli/y.cpp|#include \"web/engine.cpp\"\n|cli/y.cpp:1: cli/ includes web/"
   "simulator includes the engine|sim/x.cpp|#include \"update/sequence.h\"\n|sim/x.cpp:1: sim/ includes update/"
   "simulator includes the port library|sim/y.cpp|#include \"platform/posix/ports.h\"\n|sim/y.cpp:1: sim/ includes platform/posix/"
-  "relative path up and over|app/x.cpp|// fine\n#include \"../ui/dialog.h\"\n|app/x.cpp:2: app/ includes ui/ (\"../ui/dialog.h\")"
+  "relative path up and over|resources/x.cpp|// fine\n#include \"../ui/dialog.h\"\n|resources/x.cpp:2: resources/ includes ui/ (\"../ui/dialog.h\")"
   "angle brackets|update/x.cpp|#include <ui/dialog.h>\n|update/x.cpp:1: update/ includes ui/ (<ui/dialog.h>)"
   "spaces after the hash|link/y.cpp|  #  include \"sim/unit.h\"\n|link/y.cpp:1: link/ includes sim/"
   "header that does not exist yet|update/z.h|#include \"ui/not_written.h\"\n|update/z.h:1: update/ includes ui/"
   "engine includes a system header|update/w.cpp|#include <cstdint>\n#include <unistd.h>\n|update/w.cpp:2: update/ includes <unistd.h>: update/ may use only the C++ standard library"
-  "application includes the toolkit|app/y.cpp|#include <QString>\n|app/y.cpp:1: app/ includes <QString>"
+  "application includes the toolkit|resources/y.cpp|#include <QString>\n|resources/y.cpp:1: resources/ includes <QString>"
   "dialog includes the toolkit|ui/x.cpp|#include \"platform/qt/dialog.h\"\n#include <QWidget>\n|ui/x.cpp:2: ui/ includes <QWidget>: ui/ may use only the C++ standard library (and the window layer)"
   "dialog core includes a window layer|platform/dialog/x.cpp|#include \"platform/qt/dialog.h\"\n|platform/dialog/x.cpp:1: platform/dialog/ includes platform/qt/"
   "dialog core includes the toolkit|platform/dialog/y.cpp|#include <QWidget>\n|platform/dialog/y.cpp:1: platform/dialog/ includes <QWidget>"

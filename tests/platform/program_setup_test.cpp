@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resource_reader.h"
+#include "resources/resource_reader.h"
 #include "tests/common/memory_program_files.h"
 #include "update/string_ids.h"
 
@@ -22,7 +22,7 @@ std::vector<std::uint8_t> ReadBytes(const char* path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-std::vector<std::uint8_t> TestLibraryBytes() { return ReadBytes(VLX_APP_TEST_DATA_DIR "/other_texts64.dll"); }
+std::vector<std::uint8_t> TestLibraryBytes() { return ReadBytes(VLX_RESOURCES_TEST_DATA_DIR "/other_texts64.dll"); }
 std::vector<std::uint8_t> EnglishLibraryBytes() { return ReadBytes(VLX_ENGLISH_LIBRARY_FILE); }
 
 std::u16string CaptionOf(const ResourceModule& module) {

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "app/resource_reader.h"
+#include "resources/resource_reader.h"
 #include "cli/native_platform.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"

@@ -1,6 +1,6 @@
 #include "support/main_dialog_harness.h"
 
-#include "app/resource_reader.h"
+#include "resources/resource_reader.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
 

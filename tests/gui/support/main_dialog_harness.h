@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_messages.h"
-#include "app/recording_message_sink.h"
-#include "app/resource_module.h"
+#include "resources/app_messages.h"
+#include "resources/recording_message_sink.h"
+#include "resources/resource_module.h"
 #include "platform/qt/qt_message_box_sink.h"
 #include "link/clock.h"
 #include "sim/sim_port_library.h"

@@ -9,7 +9,7 @@
 
 #include "support/test_resources.h"
 
-#if !defined(VLX_GUI_TEST_DATA_DIR) || !defined(VLX_APP_TEST_DATA_DIR)
+#if !defined(VLX_GUI_TEST_DATA_DIR) || !defined(VLX_RESOURCES_TEST_DATA_DIR)
 #error "test_paths.h needs the data folders of the GUI test targets"
 #endif
 
@@ -19,7 +19,7 @@ inline std::string GuiTestDataPath(std::string_view name) {
   return std::string(VLX_GUI_TEST_DATA_DIR) + "/" + std::string(name);
 }
 inline std::string AppTestDataPath(std::string_view name) {
-  return std::string(VLX_APP_TEST_DATA_DIR) + "/" + std::string(name);
+  return std::string(VLX_RESOURCES_TEST_DATA_DIR) + "/" + std::string(name);
 }
 
 inline std::unique_ptr<ResourceModule> LoadGuiTestLibrary(std::string_view name) {

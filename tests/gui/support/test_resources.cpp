@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "app/resource_reader.h"
+#include "resources/resource_reader.h"
 
 namespace vlx::gui_test {
 std::unique_ptr<ResourceModule> LoadLibraryFile(const std::string& path) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/dialog_template.h"
-#include "app/resource_module.h"
+#include "resources/dialog_template.h"
+#include "resources/resource_module.h"
 
 namespace vlx::gui_test {
 

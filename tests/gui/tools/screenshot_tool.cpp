@@ -25,9 +25,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/app_messages.h"
+#include "resources/app_messages.h"
 #include "desktop/about_dialog.h"
-#include "app/resource_reader.h"
+#include "resources/resource_reader.h"
 #include "link/clock.h"
 #include "platform/qt/link_label.h"
 #include "platform/qt/qt_message_box_sink.h"
