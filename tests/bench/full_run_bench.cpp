@@ -40,6 +40,7 @@
 #include "update/firmware_image.h"
 #include "update/operator_messages.h"
 #include "tests/common/memory_program_files.h"
+#include "tests/common/quiet_host.h"
 #include "update/program_files.h"
 #include "update/update_controller.h"
 #include "update/update_services.h"
@@ -50,38 +51,8 @@ namespace {
 constexpr char16_t kFolder[] = u"/bench";
 constexpr std::int64_t kAnswerDelayUs = std::int64_t{vlx::kAnswerDelayMs} * 1000;
 
-// A window that shows nothing: the timer ticks go to the controller, as a dialog's would.
-class QuietHost final : public vlx::ControllerHost {
- public:
-  explicit QuietHost(vlx::Clock& clock) : clock_(clock) {}
-  vlx::UpdateController* controller = nullptr;
-  int ticks = 0;
-  void SetProgressPos(int) override {}
-  void SetStatusText(std::u16string_view) override {}
-  void EnableControl(int, bool) override {}
-  void StartTimer(std::uint32_t, std::uint32_t) override {
-    running_ = true;
-    last_ = clock_.Milliseconds();
-  }
-  void StopTimer(std::uint32_t) override { running_ = false; }
-  void DispatchPendingMessages() override {
-    if (!running_ || clock_.Milliseconds() - last_ < vlx::kProgressTimerPeriodMs) return;
-    last_ = clock_.Milliseconds();
-    ++ticks;
-    controller->OnTimer(vlx::kProgressTimerId);
-  }
-
- private:
-  vlx::Clock& clock_;
-  bool running_ = false;
-  std::int64_t last_ = 0;
-};
-
-class SilentMessages final : public vlx::OperatorMessages {
- public:
-  std::u16string LoadResString(std::uint32_t) const override { return {}; }
-  std::int32_t MessageBox(std::u16string_view, std::uint32_t) override { return vlx::IDOK; }
-};
+using vlx::test::QuietHost;
+using vlx::test::SilentMessages;
 
 std::int64_t CpuUs() {
   rusage usage{};

@@ -18,10 +18,9 @@
 #include "sim/sim_port_library.h"
 #include "sim/simulated_unit.h"
 #include "tests/common/memory_program_files.h"
+#include "tests/common/quiet_host.h"
 #include "update/control_file.h"
-#include "update/controller_host.h"
 #include "update/firmware_image.h"
-#include "update/operator_messages.h"
 #include "update/update_controller.h"
 #include "update/update_services.h"
 #include "update/update_state.h"
@@ -118,43 +117,12 @@ class StoppingPorts final : public PortLibrary {
   std::uint64_t cut_after_;
 };
 
-// A window and a message routine that show nothing; the timer ticks reach the controller.
-class QuietHost final : public ControllerHost {
- public:
-  explicit QuietHost(Clock& clock) : clock_(clock) {}
-  UpdateController* controller = nullptr;
-  void SetProgressPos(int) override {}
-  void SetStatusText(std::u16string_view) override {}
-  void EnableControl(int, bool) override {}
-  void StartTimer(std::uint32_t, std::uint32_t) override {
-    running_ = true;
-    last_ = clock_.Milliseconds();
-  }
-  void StopTimer(std::uint32_t) override { running_ = false; }
-  void DispatchPendingMessages() override {
-    if (!running_ || clock_.Milliseconds() - last_ < kProgressTimerPeriodMs) return;
-    last_ = clock_.Milliseconds();
-    controller->OnTimer(kProgressTimerId);
-  }
-
- private:
-  Clock& clock_;
-  bool running_ = false;
-  std::int64_t last_ = 0;
-};
-
-class SilentMessages final : public OperatorMessages {
- public:
-  std::u16string LoadResString(std::uint32_t) const override { return {}; }
-  std::int32_t MessageBox(std::u16string_view, std::uint32_t) override { return IDOK; }
-};
-
 // One start of the updater: its own state and controller, as a new process has; the unit,
 // its port library and the clock outlive it.
 RunReport RunUpdater(PortLibrary& ports, Clock& clock, const Bytes& image) {
   test::MemoryProgramFiles files{kFolder};
   files.PutAt(std::u16string(kFolder) + u"/" + kFirmwareFileName, image);
-  SilentMessages messages;
+  test::SilentMessages messages;
   UpdateServices services{ports, clock, messages, files};
   SharedUpdateState state;
   state.descriptor.title = u"CUT";
@@ -163,7 +131,7 @@ RunReport RunUpdater(PortLibrary& ports, Clock& clock, const Bytes& image) {
   state.descriptor.first_block = kFirstBlock;
   state.descriptor.end_block = kEndBlock;
   state.step_total = StepTotal(state.descriptor);
-  QuietHost host{clock};
+  test::QuietHost host{clock};
   UpdateController controller{host, services, state, kFolder};
   host.controller = &controller;
   controller.StartUpdate();
