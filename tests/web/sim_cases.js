@@ -98,6 +98,9 @@ function differences(page, cli, beforePort = false) {
   const unitFields = ['serial_number', 'region'];
   for (const field of SHARED_FIELDS) {
     if (beforePort && unitFields.includes(field)) continue;
+    // The page reads and checks the image before any port is opened; the command-line updater
+    // reads it once the unit is identified and names no hash for an image it never read.
+    if (field === 'image_sha256' && cli[field] === null) continue;
     if (JSON.stringify(page[field]) !== JSON.stringify(cli[field])) {
       out.push(`${field}: page ${JSON.stringify(page[field])}, command line ${JSON.stringify(cli[field])}`);
     }
