@@ -23,8 +23,30 @@
   var files = [];          // [{name, bytes}] the engine took
   var lastMessage = '';    // the last text the operator was shown
   var reportUrl = null;
+  var title = '';          // the page's title: the control file's, or the caption
 
-  function setState(state) { document.body.dataset.state = state; }
+  function setState(state) {
+    document.body.dataset.state = state;
+    showKeepInFront();
+  }
+
+  function setTitle(text) {
+    title = text;
+    $('title').textContent = text;
+    showKeepInFront();
+  }
+
+  // While a run is on and the tab is in the background, the page's timers are throttled and
+  // every read of the port is stretched: the notice, on the page and as the tab's title (all
+  // that can be seen of a background tab), asks to bring the tab back. It goes when the tab is
+  // in front again or the run ends.
+  function showKeepInFront() {
+    var show = document.body.dataset.state === 'running' && document.visibilityState === 'hidden' &&
+               Boolean(texts.keepInFront);
+    $('keep-in-front').textContent = show ? texts.keepInFront : '';
+    $('keep-in-front').hidden = !show;
+    document.title = show ? texts.keepInFront : title;
+  }
 
   // The language of the browser as a locale name ("en_US"), the form the engine judges.
   function localeName() {
@@ -104,16 +126,14 @@
     ready: function (message) {
       texts = message.texts;
       engineInfo = message;
-      document.title = texts.caption;
-      $('title').textContent = texts.caption;
+      setTitle(texts.caption);
       $('status').textContent = texts.idle;
       $('update').textContent = texts.update.replace(/&(.)/g, '$1');
       $('files-label').textContent = texts.chooseFolder;
       if (params.has('folder')) loadFolder(params.get('folder'));
     },
     files: function (message) {
-      $('title').textContent = message.title;
-      document.title = message.title;
+      setTitle(message.title);
       files = files.filter(function (file) { return message.taken.indexOf(file.name) >= 0; });
       $('file-names').replaceChildren.apply($('file-names'), files.map(function (file) {
         var item = document.createElement('li');
@@ -254,6 +274,7 @@
   };
 
   $('update').addEventListener('click', startUpdate);
+  document.addEventListener('visibilitychange', showKeepInFront);
   $('file-input').addEventListener('change', function (event) { takeFileList(event.target.files); });
   var dropZone = $('files');
   dropZone.addEventListener('dragover', function (event) {
