@@ -39,7 +39,8 @@ function minify(source) {
   for (const token of acorn.tokenizer(source, options)) {
     if (token.type === acorn.tokTypes.eof) break;
     const text = source.slice(token.start, token.end);
-    if (previous) {
+    // Tokens that touch in the source (as the parts of a template literal do) stay so.
+    if (previous && previous.end < token.start) {
       const gap = source.slice(previous.end, token.start);
       if (/[\n\r\u2028\u2029]/.test(gap) && lineBreakMatters(source.slice(previous.start, previous.end), text)) out += '\n';
       else if (needSpace(out, text, previous.type)) out += ' ';
