@@ -14,7 +14,7 @@ void PageFiles::Remove(const std::u16string& path) { files_.erase(path); }
 FileContents PageFiles::ReadFileExclusive(const std::u16string& path) {
   const auto found = files_.find(path);
   if (found == files_.end()) return {};
-  return {FileReadStatus::kOk, found->second, found->second.size()};
+  return {FileReadStatus::kOk, found->second, found->second.size(), {}};
 }
 
 FileContents PageFiles::ReadFileStart(const std::u16string& path, std::size_t read_limit,
@@ -22,10 +22,10 @@ FileContents PageFiles::ReadFileStart(const std::u16string& path, std::size_t re
   const auto found = files_.find(path);
   if (found == files_.end()) return {};
   const std::vector<std::uint8_t>& bytes = found->second;
-  if (bytes.size() > size_limit) return {FileReadStatus::kTooLarge, {}, bytes.size()};
+  if (bytes.size() > size_limit) return {FileReadStatus::kTooLarge, {}, bytes.size(), {}};
   const std::size_t count = std::min(read_limit, bytes.size());
   const auto end = bytes.begin() + static_cast<std::ptrdiff_t>(count);
-  return {FileReadStatus::kOk, std::vector<std::uint8_t>(bytes.begin(), end), bytes.size()};
+  return {FileReadStatus::kOk, std::vector<std::uint8_t>(bytes.begin(), end), bytes.size(), {}};
 }
 
 }  // namespace vlx::web
