@@ -36,10 +36,10 @@
     showKeepInFront();
   }
 
-  // While a run is on and the tab is in the background, the page's timers are throttled and
-  // every read of the port is stretched: the notice, on the page and as the tab's title (all
-  // that can be seen of a background tab), asks to bring the tab back. It goes when the tab is
-  // in front again or the run ends.
+  // While a run is on and the tab is in the background, the browser throttles the page's
+  // timers, and the reads of the port that end on one (serial_transports.js) are stretched:
+  // the notice, on the page and as the tab's title (all that can be seen of a background tab),
+  // asks to bring the tab back. It goes when the tab is in front again or the run ends.
   function showKeepInFront() {
     var show = document.body.dataset.state === 'running' && document.visibilityState === 'hidden' &&
                Boolean(texts.keepInFront);
@@ -92,9 +92,11 @@
 
   async function showReport(report) {
     var image = files.find(function (file) { return file.name === UPDATE_FILES[1]; });
-    // As the command-line updater: the hash of an image read whole, once the control file was.
+    // As the command-line updater: the hash of the image that the checks or the run last read,
+    // when it was read whole.
     var whole = image && image.bytes.length < engineInfo.takeLimit;
-    report.image_sha256 = whole && report.title !== null ? await sha256Hex(image.bytes) : null;
+    report.image_sha256 = whole && report.image_read === 1 ? await sha256Hex(image.bytes) : null;
+    delete report.image_read;
     report.message = lastMessage;
     // The command-line updater's fields; the browser names no system error number, only its
     // own words for what happened.
