@@ -6,6 +6,8 @@
 #      bridged to the simulator's pseudo-terminal: a full run at line speed and the same table;
 #  (c) screenshots of the page idle, running, succeeded and failed in build-web/screenshots/.
 # The transports' byte queue and the test hook's address rule are checked under Node first.
+# The benchmark of a full run at line speed (tests/web/full_run_bench.js) is no stage here: it
+# takes a minute and a half, and it measures rather than checks.
 # Nothing is fetched from the network but Debian's and npm's packages.
 # Usage: scripts/ci-web.sh [BUILD_DIR]   (the main build tree, by default build/)
 set -euo pipefail
