@@ -2,8 +2,9 @@
 // the test hook (?serial=ws://127.0.0.1:PORT/ to pty_bridge.js): one full run of blocks 0 to 32
 // at line speed in Japanese, the table of cases in English, each compared with
 // vlx880gw-update --json on a fresh unit with the same fault, and a folder URL of another
-// origin. Screenshots of the page idle, running, succeeded and failed go to SHOTS_DIR. No
-// request may leave the test's own server and the bridge.
+// origin, and the notice of a tab in the background during a run. Screenshots of the page
+// idle, running (in front, and in the background with its notice), succeeded and failed go to
+// SHOTS_DIR. No request may leave the test's own server and the bridge.
 //
 // Usage: node page_test.js SITE_DIR SIM_PROGRAM UPDATE_PROGRAM SHOTS_DIR
 'use strict';
@@ -116,6 +117,7 @@ async function main() {
         statusWhileRunning = await page.textContent('#status');
         await page.screenshot({ path: path.join(shots, 'running.png') });
         background.push([await showAs(page, 'hidden'), 'running, in the background', { state: 'running', title: notice, notice }]);
+        await page.screenshot({ path: path.join(shots, 'running-in-background.png') });
         background.push([await showAs(page, 'visible'), 'running, in front again', { state: 'running', title, notice: null }]);
         background.push([await showAs(page, 'hidden'), 'running, behind again', { state: 'running', title: notice, notice }]);
       });
