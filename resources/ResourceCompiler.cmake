@@ -11,12 +11,12 @@ if(NOT VLX_WINDRES)
 endif()
 
 # vlx_compile_resources(OUTPUT <file> SCRIPT <file.rc> FORMAT res|coff [TARGET pe-i386|pe-x86-64]
-#                       [INCLUDE_DIRS <dir>...] [DEPENDS <file>...])
+#                       [INCLUDE_DIRS <dir>...] [DEFINES <name>...] [DEPENDS <file>...])
 # Adds a custom command that compiles SCRIPT. windres runs the C compiler of this build as its
-# preprocessor (it would otherwise look for a mingw gcc), with RC_INVOKED defined. Files the
-# script reads (headers, icons, manifest) belong in DEPENDS.
+# preprocessor (it would otherwise look for a mingw gcc), with RC_INVOKED and DEFINES defined.
+# Files the script reads (headers, icons, manifest) belong in DEPENDS.
 function(vlx_compile_resources)
-  cmake_parse_arguments(ARG "" "OUTPUT;SCRIPT;FORMAT;TARGET" "INCLUDE_DIRS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OUTPUT;SCRIPT;FORMAT;TARGET" "INCLUDE_DIRS;DEFINES;DEPENDS" ${ARGN})
   if(NOT ARG_OUTPUT OR NOT ARG_SCRIPT OR NOT ARG_FORMAT)
     message(FATAL_ERROR "vlx_compile_resources: OUTPUT, SCRIPT and FORMAT are required")
   endif()
@@ -27,6 +27,10 @@ function(vlx_compile_resources)
   foreach(dir ${ARG_INCLUDE_DIRS})
     list(APPEND include_args --include-dir=${dir})
   endforeach()
+  set(define_args)
+  foreach(name ${ARG_DEFINES})
+    list(APPEND define_args --preprocessor-arg=-D${name})
+  endforeach()
   set(target_args)
   if(ARG_TARGET)
     set(target_args --target=${ARG_TARGET})
@@ -36,7 +40,7 @@ function(vlx_compile_resources)
     COMMAND ${VLX_WINDRES}
             --preprocessor=${CMAKE_C_COMPILER}
             --preprocessor-arg=-E --preprocessor-arg=-xc --preprocessor-arg=-DRC_INVOKED
-            ${target_args} ${include_args}
+            ${define_args} ${target_args} ${include_args}
             --input=${ARG_SCRIPT} --input-format=rc
             --output=${ARG_OUTPUT} --output-format=${ARG_FORMAT}
     DEPENDS ${ARG_SCRIPT} ${ARG_DEPENDS}

@@ -77,6 +77,8 @@
 #define IDS_TRACE_LOST                  1331
 #define IDS_TRACE_CANNOT_OPEN           1332
 #define IDS_FILE_IN_USE                 1333
+// The browser updater's own texts (1450-1459).
+#define IDS_KEEP_TAB_IN_FRONT           1450
 
 // Controls of the main dialog.
 #define IDC_UPDATE_BUTTON               1000

@@ -61,6 +61,7 @@ static_assert(IDS_REPORT_LOST == kStrReportLost);
 static_assert(IDS_TRACE_LOST == kStrTraceLost);
 static_assert(IDS_TRACE_CANNOT_OPEN == kStrTraceCannotOpen);
 static_assert(IDS_FILE_IN_USE == kStrFileInUse);
+static_assert(IDS_KEEP_TAB_IN_FRONT == kStrKeepTabInFront);
 
 }  // namespace
 }  // namespace vlx

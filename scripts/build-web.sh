@@ -2,7 +2,8 @@
 # Builds the browser updater into build-web/site/: index.html, its scripts, the engine's
 # .wasm and the English resource library, static files that any web server can serve (Web
 # Serial needs a secure context: https, or http://localhost). Installs what the build needs
-# from Debian (emscripten and the resource compiler).
+# from Debian (emscripten and the resource compiler). Fails when the site's scripts and the
+# .wasm together reach 300 KB (300 000 bytes), the page's budget.
 # Usage: scripts/build-web.sh          (VLX_JOBS: parallel jobs, default all cores)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,8 +26,17 @@ cmake --preset web "${settings[@]}" >/dev/null
 cmake --build --preset web -j "$jobs" --target vlx_web_site
 
 site=$root/build-web/site
-engine=$(($(stat -c %s "$site/vlx_engine.js") + $(stat -c %s "$site/vlx_engine.wasm")))
+# What a browser loads to run an update, the engine's .wasm and every script of the site (the
+# engine's and the page's), stays under 300 KB together.
+budget=300000
+wasm=$(stat -c %s "$site/vlx_engine.wasm")
+engine_script=$(stat -c %s "$site/vlx_engine.js")
 scripts=0
 for f in "$site"/*.js; do scripts=$((scripts + $(stat -c %s "$f"))); done
-echo "build-web: $site: the engine $((engine / 1024)) KiB (script and .wasm);" \
-     "all scripts and the .wasm $(((scripts + $(stat -c %s "$site/vlx_engine.wasm")) / 1024)) KiB"
+total=$((scripts + wasm))
+echo "build-web: $site: the engine's .wasm $wasm bytes, its script $engine_script bytes," \
+     "the page's scripts $((scripts - engine_script)) bytes: $total bytes together (budget $budget)"
+if [ "$total" -ge "$budget" ]; then
+  echo "build-web: the site's scripts and .wasm take $total bytes, over the budget of $budget" >&2
+  exit 1
+fi

@@ -4,8 +4,11 @@
 #  (a) the page's engine under Node against vlx880gw-sim, compared with vlx880gw-update --json;
 #  (b) the page in headless Debian chromium, driven by playwright-core, through the test hook
 #      bridged to the simulator's pseudo-terminal: a full run at line speed and the same table;
-#  (c) screenshots of the page idle, running, succeeded and failed in build-web/screenshots/.
+#  (c) screenshots of the page idle, running (also in the background, with its notice),
+#      succeeded and failed in build-web/screenshots/.
 # The transports' byte queue and the test hook's address rule are checked under Node first.
+# The benchmark of a full run at line speed (tests/web/full_run_bench.js) is no stage here: it
+# takes a minute and a half, and it measures rather than checks.
 # Nothing is fetched from the network but Debian's and npm's packages.
 # Usage: scripts/ci-web.sh [BUILD_DIR]   (the main build tree, by default build/)
 set -euo pipefail

@@ -75,4 +75,8 @@ inline constexpr std::uint32_t kStrTraceLost = 1331;
 inline constexpr std::uint32_t kStrTraceCannotOpen = 1332;
 inline constexpr std::uint32_t kStrFileInUse = 1333;
 
+// The browser updater, while a run is on and its tab is in the background: the page waits for
+// the port's bytes on its own timers, which the browser throttles in a background tab.
+inline constexpr std::uint32_t kStrKeepTabInFront = 1450;
+
 }  // namespace vlx

@@ -23,8 +23,30 @@
   var files = [];          // [{name, bytes}] the engine took
   var lastMessage = '';    // the last text the operator was shown
   var reportUrl = null;
+  var title = '';          // the page's title: the control file's, or the caption
 
-  function setState(state) { document.body.dataset.state = state; }
+  function setState(state) {
+    document.body.dataset.state = state;
+    showKeepInFront();
+  }
+
+  function setTitle(text) {
+    title = text;
+    $('title').textContent = text;
+    showKeepInFront();
+  }
+
+  // While a run is on and the tab is in the background, the browser throttles the page's
+  // timers, and the reads of the port that end on one (serial_transports.js) are stretched:
+  // the notice, on the page and as the tab's title (all that can be seen of a background tab),
+  // asks to bring the tab back. It goes when the tab is in front again or the run ends.
+  function showKeepInFront() {
+    var show = document.body.dataset.state === 'running' && document.visibilityState === 'hidden' &&
+               Boolean(texts.keepInFront);
+    $('keep-in-front').textContent = show ? texts.keepInFront : '';
+    $('keep-in-front').hidden = !show;
+    document.title = show ? texts.keepInFront : title;
+  }
 
   // The language of the browser as a locale name ("en_US"), the form the engine judges.
   function localeName() {
@@ -70,9 +92,11 @@
 
   async function showReport(report) {
     var image = files.find(function (file) { return file.name === UPDATE_FILES[1]; });
-    // As the command-line updater: the hash of an image read whole, once the control file was.
+    // As the command-line updater: the hash of the image that the checks or the run last read,
+    // when it was read whole.
     var whole = image && image.bytes.length < engineInfo.takeLimit;
-    report.image_sha256 = whole && report.title !== null ? await sha256Hex(image.bytes) : null;
+    report.image_sha256 = whole && report.image_read === 1 ? await sha256Hex(image.bytes) : null;
+    delete report.image_read;
     report.message = lastMessage;
     // The command-line updater's fields; the browser names no system error number, only its
     // own words for what happened.
@@ -104,16 +128,14 @@
     ready: function (message) {
       texts = message.texts;
       engineInfo = message;
-      document.title = texts.caption;
-      $('title').textContent = texts.caption;
+      setTitle(texts.caption);
       $('status').textContent = texts.idle;
       $('update').textContent = texts.update.replace(/&(.)/g, '$1');
       $('files-label').textContent = texts.chooseFolder;
       if (params.has('folder')) loadFolder(params.get('folder'));
     },
     files: function (message) {
-      $('title').textContent = message.title;
-      document.title = message.title;
+      setTitle(message.title);
       files = files.filter(function (file) { return message.taken.indexOf(file.name) >= 0; });
       $('file-names').replaceChildren.apply($('file-names'), files.map(function (file) {
         var item = document.createElement('li');
@@ -254,6 +276,7 @@
   };
 
   $('update').addEventListener('click', startUpdate);
+  document.addEventListener('visibilitychange', showKeepInFront);
   $('file-input').addEventListener('change', function (event) { takeFileList(event.target.files); });
   var dropZone = $('files');
   dropZone.addEventListener('dragover', function (event) {

@@ -27,6 +27,7 @@
 #include "update/control_file.h"
 #include "update/firmware_image.h"
 #include "update/message_box_types.h"
+#include "update/program_files.h"
 #include "update/run_findings.h"
 #include "update/string_ids.h"
 #include "update/text_format.h"
@@ -148,6 +149,9 @@ class PageEngine {
 
   // One update run on the page's port, after a Check that passed.
   void Run() {
+    // The report's image hash is of the bytes the run itself read, as the command-line
+    // updater's: a run that ends before it reads the image has none.
+    state_->image_read = {};
     UpdateServices services{ports_, clock_, messages_, files_};
     RunningStatusHost host(host_, messages_);
     UpdateController controller(host, services, *state_, kPageFolder);
@@ -217,6 +221,7 @@ class PageEngine {
     vlx_web_report_number("steps", run != nullptr ? run->steps : 0);
     vlx_web_report_number("step_total", state_->step_total);
     vlx_web_report_number("duration_ms", run != nullptr ? static_cast<double>(run->duration_ms) : 0.0);
+    vlx_web_report_number("image_read", state_->image_read.status == FileReadStatus::kOk ? 1 : 0);
     if (run != nullptr && run->port_fault) {
       const PortFault& fault = *run->port_fault;
       vlx_web_report_ascii("port_operation", std::string(PortOperationText(fault.operation)).c_str());

@@ -1,7 +1,8 @@
 // The page's engine under Node, through the same session and transport code as the page's
 // worker, on a simulated unit behind pty_bridge.js: checks the files of FOLDER, runs the update
-// and prints one line of JSON: the report, the boxes shown, the status lines and the highest
-// progress position.
+// and prints one line of JSON: the report, the boxes shown, the status lines, the progress
+// positions and the wall time of the run (run_ms: from the update's start to its end, the
+// last box included).
 //
 // Usage: node engine_under_node.js SITE_DIR FOLDER WS_URL [LANGUAGE]
 'use strict';
@@ -40,7 +41,11 @@ async function runEngine(site, folder, url, language = 'ja') {
     if (fs.existsSync(file)) session.putFile(name, fs.readFileSync(file).subarray(0, session.fileTakeLimit()));
   }
   seen.title = session.title();
-  if (await session.check()) await session.run();
+  if (await session.check()) {
+    const started = performance.now();
+    await session.run();
+    seen.run_ms = performance.now() - started;
+  }
   return seen;
 }
 

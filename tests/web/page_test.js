@@ -2,38 +2,16 @@
 // the test hook (?serial=ws://127.0.0.1:PORT/ to pty_bridge.js): one full run of blocks 0 to 32
 // at line speed in Japanese, the table of cases in English, each compared with
 // vlx880gw-update --json on a fresh unit with the same fault, and a folder URL of another
-// origin. Screenshots of the page idle, running, succeeded and failed go to SHOTS_DIR. No
-// request may leave the test's own server and the bridge.
+// origin, and the notice of a tab in the background during a run. Screenshots of the page
+// idle, running (in front, and in the background with its notice), succeeded and failed go to
+// SHOTS_DIR. No request may leave the test's own server and the bridge.
 //
 // Usage: node page_test.js SITE_DIR SIM_PROGRAM UPDATE_PROGRAM SHOTS_DIR
 'use strict';
 const fs = require('fs');
-const http = require('http');
 const path = require('path');
-const { chromium } = require('playwright-core');
+const { startServer, launchChromium } = require('./browser');
 const { writeFolder, CASES, SimulatedUnit, cliReport, differences, tempDir } = require('./sim_cases');
-
-const CHROMIUM_FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-                        '--disable-component-update', '--disable-sync', '--no-first-run'];
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.json': 'application/json' };
-
-// The site at /, the update folders at /updates/.
-function startServer(site, updates) {
-  const server = http.createServer((request, response) => {
-    const url = new URL(request.url, 'http://127.0.0.1');
-    const under = url.pathname.startsWith('/updates/') ? updates : site;
-    const relative = decodeURIComponent(url.pathname.replace(/^\/updates\//, '/')).replace(/^\/+/, '');
-    const file = path.resolve(under, relative || 'index.html');
-    if (!file.startsWith(path.resolve(under) + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 async function main() {
   const [site, sim, update, shots] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -42,7 +20,7 @@ async function main() {
   const updates = path.join(work, 'updates');
   const server = await startServer(site, updates);
   const base = `http://127.0.0.1:${server.address().port}`;
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_FLAGS });
+  const browser = await launchChromium();
   const strayRequests = [];
   let failures = 0;
   const fail = (text) => { failures++; console.log(`FAIL: ${text}`); };
@@ -77,6 +55,26 @@ async function main() {
     return JSON.parse(await page.textContent('#report'));
   }
 
+  // What the page's notice for a tab in the background shows: on the page and as the title.
+  async function noticeOf(page) {
+    return page.evaluate(() => {
+      const notice = document.getElementById('keep-in-front');
+      return { state: document.body.dataset.state, title: document.title,
+               notice: !notice.hidden && getComputedStyle(notice).display !== 'none' ? notice.textContent : null };
+    });
+  }
+
+  // Makes the page see itself in the background ('hidden') or in front ('visible'), as a
+  // change of tab would; returns its notice then.
+  async function showAs(page, visibility) {
+    await page.evaluate((state) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => state });
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => state === 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, visibility);
+    return noticeOf(page);
+  }
+
   async function onFreshUnit(simArgs, use) {
     const region = simArgs.includes('--region') ? [] : ['--region', 'EU'];
     const unit = await SimulatedUnit.start(sim, [...region, ...simArgs], work);
@@ -100,6 +98,12 @@ async function main() {
         fail(`idle page: ${JSON.stringify(idle)}`);
       }
       await page.screenshot({ path: path.join(shots, 'idle.png') });
+      // The notice for a tab in the background: only while a run is on, gone when the tab is
+      // in front again and when the run ends with the tab still behind.
+      const title = idle.title;
+      const notice = 'アップデート中は、このタブを前面に表示したままにして下さい。';
+      const background = [[await showAs(page, 'hidden'), 'idle, in the background', { state: 'idle', title, notice: null }]];
+      await showAs(page, 'visible');
       let midway = 0;
       let statusWhileRunning = '';
       const report = await runToEnd(page, async () => {
@@ -112,7 +116,19 @@ async function main() {
         }
         statusWhileRunning = await page.textContent('#status');
         await page.screenshot({ path: path.join(shots, 'running.png') });
+        background.push([await showAs(page, 'hidden'), 'running, in the background', { state: 'running', title: notice, notice }]);
+        await page.screenshot({ path: path.join(shots, 'running-in-background.png') });
+        background.push([await showAs(page, 'visible'), 'running, in front again', { state: 'running', title, notice: null }]);
+        background.push([await showAs(page, 'hidden'), 'running, behind again', { state: 'running', title: notice, notice }]);
       });
+      background.push([await noticeOf(page), 'the run ended behind', { state: 'succeeded', title, notice: null }]);
+      await showAs(page, 'visible');
+      for (const [seen, when, expected] of background) {
+        if (JSON.stringify(seen) !== JSON.stringify(expected)) fail(`${when}: ${JSON.stringify(seen)}`);
+      }
+      if (background.every(([seen, , expected]) => JSON.stringify(seen) === JSON.stringify(expected))) {
+        console.log('ok: "keep this tab in front" while a run is on in the background, and only then');
+      }
       await page.screenshot({ path: path.join(shots, 'succeeded.png') });
       if (statusWhileRunning !== 'アップデート中') fail(`full run: the status line said "${statusWhileRunning}" while it ran`);
       if (report.outcome !== 'succeeded' || report.blocks_verified !== 32 || !(midway > 0 && midway < 100) ||
