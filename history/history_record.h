@@ -21,6 +21,9 @@ namespace vlx {
 
 struct HistoryRecord {
   std::int64_t id = 0;                // given by the local store; 0 until stored
+  std::string uid;                    // given by the local store: unique across every station,
+                                      // so that a factory server keeps a record once however
+                                      // often it is sent
   std::string time_utc;               // when the run ended: "2026-12-17T19:58:01.123Z"
   std::string host;                   // the machine the run was made on (the station's name)
   std::string user;                   // the account that ran the program
