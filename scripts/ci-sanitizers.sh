@@ -18,7 +18,7 @@ vlx_stage "fuzz targets" "$root/scripts/ci-fuzz.sh" "$root/build-asan"
 
 vlx_stage "ThreadSanitizer build (the threaded tests)" \
   env VLX_DEBIAN_FLAGS=0 VLX_BUILD_TARGETS=vlx_tests_threads "$root/scripts/build.sh" "$root/build-tsan" \
-  -DVLX_SANITIZE_THREAD=ON -DVLX_BUILD_GUI=OFF -DVLX_BUILD_BENCHMARKS=OFF
+  "${vlx_sanitizer_flags[@]}" -DVLX_SANITIZE_THREAD=ON -DVLX_BUILD_GUI=OFF -DVLX_BUILD_BENCHMARKS=OFF
 vlx_stage "threaded tests under TSan" \
   env -C "$root/build-tsan" TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --output-on-failure -j "$jobs" -L threads

@@ -32,8 +32,7 @@ VLX_BUILD_TARGETS="vlx880gw-sim" "$root/scripts/build.sh" "$linux_build"
 sim="$linux_build/bin/vlx880gw-sim"
 
 say "Building for Windows into $win_build"
-cmake -S "$root" -B "$win_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLX_BUILD_GUI=ON -DVLX_BUILD_BENCHMARKS=OFF -DVLX_WERROR=ON >/dev/null
+vlx_configure_windows "$win_build"
 cmake --build "$win_build" -j "$jobs"
 update_exe="$win_build/bin/vlx880gw-update.exe"
 desktop_exe="$win_build/bin/VLX880GW_Ostrevin.exe"

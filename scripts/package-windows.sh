@@ -8,12 +8,12 @@
 # Usage: scripts/package-windows.sh   (VLX_JOBS; VLX_WINDOWS_BUILD_DIR, default build-win/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib/common.sh"
 win_build=${VLX_WINDOWS_BUILD_DIR:-"$root/build-win"}
 jobs=${VLX_JOBS:-$(nproc)}
 
 "$root/scripts/install-windows-deps.sh"
-cmake -S "$root" -B "$win_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLX_BUILD_GUI=ON -DVLX_BUILD_BENCHMARKS=OFF -DVLX_WERROR=ON >/dev/null
+vlx_configure_windows "$win_build"
 cmake --build "$win_build" -j "$jobs" --target vlx880gw-update VLX880GW_Ostrevin vlx_english_resources
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")

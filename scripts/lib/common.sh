@@ -105,12 +105,27 @@ vlx_wine_prefix() {
   export WINEPREFIX="$prefix"
 }
 
+# Configures BUILD_DIR for 64-bit Windows (mingw-w64), as the Windows stage, the packaging and the
+# preset do: optimised without debug information (the zip and the installer ship these programs,
+# and the build is a third quicker), warnings as errors.
+vlx_configure_windows() {
+  local root
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  cmake -S "$root" -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" \
+    -DVLX_BUILD_GUI=ON -DVLX_BUILD_BENCHMARKS=OFF -DVLX_WERROR=ON >/dev/null
+}
+
 # Builds TARGETS... into BUILD_DIR with clang, AddressSanitizer, UndefinedBehaviorSanitizer
 # and libFuzzer's coverage: one build serves the sanitizer suite and the fuzz targets.
+# Optimised lightly and with line tables only: a report still names every file and line, and the
+# build, which no one steps through in a debugger, takes about a third less time.
+vlx_sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+                     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 vlx_build_asan() {
   local root build=$1
   shift
   root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
   CC=clang CXX=clang++ VLX_DEBIAN_FLAGS=0 VLX_BUILD_TARGETS="$*" "$root/scripts/build.sh" "$build" \
-    -DVLX_FUZZ=ON -DVLX_BUILD_GUI=ON -DVLX_BUILD_TESTS=ON -DVLX_BUILD_BENCHMARKS=OFF
+    "${vlx_sanitizer_flags[@]}" -DVLX_FUZZ=ON -DVLX_BUILD_GUI=ON -DVLX_BUILD_TESTS=ON -DVLX_BUILD_BENCHMARKS=OFF
 }
