@@ -100,7 +100,7 @@ class BatchCommand {
     // Every candidate is a unit: one that did not open is reported as a unit that failed.
     FindResult found = session_.FindCandidates(ports);
     if (found.tried.empty()) {
-      if (found.search_fault && !options_.json) session_.Say(PortFaultText(*found.search_fault));
+      if (found.search_fault && !options_.json) session_.Say(PortFaultMessage(*found.search_fault, messages));
       messages.MessageBox(messages.LoadResString(kStrNoUnit), MB_ICONINFORMATION);
       return EndEarly(OutcomeName(RunOutcome::kNoUnit), ExitStatus::kNoUnit);
     }
@@ -211,10 +211,7 @@ class BatchCommand {
       // What went wrong on the unit's port and what its code means, as a single run says it.
       WriteRunExplanation(env_.err, report.run, Explanations(), report.run.unit_port.device);
     }
-    for (const RunFinding& finding : report.run.findings) session_.Say(device + ": warning: " + FindingText(finding));
-    if (report.run.outcome == RunOutcome::kSucceeded && !report.run.findings.empty()) {
-      session_.Say(device + ": warning: " + std::string(kMayRunOldFirmware));
-    }
+    session_.SayWarnings(report.run.findings, report.run.outcome == RunOutcome::kSucceeded, device);
   }
 
   int Summarise(std::size_t units) {

@@ -75,4 +75,57 @@ inline constexpr std::uint32_t kStrTraceLost = 1331;
 inline constexpr std::uint32_t kStrTraceCannotOpen = 1332;
 inline constexpr std::uint32_t kStrFileInUse = 1333;
 
+// Run findings, port faults, stop notices, --list lines, the desktop program's command-line
+// errors and its lines on the session's end; %1..%9 are filled by FillPlaceholders (update/text_format.h).
+inline constexpr std::uint32_t kStrWarning = 1400;
+inline constexpr std::uint32_t kStrFindingRefused = 1401;
+inline constexpr std::uint32_t kStrFindingRefusedBlock = 1402;
+inline constexpr std::uint32_t kStrFindingSendingEnded = 1403;
+inline constexpr std::uint32_t kStrFindingVerifyEnded = 1404;
+inline constexpr std::uint32_t kStrFindingEmptyRange = 1405;
+inline constexpr std::uint32_t kStrMayRunOldFirmware = 1406;
+inline constexpr std::uint32_t kStrStopNotice = 1407;
+inline constexpr std::uint32_t kStrStopNoticeWindow = 1408;
+inline constexpr std::uint32_t kStrPortFault = 1409;
+inline constexpr std::uint32_t kStrPortOpSearch = 1410;
+inline constexpr std::uint32_t kStrPortOpOpen = 1411;
+inline constexpr std::uint32_t kStrPortOpFlush = 1412;
+inline constexpr std::uint32_t kStrPortOpWrite = 1413;
+inline constexpr std::uint32_t kStrPortOpRead = 1414;
+inline constexpr std::uint32_t kStrPortOpUse = 1415;
+inline constexpr std::uint32_t kStrPortNone = 1416;
+inline constexpr std::uint32_t kStrPortUnknownHandle = 1417;
+inline constexpr std::uint32_t kStrPortNoSuchPort = 1418;
+inline constexpr std::uint32_t kStrPortNotFound = 1419;
+inline constexpr std::uint32_t kStrPortNoPermission = 1420;
+inline constexpr std::uint32_t kStrPortBusy = 1421;
+inline constexpr std::uint32_t kStrPortBadSpeed = 1422;
+inline constexpr std::uint32_t kStrPortNotSerial = 1423;
+inline constexpr std::uint32_t kStrPortSetupFailed = 1424;
+inline constexpr std::uint32_t kStrPortGone = 1425;
+inline constexpr std::uint32_t kStrPortStalled = 1426;
+inline constexpr std::uint32_t kStrPortBadIdentifier = 1427;
+inline constexpr std::uint32_t kStrPortScanFailed = 1428;
+inline constexpr std::uint32_t kStrPortTooLarge = 1429;
+inline constexpr std::uint32_t kStrPortOther = 1430;
+inline constexpr std::uint32_t kStrListNoUnit = 1431;
+inline constexpr std::uint32_t kStrListOpenable = 1432;
+inline constexpr std::uint32_t kStrListReserved = 1433;
+inline constexpr std::uint32_t kStrListNotOpenable = 1434;
+inline constexpr std::uint32_t kStrListRegionFits = 1435;
+inline constexpr std::uint32_t kStrListRegionDoesNotFit = 1436;
+inline constexpr std::uint32_t kStrListNotOpenedForSerial = 1437;
+inline constexpr std::uint32_t kStrListNoSerial = 1438;
+inline constexpr std::uint32_t kStrArgUnknownOption = 1439;
+inline constexpr std::uint32_t kStrArgMissingValue = 1440;
+inline constexpr std::uint32_t kStrArgPortTwice = 1441;
+inline constexpr std::uint32_t kStrArgDirTwice = 1442;
+inline constexpr std::uint32_t kStrArgUnexpected = 1443;
+inline constexpr std::uint32_t kStrArgDirAndFile = 1444;
+inline constexpr std::uint32_t kStrArgEmptyFile = 1445;
+inline constexpr std::uint32_t kStrArgTryHelp = 1446;
+inline constexpr std::uint32_t kStrLibraryCannotBeUsed = 1447;
+inline constexpr std::uint32_t kStrSessionEndDuringRun = 1448;
+inline constexpr std::uint32_t kStrSessionWorkFinished = 1449;
+
 }  // namespace vlx
