@@ -56,13 +56,13 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, Program
   const DesktopArguments parsed = ParseDesktopArguments(arguments);
   // The texts come from the resources in use, like every other message; the part of the
   // command line they name may be anything and is made safe before it is shown.
-  const auto text = [&shell, &messages](std::uint32_t id, std::initializer_list<std::u16string_view> values) {
+  const auto say_text = [&shell, &messages](std::uint32_t id, std::initializer_list<std::u16string_view> values) {
     return shell.TextForReport(SafeText(FillPlaceholders(messages.LoadResString(id), values), true));
   };
   if (parsed.error) {
     const std::u16string value = shell.PathFromArgument(parsed.error->value);
-    shell.Say("VLX880GW_Ostrevin: " + text(parsed.error->id, {value}) + "\n" + text(kStrArgTryHelp, {u"VLX880GW_Ostrevin"}) +
-                  "\n",
+    shell.Say("VLX880GW_Ostrevin: " + say_text(parsed.error->id, {value}) + "\n" +
+                  say_text(kStrArgTryHelp, {u"VLX880GW_Ostrevin"}) + "\n",
               Saying::kError);
     return kUsageExitStatus;
   }
