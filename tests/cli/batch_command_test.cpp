@@ -115,7 +115,7 @@ TEST(BatchCommand, EachUnitEndsWithItsOwnResultAndTheBatchSaysSomeFailed) {
   EXPECT_NE(LineOf(result, "sim:4").find("sim:4: failed: "), std::string::npos) << result.out;
   EXPECT_EQ(result.out_lines.back(), "4 units: 1 succeeded, 2 failed, 1 skipped");
   // The busy port's reason, naming its device.
-  EXPECT_NE(result.err.find("sim:4: open failed: "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("sim:4: オープンに失敗しました: 別のプログラムが使用中です"), std::string::npos) << result.err;
   EXPECT_EQ(rig.rack.unit(0).rf_module().swaps(), 1u);
 }
 
