@@ -183,7 +183,7 @@ TEST_F(CliOnPseudoTerminal, StopSignalsDuringARunLetItFinish) {
   const std::vector<std::string> out = Lines(ReadWholeFile(dir / "update.out"));
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.back(), "アップデート成功");
-  EXPECT_NE(ReadWholeFile(dir / "update.err").find("never cut short"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(dir / "update.err").find("vlx880gw-update: アップデートは途中で止めません。レポートの後に終わります。\n"), std::string::npos);
   EXPECT_EQ(sim.Stop(), 0);
   const nlohmann::json transcript =
       nlohmann::json::parse(ReadWholeFile(dir / "transcript.json"), nullptr, false);
@@ -266,7 +266,7 @@ TEST_F(CliOnPseudoTerminal, PortHeldByAnotherProgramIsNamedWithTheReasonAndTheHo
     const std::string err = ReadWholeFile(dir / "update.err");
     if (!json) {
       EXPECT_EQ(Lines(ReadWholeFile(dir / "update.out")).back(), "[RFモジュール ファームウェアアップデート] USBオープンエラー");
-      EXPECT_NE(err.find(*device + ": open failed: in use by another program (errno "), std::string::npos) << err;
+      EXPECT_NE(err.find(*device + ": オープンに失敗しました: 別のプログラムが使用中です (errno "), std::string::npos) << err;
       EXPECT_NE(err.find(*device + ": ポートは別のプログラムが使用中です。"), std::string::npos) << err;
       EXPECT_NE(err.find(*device + ": " + held_by), std::string::npos) << err;
       continue;
@@ -314,7 +314,7 @@ TEST_F(CliOnPseudoTerminal, PortWithoutPermissionIsNamedWithTheReasonAndTheRemed
     const std::string err = ReadWholeFile(dir / "update.err");
     if (!json) {
       EXPECT_EQ(Lines(ReadWholeFile(dir / "update.out")).back(), "[RFモジュール ファームウェアアップデート] USBオープンエラー");
-      EXPECT_NE(err.find(*device + ": open failed: permission denied (errno 13"), std::string::npos) << err;
+      EXPECT_NE(err.find(*device + ": オープンに失敗しました: 権限がありません (errno 13"), std::string::npos) << err;
       EXPECT_NE(err.find(*device + ": このユーザーにはポートを開く権限がありません。udevルール60-vlx880gw.rules"),
                 std::string::npos)
           << err;
@@ -382,7 +382,7 @@ TEST(CliWithoutUnit, MissingDeviceIsNamed) {
     if (!json) {
       ASSERT_EQ(out.size(), 3u);
       EXPECT_EQ(out[1], "[RFモジュール ファームウェアアップデート] VLX880GWが見つかりませんでした。");
-      EXPECT_NE(err.find(missing + ": open failed: device not found (errno 2"), std::string::npos) << err;
+      EXPECT_NE(err.find(missing + ": オープンに失敗しました: デバイスが見つかりません (errno 2"), std::string::npos) << err;
       EXPECT_NE(err.find(missing + ": このデバイスはありません。--portに指定したパスを確かめて下さい。"),
                 std::string::npos)
           << err;

@@ -320,19 +320,21 @@ TEST(ProgramStartTest, UpdatesTheSimulatedUnitOnThePortGivenWithPort) {
   EXPECT_EQ(outcome.Starting(QStringLiteral("BOX")),
             QStringList{QStringLiteral("BOX\t0x40\tRFモジュール ファームウェアアップデート\tアップデート成功")})
       << outcome.lines.join(QLatin1Char('\n')).toStdString();
-  EXPECT_FALSE(outcome.errors.contains(QStringLiteral("warning"))) << outcome.errors.toStdString();
+  EXPECT_FALSE(outcome.errors.contains(QStringLiteral("警告")) || outcome.errors.contains(QStringLiteral("warning")))
+      << outcome.errors.toStdString();
 }
 
 // The boxes stay as the system shows them; what the run saw beside its result goes to
-// standard error.
+// standard error, in the program's language.
 TEST(ProgramStartTest, ARefusalInsideAnAcceptedAnswerIsWrittenToStandardError) {
   const Outcome outcome = RunOnSimulatedUnit({QStringLiteral("boot-swap:inner-status=0x15")});
   EXPECT_EQ(outcome.exit_status, 0);
   EXPECT_EQ(outcome.Starting(QStringLiteral("BOX")),
             QStringList{QStringLiteral("BOX\t0x40\tRFモジュール ファームウェアアップデート\tアップデート成功")});
   EXPECT_TRUE(outcome.errors.contains(QStringLiteral(
-      "VLX880GW_Ostrevin: warning: the RF module refused BootSwap (status 0x15) inside an accepted answer\n"
-      "VLX880GW_Ostrevin: warning: the update reported success, but the unit may still run its old firmware")))
+      "VLX880GW_Ostrevin: 警告: RFモジュールが受理の応答の中でBootSwapを拒否しました(ステータス0x15)。\n"
+      "VLX880GW_Ostrevin: 警告: アップデート成功と報告されましたが、VLX880GWはまだ古いファームウェアで動いているかもしれ"
+      "ません。バージョンを確かめて下さい。\n")))
       << outcome.errors.toStdString();
 }
 
@@ -385,7 +387,8 @@ TEST(ProgramStartTest, StopSignalsDuringARunLetItFinishReportAndClose) {
   const QString out = QString::fromUtf8(program.readAllStandardOutput());
   EXPECT_TRUE(out.contains(QStringLiteral("BOX\t0x40\tRFモジュール ファームウェアアップデート\tアップデート成功")))
       << out.toStdString();
-  EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError()).contains(QStringLiteral("never cut short")));
+  EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError())
+                  .contains(QStringLiteral("VLX880GW_Ostrevin: 終了を求められました。アップデート中なら途中で止めず、")));
   simulator.terminate();
   ASSERT_TRUE(simulator.waitForFinished(10000));
   QFile transcript_file(transcript);
