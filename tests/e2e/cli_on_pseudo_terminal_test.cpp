@@ -229,7 +229,7 @@ TEST_F(CliOnPseudoTerminal, UnitThatVanishesMidRunNamesTheDeviceAndTheReason) {
   EXPECT_EQ(text.update_status, 1) << text.err;
   ASSERT_FALSE(text.out.empty());
   EXPECT_EQ(text.out.back(), "アップデート失敗(code=-11)");
-  EXPECT_NE(text.err.find(": read failed: device vanished or input/output error (errno "), std::string::npos)
+  EXPECT_NE(text.err.find(": 読み込みに失敗しました: デバイスがなくなったか、入出力エラーです (errno "), std::string::npos)
       << text.err;
   EXPECT_NE(text.err.find("/dev/pts/"), std::string::npos) << text.err;
 
@@ -340,14 +340,14 @@ TEST_F(CliOnPseudoTerminal, ListAndIdentifyShowTheUnit) {
   EXPECT_EQ(list.update_status, 0) << list.err;
   ASSERT_EQ(list.out.size(), 1u);
   EXPECT_TRUE(list.out[0].starts_with("/dev/pts/")) << list.out[0];
-  EXPECT_TRUE(list.out[0].ends_with("  USB serial -  bus -  openable")) << list.out[0];
+  EXPECT_TRUE(list.out[0].ends_with("  USB serial -  bus -  開けます")) << list.out[0];
   ASSERT_TRUE(list.transcript.is_object());
   EXPECT_EQ(list.transcript["exchanges"], 0);
 
   const RunResult identify = Run({"--serial", "0x40000123"}, {"--identify"});
   EXPECT_EQ(identify.update_status, 0) << identify.err;
   ASSERT_EQ(identify.out.size(), 2u);
-  EXPECT_EQ(identify.out[1], "  serial number 0x40000123, region EU: fits the update folder's region EU");
+  EXPECT_EQ(identify.out[1], "  シリアル番号0x40000123、地域EU: アップデートフォルダーの地域EUに合っています");
   EXPECT_EQ(identify.transcript["exchanges"], 1);
 
   // A folder for the US: the EU unit does not fit it.

@@ -218,7 +218,7 @@ TEST(ProgramStartTest, AResourceLibraryBesideTheProgramReplacesTheTexts) {
       {"32-bit image", QStringLiteral(VLX_RESOURCES_TEST_DATA_DIR "/other_texts32.dll"),
        QStringLiteral("WINDOW\tModel A Test library caption(2.10 EU)")},
       {"no template 102", QString::fromStdString(gui_test::GuiTestDataPath("no_main_dialog.dll")), QString(),
-       "VLX880GW_Ostrevin.dll cannot be used: it has no main dialog (dialog template 102)"},
+       "VLX880GW_Ostrevin.dllは使えません: it has no main dialog (dialog template 102)。正しいものに置き換えるか"},
       // Not a library at all: the program keeps its own resources.
       {"not a library", QStringLiteral(VLX_GUI_TEST_DATA_DIR "/system_menu.o"),
        QStringLiteral("WINDOW\tModel A RFモジュール ファームウェアアップデート(2.10 EU)")},
@@ -235,7 +235,7 @@ TEST(ProgramStartTest, AResourceLibraryBesideTheProgramReplacesTheTexts) {
     if (c.error != nullptr) {
       EXPECT_TRUE(outcome.errors.contains(QString::fromUtf8(c.error))) << c.name << ": " << outcome.errors.toStdString();
     } else {
-      EXPECT_FALSE(outcome.errors.contains(QStringLiteral("cannot be used"))) << c.name;
+      EXPECT_FALSE(outcome.errors.contains(QStringLiteral("は使えません"))) << c.name;
     }
   }
 }
@@ -270,7 +270,8 @@ TEST(ProgramStartTest, AHostileMainDialogIsRefusedAndNamedOnStandardError) {
     const Outcome outcome = folder.Start();
     EXPECT_EQ(outcome.exit_status, 0) << c.error;
     EXPECT_TRUE(outcome.Starting(QStringLiteral("WINDOW")).isEmpty()) << c.error;
-    EXPECT_TRUE(outcome.errors.contains(QStringLiteral("VLX880GW_Ostrevin.dll cannot be used: its main dialog "
+    // The library has no text for it: the built-in one says it, with the window layer's own words.
+    EXPECT_TRUE(outcome.errors.contains(QStringLiteral("VLX880GW_Ostrevin.dllは使えません: its main dialog "
                                                        "(dialog template 102) cannot be used: ")))
         << outcome.errors.toStdString();
     EXPECT_TRUE(outcome.errors.contains(QString::fromUtf8(c.error))) << outcome.errors.toStdString();
@@ -431,17 +432,19 @@ TEST(ProgramCommandLineTest, HelpVersionAndWrongArguments) {
     const char* error;
   };
   const Case wrong[] = {
-      {{QStringLiteral("--bogus")}, "Unknown option 'bogus'"},
-      {{QStringLiteral("--port")}, "Missing value after '--port'"},
-      {{QStringLiteral("--port"), QStringLiteral("")}, "--port takes one device path"},
-      {{QStringLiteral("one"), QStringLiteral("two")}, "Unexpected argument 'two'"},
-      {{QStringLiteral("--dir"), QStringLiteral("/tmp"), QStringLiteral("file")}, "either --dir or a file"},
-      {{QStringLiteral("--dir"), QStringLiteral("")}, "--dir takes one folder"},
+      {{QStringLiteral("--bogus")}, "VLX880GW_Ostrevin: 不明なオプション'bogus'です。\n"},
+      {{QStringLiteral("--port")}, "'--port'の後に値がありません。"},
+      {{QStringLiteral("--port"), QStringLiteral("")}, "--portに指定できるデバイスのパスは1つです。"},
+      {{QStringLiteral("one"), QStringLiteral("two")}, "余分な引数'two'があります。"},
+      {{QStringLiteral("--dir"), QStringLiteral("/tmp"), QStringLiteral("file")}, "--dirとファイルはどちらか一方だけ"},
+      {{QStringLiteral("--dir"), QStringLiteral("")}, "--dirに指定できるフォルダーは1つです。"},
+      // A wrong argument is shown, but never as a control of the terminal.
+      {{QStringLiteral("one"), QStringLiteral("two\x1b[2J")}, "余分な引数'two\uFFFD[2J'があります。\n'VLX880GW_Ostrevin --help'"},
   };
   for (const Case& c : wrong) {
     const Outcome outcome = RunProgram(program, c.arguments);
     EXPECT_EQ(outcome.exit_status, 2) << c.error;
-    EXPECT_TRUE(outcome.errors.contains(QString::fromLatin1(c.error))) << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.contains(QString::fromUtf8(c.error))) << outcome.errors.toStdString();
     EXPECT_TRUE(outcome.lines.isEmpty()) << c.error;
   }
 }
