@@ -204,10 +204,10 @@ class BatchCommand {
         head += " (serial " + SerialText(*report.serial_number) + ", " +
                 Console::TerminalText(report.run.unit_region) + ")";
       }
-      const char* verdict = VerdictOf(report.run.outcome) == UnitVerdict::kSucceeded ? "succeeded"
-                            : VerdictOf(report.run.outcome) == UnitVerdict::kSkipped ? "skipped"
-                                                                                       : "failed";
-      session_.console().PrintLine(native::Utf8ToUtf16(head + ": " + verdict + ": ") + message);
+      const std::uint32_t verdict = VerdictOf(report.run.outcome) == UnitVerdict::kSucceeded ? kStrBatchSucceeded
+                                    : VerdictOf(report.run.outcome) == UnitVerdict::kSkipped ? kStrBatchSkipped
+                                                                                               : kStrBatchFailed;
+      session_.console().PrintLine(native::Utf8ToUtf16(head + ": " + session_.Text(verdict) + ": ") + message);
       // What went wrong on the unit's port and what its code means, as a single run says it.
       WriteRunExplanation(env_.err, report.run, Explanations(), report.run.unit_port.device);
     }
@@ -228,9 +228,9 @@ class BatchCommand {
       summary.expected_region = descriptor_.region;
       env_.out << JsonLine(SummaryJson(summary)) << '\n';
     } else {
-      session_.console().PrintLine(native::Utf8ToUtf16(std::to_string(units) + " units: " + std::to_string(succeeded_) +
-                                                       " succeeded, " + std::to_string(failed_) + " failed, " +
-                                                       std::to_string(skipped_) + " skipped"));
+      session_.console().PrintLine(native::Utf8ToUtf16(
+          session_.Text(kStrBatchSummary, {std::to_string(units), std::to_string(succeeded_), std::to_string(failed_),
+                                           std::to_string(skipped_)})));
     }
     return ToInt(status);
   }

@@ -10,7 +10,6 @@ namespace {
 
 std::uint32_t FailureString(PortFailure failure) {
   switch (failure) {
-    case PortFailure::kNone: return kStrPortNone;
     case PortFailure::kUnknownHandle: return kStrPortUnknownHandle;
     case PortFailure::kNoSuchPort: return kStrPortNoSuchPort;
     case PortFailure::kNotFound: return kStrPortNotFound;
@@ -24,6 +23,7 @@ std::uint32_t FailureString(PortFailure failure) {
     case PortFailure::kBadIdentifier: return kStrPortBadIdentifier;
     case PortFailure::kScanFailed: return kStrPortScanFailed;
     case PortFailure::kTooLarge: return kStrPortTooLarge;
+    case PortFailure::kNone:  // no failure is ever reported; were one, it would read as the system's refusal
     case PortFailure::kOther: return kStrPortOther;
   }
   return kStrPortOther;
@@ -37,7 +37,7 @@ std::uint32_t OperationString(PortOperation operation) {
     case PortOperation::kWrite: return kStrPortOpWrite;
     case PortOperation::kRead: return kStrPortOpRead;
   }
-  return kStrPortOpUse;
+  return kStrPortOpOpen;  // not reached: every operation has its words above
 }
 
 // " (errno 13: Permission denied)", the system's words filtered only; empty without an error.

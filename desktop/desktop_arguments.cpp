@@ -70,7 +70,7 @@ DesktopArguments ParseDesktopArguments(const std::vector<std::string>& arguments
     }
     std::optional<std::string>& slot = name == "--port" ? parsed.port : parsed.dir;
     if (slot || value->empty()) {
-      parsed.error = {name == "--port" ? kStrArgPortTwice : kStrArgDirTwice, {}};
+      parsed.error = {kStrArgOneValue, name};
       return parsed;
     }
     slot = *value;

@@ -53,7 +53,7 @@ std::u16string SessionEndText(SessionEndEvent event, const OperatorMessages& mes
 }
 
 std::u16string StopNoticeText(const OperatorMessages& messages) {
-  return SafeText(kLinePrefix + messages.LoadResString(kStrStopNoticeWindow) + u'\n', true);
+  return SafeText(kLinePrefix + messages.LoadResString(kStrStopNotice) + u'\n', true);
 }
 
 }  // namespace vlx

@@ -52,13 +52,13 @@ TEST(DesktopArguments, RefusesWhatItCannotMeanWithAReason) {
   // The string that says why, and the part of the command line it names.
   const std::vector<Case> cases = {
       {{"p", "--port"}, {kStrArgMissingValue, "--port"}},
-      {{"p", "--port", ""}, {kStrArgPortTwice, ""}},
-      {{"p", "--dir", "a", "--dir", "b"}, {kStrArgDirTwice, ""}},
+      {{"p", "--port", ""}, {kStrArgOneValue, "--port"}},
+      {{"p", "--dir", "a", "--dir", "b"}, {kStrArgOneValue, "--dir"}},
       {{"p", "--dir", "a", "f"}, {kStrArgDirAndFile, ""}},
       {{"p", "one", "two"}, {kStrArgUnexpected, "two"}},
       {{"p", "--verbose"}, {kStrArgUnknownOption, "verbose"}},
       {{"p", "---"}, {kStrArgUnknownOption, "---"}},
-      {{"p", "--port=COM1", "--port=COM2"}, {kStrArgPortTwice, ""}},
+      {{"p", "--port=COM1", "--port=COM2"}, {kStrArgOneValue, "--port"}},
       {{"p", ""}, {kStrArgEmptyFile, ""}},
   };
   for (const Case& c : cases) {

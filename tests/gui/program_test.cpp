@@ -389,7 +389,7 @@ TEST(ProgramStartTest, StopSignalsDuringARunLetItFinishReportAndClose) {
   EXPECT_TRUE(out.contains(QStringLiteral("BOX\t0x40\tRFモジュール ファームウェアアップデート\tアップデート成功")))
       << out.toStdString();
   EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError())
-                  .contains(QStringLiteral("VLX880GW_Ostrevin: 終了を求められました。アップデート中なら途中で止めず、")));
+                  .contains(QStringLiteral("VLX880GW_Ostrevin: アップデートは途中で止めません。レポートの後に終わります。\n")));
   simulator.terminate();
   ASSERT_TRUE(simulator.waitForFinished(10000));
   QFile transcript_file(transcript);
@@ -434,10 +434,10 @@ TEST(ProgramCommandLineTest, HelpVersionAndWrongArguments) {
   const Case wrong[] = {
       {{QStringLiteral("--bogus")}, "VLX880GW_Ostrevin: 不明なオプション'bogus'です。\n"},
       {{QStringLiteral("--port")}, "'--port'の後に値がありません。"},
-      {{QStringLiteral("--port"), QStringLiteral("")}, "--portに指定できるデバイスのパスは1つです。"},
+      {{QStringLiteral("--port"), QStringLiteral("")}, "--portに指定できるのは1つだけです。"},
       {{QStringLiteral("one"), QStringLiteral("two")}, "余分な引数'two'があります。"},
       {{QStringLiteral("--dir"), QStringLiteral("/tmp"), QStringLiteral("file")}, "--dirとファイルはどちらか一方だけ"},
-      {{QStringLiteral("--dir"), QStringLiteral("")}, "--dirに指定できるフォルダーは1つです。"},
+      {{QStringLiteral("--dir"), QStringLiteral("")}, "--dirに指定できるのは1つだけです。"},
       // A wrong argument is shown, but never as a control of the terminal.
       {{QStringLiteral("one"), QStringLiteral("two\x1b[2J")}, "余分な引数'two\uFFFD[2J'があります。\n'VLX880GW_Ostrevin --help'"},
   };
