@@ -15,12 +15,12 @@ namespace vlx::cli {
 // English, for the trace file, which reads the same whatever the operator's language.
 std::string PortResultText(const PortResult& result);
 
-// The same for a person: the reason from the string table of `messages` (strings 1416-1430),
+// The same for a person: the reason from the string table of `messages` (strings 1414-1427),
 // the system's own error beside it as the system gives it.
 std::string PortResultMessage(const PortResult& result, const OperatorMessages& messages);
 
 // "/dev/ttyACM0: open failed: permission denied (errno 13: Permission denied)" for a person,
-// from the string table (string 1409 with the operation's 1410-1415); the device part is left
+// from the string table (string 1408 with the operation's 1409-1413); the device part is left
 // out when it is not known.
 std::string PortFaultMessage(const PortFault& fault, const OperatorMessages& messages);
 

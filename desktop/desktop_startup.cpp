@@ -74,7 +74,7 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, Program
   // A library too large to be one was refused unread; nothing else would show why its texts
   // are not used.
   for (const OversizedLibrary& library : resources.oversized) {
-    shell.Say(OversizedLibraryText(shell.PathForReport(library.path), library.file_size), Saying::kLog);
+    shell.Say(shell.TextForReport(OversizedLibraryText(library.path, library.file_size, messages)), Saying::kLog);
   }
   const ResourceModule& module = messages.ResourceModuleInUse();
   shell.PrepareWindows(module);

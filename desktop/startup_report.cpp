@@ -26,10 +26,13 @@ std::string MainDialogProblem(const ResourceModule& module, std::uint32_t templa
   return "its main dialog (dialog template " + std::to_string(template_id) + ") cannot be used: " + problem;
 }
 
-std::string OversizedLibraryText(const std::string& library_path, std::uint64_t file_size) {
-  return "VLX880GW_Ostrevin: " + library_path + ": " + std::to_string(file_size) +
-         " bytes is too large for a resource library (at most " + std::to_string(kMaxResourceLibrarySize) +
-         "); the built-in resources are used\n";
+std::u16string OversizedLibraryText(std::u16string_view library_path, std::uint64_t file_size,
+                                    const OperatorMessages& messages) {
+  // As the command-line updater says it: "PATH (SIZE > LIMIT): TEXT".
+  const std::string sizes = " (" + std::to_string(file_size) + " > " + std::to_string(kMaxResourceLibrarySize) + "): ";
+  return SafeText(kLinePrefix + std::u16string(library_path) + std::u16string(sizes.begin(), sizes.end()) +
+                      messages.LoadResString(kStrLibraryTooLarge) + u'\n',
+                  true);
 }
 
 std::u16string RunFindingsText(const RunReport& report, const OperatorMessages& messages) {

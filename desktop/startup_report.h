@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "resources/resource_choice.h"
 #include "resources/resource_module.h"
@@ -18,8 +19,10 @@ namespace vlx {
 std::string MainDialogProblem(const ResourceModule& module, std::uint32_t template_id,
                               const std::string& window_problem);
 
-// The line for a library refused unread for its size; `library_path` is its path in UTF-8.
-std::string OversizedLibraryText(const std::string& library_path, std::uint64_t file_size);
+// The line for a library refused unread for its size, from the string table of `messages` and
+// made safe like the others.
+std::u16string OversizedLibraryText(std::u16string_view library_path, std::uint64_t file_size,
+                                    const OperatorMessages& messages);
 
 // The findings of a run beside its result, one line each, and the closing warning when a run
 // that succeeded saw any; empty when it saw none. From the string table of `messages`, made
