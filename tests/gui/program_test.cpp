@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "resources/resource_module.h"
+#include "resources/resource_reader.h"
 
 #include "support/qt_environment.h"
 #include "support/test_paths.h"
@@ -78,6 +79,12 @@ class ProgramFolder {
   }
   void PutFile(const QString& name, const QString& source_path) {
     ASSERT_TRUE(QFile::copy(source_path, folder_.filePath(name)));
+  }
+  // A file of `size` bytes that holds nothing (sparse where the file system allows).
+  void PutEmptyFile(const QString& name, qint64 size) {
+    QFile file(folder_.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(size));
   }
   void PutLibrary(const QString& source_path) {
     ASSERT_TRUE(QFile::copy(source_path, folder_.filePath(QStringLiteral("VLX880GW_Ostrevin.dll"))));
@@ -276,6 +283,22 @@ TEST(ProgramStartTest, AHostileMainDialogIsRefusedAndNamedOnStandardError) {
         << outcome.errors.toStdString();
     EXPECT_TRUE(outcome.errors.contains(QString::fromUtf8(c.error))) << outcome.errors.toStdString();
   }
+}
+
+// A library too large to be one is not read; the line that says so is the string table's,
+// as the command-line updater's is, and the built-in texts are used.
+TEST(ProgramStartTest, AResourceLibraryTooLargeIsNamedAndTheBuiltInTextsAreUsed) {
+  ProgramFolder folder;
+  folder.PutText(QStringLiteral("UpDateMng.txt"), kControlFile);
+  folder.PutEmptyFile(QStringLiteral("VLX880GW_Ostrevin.dll"), static_cast<qint64>(kMaxResourceLibrarySize) + 1);
+  const Outcome outcome = folder.Start();
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.Starting(QStringLiteral("WINDOW")),
+            QStringList{QStringLiteral("WINDOW\tModel A RFモジュール ファームウェアアップデート(2.10 EU)")});
+  EXPECT_TRUE(outcome.errors.contains(
+      QStringLiteral("VLX880GW_Ostrevin.dll (16777217 > 16777216): リソースライブラリとしては大きすぎるため、"
+                     "組み込みの文言を使います。\n")))
+      << outcome.errors.toStdString();
 }
 
 TEST(ProgramStartTest, TheLibrarysCaptionIsUsedForTheBoxesOfTheStartUp) {
