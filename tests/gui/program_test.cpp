@@ -45,6 +45,9 @@ Outcome RunProgram(const QString& program, const QStringList& arguments, bool pr
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // The built-in Japanese texts whatever the machine's language: the installed program would
+  // otherwise choose the English library (ctest does not pass this folder's LANGUAGE on).
+  environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("ja"));
   if (press_update) environment.insert(QStringLiteral("VLX_PRESS_UPDATE"), QStringLiteral("1"));
   if (!settings.isEmpty()) environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings);
   if (!chooser_answer.isEmpty()) environment.insert(QStringLiteral("VLX_CHOOSE_FOLDER"), chooser_answer);
