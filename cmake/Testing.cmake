@@ -60,8 +60,17 @@ function(vlx_add_tests label)
       set_tests_properties(${target} PROPERTIES LABELS "${labels}" ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
     else()
       gtest_discover_tests(${target}
-        DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-        PROPERTIES LABELS "${labels}" ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
+        DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_LIST ${target}_TESTS
+        PROPERTIES TIMEOUT 300)
+      # Lists (two labels, several variables) do not survive gtest_discover_tests' PROPERTIES:
+      # only their first item would arrive. They are set on the discovered tests by a script
+      # that ctest reads after the discovered list.
+      set(properties_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
+      file(WRITE ${properties_script}
+           "if(${target}_TESTS)\n"
+           "  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${ARG_ENV}\")\n"
+           "endif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_script})
     endif()
   endforeach()
   foreach(file ${ARG_THREADS})

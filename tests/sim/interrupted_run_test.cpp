@@ -21,6 +21,7 @@
 #include "tests/common/quiet_host.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
+#include "update/program_files.h"
 #include "update/update_controller.h"
 #include "update/update_services.h"
 #include "update/update_state.h"
@@ -121,7 +122,7 @@ class StoppingPorts final : public PortLibrary {
 // its port library and the clock outlive it.
 RunReport RunUpdater(PortLibrary& ports, Clock& clock, const Bytes& image) {
   test::MemoryProgramFiles files{kFolder};
-  files.PutAt(std::u16string(kFolder) + u"/" + kFirmwareFileName, image);
+  files.PutAt(ProgramFilePath(kFolder, kFirmwareFileName), image);
   test::SilentMessages messages;
   UpdateServices services{ports, clock, messages, files};
   SharedUpdateState state;
