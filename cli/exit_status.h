@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "update/outcome_names.h"
 #include "update/update_controller.h"
 
 namespace vlx::cli {
@@ -30,9 +31,6 @@ enum class ExitStatus : int {
 // How an update run's outcome ends the process. kNotRun (no run at all) counts as a usage
 // error: the command was never carried out.
 ExitStatus ExitStatusFor(RunOutcome outcome);
-
-// Machine name of an outcome, as the JSON report spells it ("succeeded", "no_unit", ...).
-std::string_view OutcomeName(RunOutcome outcome);
 
 // The table of statuses, one "  N  meaning" line each, for --help and the README.
 std::string ExitStatusTable();

@@ -16,26 +16,6 @@ std::string_view BoxKind(std::uint32_t type) {
   }
 }
 
-nlohmann::json WarningsJson(const std::vector<RunFinding>& findings, bool succeeded) {
-  using nlohmann::json;
-  json warnings = json::array();
-  for (const RunFinding& f : findings) {
-    warnings.push_back({{"kind", FindingKindName(f.kind)},
-                        {"request", f.request.empty() ? json() : json(f.request)},
-                        {"block", f.block >= 0 ? json(f.block) : json()},
-                        {"status", f.kind == FindingKind::kInnerRefusal ? json(f.status) : json()},
-                        {"text", FindingText(f)}});
-  }
-  if (succeeded && !findings.empty()) {
-    warnings.push_back({{"kind", "may_run_old_firmware"},
-                        {"request", json()},
-                        {"block", json()},
-                        {"status", json()},
-                        {"text", kMayRunOldFirmware}});
-  }
-  return warnings;
-}
-
 nlohmann::json MakeJsonReport(const JsonReportInput& input) {
   using nlohmann::json;
   const auto text = [](std::u16string_view t) { return native::Utf16ToUtf8(t); };

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/console.h"
+#include "history/warnings_json.h"
 #include "update/update_controller.h"
 
 namespace vlx::cli {
@@ -31,11 +32,6 @@ struct JsonReportInput {
 // message), candidates (each port tried: device, opened, and the reason when it did not),
 // warnings (WarningsJson of the run's findings; empty when no run was made).
 nlohmann::json MakeJsonReport(const JsonReportInput& input);
-
-// What a run saw that its result does not say: one object per finding (kind, request, block,
-// status, text; block and status null where they do not apply), and, when the run reported
-// success in spite of them, a last one of kind "may_run_old_firmware".
-nlohmann::json WarningsJson(const std::vector<RunFinding>& findings, bool succeeded);
 
 // One line of JSON. Text that is not valid UTF-8 is replaced, never thrown over.
 std::string JsonLine(const nlohmann::json& report);

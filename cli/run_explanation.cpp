@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/code_explanations.h"
+#include "update/code_explanations.h"
 #include "cli/console.h"
 #include "cli/port_fault_text.h"
 #include "cli/native_platform.h"

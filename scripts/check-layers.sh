@@ -2,10 +2,9 @@
 # Holds the source tree to its layer order: every #include of the project's own code (tests/
 # aside) may name only its own folder or a folder below it.
 #
-#   link -> update -> resources -> platform -> ui -> desktop | cli
+#   link -> update -> resources -> history -> platform -> ui -> station -> desktop | cli
 #   sim on link; sim/tool also on platform/posix
-#   web (the browser updater's engine) on platform/web, and on the two tables of cli/ that its
-#   report shares with the command-line updater's
+#   web (the browser updater's engine) on platform/web
 #
 # platform/dialog, what both window layers share (the dialog's handlers and ending rules), is
 # the platform floor's own ground: platform-free, below both window layers. The window layers
@@ -16,6 +15,12 @@
 # and the application (link/, update/, resources/) and the dialog core (platform/dialog/) use nothing
 # outside the project but the C++ standard library: no toolkit, no system header; so does the dialog (ui/), which reaches the
 # toolkit only through the window layer, so that one source serves both window layers.
+#
+# history/ (the update history: its record, the embedded database and the factory queue, the
+# per-unit report) stands on the engine and uses database libraries, no system call; the host's
+# names and folders are handed in from above. platform/pdf turns a report into a PDF over the
+# toolkit's printing alone (no window), so the command-line updater may use it. station/ is the
+# production station's window over Qt, started by the desktop program.
 #
 # Usage: scripts/check-layers.sh [ROOT]   (ROOT: the source tree, by default this one)
 # Prints every include that breaks the order as FILE:LINE and exits 1; a source file in a
@@ -77,21 +82,24 @@ function allowed_list(l,   words, n, i, out) {
   return out
 }
 BEGIN {
-  split("link update resources ui desktop cli sim web", t, " "); for (i in t) top_layer[t[i]] = 1
-  split("dialog posix qt win32 web", t, " "); for (i in t) platform_layer[t[i]] = 1
+  split("link update resources history ui station desktop cli sim web", t, " "); for (i in t) top_layer[t[i]] = 1
+  split("dialog posix qt win32 web pdf", t, " "); for (i in t) platform_layer[t[i]] = 1
   split("link update resources platform/dialog ui", t, " "); for (i in t) standard_only[t[i]] = 1
   may["link"]           = "link"
   may["update"]         = "link update"
   may["resources"]      = "link update resources"
+  may["history"]        = "link update resources history"
   may["platform/dialog"] = "link update resources platform/dialog"
   may["platform/posix"] = "link update resources platform/posix"
   may["platform/qt"]    = "link update resources platform/dialog platform/qt"
   may["platform/win32"] = "link update resources platform/dialog platform/win32"
   may["platform/web"]   = "link update resources platform/web"
+  may["platform/pdf"]   = "link update resources history platform/pdf"
   may["ui"]             = "link update resources platform/dialog platform/qt platform/win32 ui"
-  may["desktop"]        = "link update resources platform/dialog platform/posix platform/qt platform/win32 ui desktop"
-  may["cli"]            = "link update resources platform/posix platform/win32 cli"
-  may["web"]            = "link update resources platform/web cli web"
+  may["station"]        = "link update resources history platform/dialog platform/posix platform/qt platform/pdf station"
+  may["desktop"]        = "link update resources history platform/dialog platform/posix platform/qt platform/win32 platform/pdf ui station desktop"
+  may["cli"]            = "link update resources history platform/posix platform/win32 platform/pdf cli"
+  may["web"]            = "link update resources platform/web web"
   may["sim"]            = "link sim"
   may["sim/tool"]       = "link sim platform/posix sim/tool"
   reading_files = 1

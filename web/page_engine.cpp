@@ -17,8 +17,8 @@
 #include "resources/resource.h"
 #include "resources/resource_language.h"
 #include "build_settings.h"
-#include "cli/code_explanations.h"
-#include "cli/exit_status.h"
+#include "update/code_explanations.h"
+#include "update/outcome_names.h"
 #include "platform/web/page_controller_host.h"
 #include "platform/web/page_files.h"
 #include "platform/web/page_message_box_sink.h"
@@ -136,11 +136,11 @@ class PageEngine {
     state_->step_total = StepTotal(state_->descriptor);
     if (CheckBlockRange(state_->descriptor) != BlockRangeProblem::kOk) {
       messages_.MessageBox(messages_.LoadResString(kStrBadControlFile), MB_OK);
-      Report(cli::OutcomeName(RunOutcome::kBadBlockRange), nullptr);
+      Report(OutcomeName(RunOutcome::kBadBlockRange), nullptr);
       return false;
     }
     if (!LoadFirmwareImage(files_, kPageFolder, messages_, *state_)) {
-      Report(cli::OutcomeName(RunOutcome::kImageNotLoaded), nullptr);
+      Report(OutcomeName(RunOutcome::kImageNotLoaded), nullptr);
       return false;
     }
     FreeFirmwareImage(*state_);
@@ -159,7 +159,7 @@ class PageEngine {
     controller.StartUpdate();
     controller_ = nullptr;
     const RunReport& report = controller.LastReport();
-    Report(cli::OutcomeName(report.outcome), &report);
+    Report(OutcomeName(report.outcome), &report);
   }
 
   void OnTimer(std::uint32_t timer_id) {
@@ -179,7 +179,7 @@ class PageEngine {
       vlx_web_report_null("code");
     }
     if (run != nullptr && run->outcome == RunOutcome::kUpdateFailed) {
-      const cli::CodeExplanation explanation = cli::ExplainCode(run->sequence_result);
+      const CodeExplanation explanation = ExplainCode(run->sequence_result);
       Text("code_meaning", messages_.LoadResString(explanation.meaning));
       Text("code_advice", messages_.LoadResString(explanation.advice));
     } else {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/code_explanations.h"
+#include "update/code_explanations.h"
 #include "cli/exit_status.h"
 #include "cli/progress_renderer.h"
 #include "cli/native_platform.h"
@@ -138,7 +138,7 @@ TEST(UpdateCommandTest, EveryOutcomeHasAnExitStatusOfItsOwn) {
   for (const RunOutcome o : {RunOutcome::kSucceeded, RunOutcome::kBadBlockRange, RunOutcome::kNoUnit,
                              RunOutcome::kSeveralUnits, RunOutcome::kOpenFailed, RunOutcome::kNoSerialNumber,
                              RunOutcome::kWrongRegion, RunOutcome::kImageNotLoaded, RunOutcome::kUpdateFailed}) {
-    EXPECT_TRUE(seen.insert(ToInt(cli::ExitStatusFor(o))).second) << cli::OutcomeName(o);
+    EXPECT_TRUE(seen.insert(ToInt(cli::ExitStatusFor(o))).second) << OutcomeName(o);
   }
   EXPECT_EQ(seen.count(ToInt(ExitStatus::kUsage)), 0u);
   EXPECT_EQ(seen.count(ToInt(ExitStatus::kBadControlFile)), 0u);
@@ -449,12 +449,12 @@ TEST(UpdateCommandTest, ADeviceNameReachesTheTerminalWithoutItsControls) {
 TEST(CodeExplanations, EveryDefinedCodeHasItsOwnMeaning) {
   std::set<std::uint32_t> meanings;
   for (const std::int32_t code : {-4, -5, -9, -10, -11, -20, -21, -22, -23, -24, -25, -26, -30, -31, -32}) {
-    const cli::CodeExplanation e = cli::ExplainCode(code);
+    const CodeExplanation e = ExplainCode(code);
     EXPECT_NE(e.meaning, kStrCodeUnknown) << code;
     EXPECT_NE(e.advice, 0u) << code;
     EXPECT_TRUE(meanings.insert(e.meaning).second) << code;
   }
-  EXPECT_EQ(cli::ExplainCode(-99).meaning, kStrCodeUnknown);
+  EXPECT_EQ(ExplainCode(-99).meaning, kStrCodeUnknown);
 }
 
 TEST(UpdateCommandTest, JsonReportsAControlFileThatCannotBeRead) {

@@ -26,7 +26,7 @@ make_good_tree() {
   printf '#include "../app.cpp"\n' >"$t/desktop/tools/icon.cpp"
   printf '#include "platform/posix/ports.h"\n#include "update/sequence.h"\n' >"$t/cli/main.cpp"
   printf '#include "resources/reader.h"\n#include <emscripten.h>\n' >"$t/platform/web/ports.h"
-  printf '#include "platform/web/ports.h"\n#include "cli/main.cpp"\n' >"$t/web/engine.cpp"
+  printf '#include "platform/web/ports.h"\n#include "update/sequence.h"\n' >"$t/web/engine.cpp"
   printf '#include "link/frame.h"\n' >"$t/sim/unit.h"
   printf '#include "sim/unit.h"\n#include "platform/posix/ports.h"\n' >"$t/sim/tool/main.cpp"
   # Not read: tests, build trees, and what is no source.
@@ -47,6 +47,7 @@ cases=(
   "command line includes the dialog|cli/x.cpp|#include \"ui/dialog.h\"\n|cli/x.cpp:1: cli/ includes ui/"
   "web port library includes the POSIX one|platform/web/x.cpp|#include \"platform/posix/ports.h\"\n|platform/web/x.cpp:1: platform/web/ includes platform/posix/"
   "command line includes the page's engine|cli/y.cpp|#include \"web/engine.cpp\"\n|cli/y.cpp:1: cli/ includes web/"
+  "page's engine includes the command line|web/x.cpp|#include \"cli/main.cpp\"\n|web/x.cpp:1: web/ includes cli/"
   "simulator includes the engine|sim/x.cpp|#include \"update/sequence.h\"\n|sim/x.cpp:1: sim/ includes update/"
   "simulator includes the port library|sim/y.cpp|#include \"platform/posix/ports.h\"\n|sim/y.cpp:1: sim/ includes platform/posix/"
   "relative path up and over|resources/x.cpp|// fine\n#include \"../ui/dialog.h\"\n|resources/x.cpp:2: resources/ includes ui/ (\"../ui/dialog.h\")"

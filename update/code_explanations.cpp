@@ -1,11 +1,11 @@
-#include "cli/code_explanations.h"
+#include "update/code_explanations.h"
 
 #include <array>
 
 #include "link/result_codes.h"
 #include "update/string_ids.h"
 
-namespace vlx::cli {
+namespace vlx {
 namespace {
 
 struct Entry {
@@ -42,4 +42,4 @@ CodeExplanation ExplainCode(std::int32_t code) {
   return {kStrCodeUnknown, kStrAdviceLink};
 }
 
-}  // namespace vlx::cli
+}  // namespace vlx

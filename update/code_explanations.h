@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace vlx::cli {
+namespace vlx {
 
 struct CodeExplanation {
   std::uint32_t meaning = 0;  // string id: what the code says happened
@@ -15,4 +15,4 @@ struct CodeExplanation {
 // and the advice for the line.
 CodeExplanation ExplainCode(std::int32_t code);
 
-}  // namespace vlx::cli
+}  // namespace vlx
