@@ -1,6 +1,7 @@
 #include "update/run_findings.h"
 
 #include "link/hex_format.h"
+#include "update/operator_messages.h"
 #include "update/string_ids.h"
 #include "update/text_format.h"
 

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "update/operator_messages.h"
-
 namespace vlx {
+
+// Declared only: this header reaches files that include the system's own headers, whose macros
+// would clash with the message box names that operator_messages.h brings.
+class OperatorMessages;
 
 enum class FindingKind {
   kInnerRefusal,       // the RF module's own answer carried a status other than accepted
