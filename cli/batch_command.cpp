@@ -100,7 +100,7 @@ class BatchCommand {
     // Every candidate is a unit: one that did not open is reported as a unit that failed.
     FindResult found = session_.FindCandidates(ports);
     if (found.tried.empty()) {
-      if (found.search_fault && !options_.json) session_.Say(PortFaultText(*found.search_fault));
+      if (found.search_fault && !options_.json) session_.Say(PortFaultMessage(*found.search_fault, messages));
       messages.MessageBox(messages.LoadResString(kStrNoUnit), MB_ICONINFORMATION);
       return EndEarly(OutcomeName(RunOutcome::kNoUnit), ExitStatus::kNoUnit);
     }
@@ -204,17 +204,14 @@ class BatchCommand {
         head += " (serial " + SerialText(*report.serial_number) + ", " +
                 Console::TerminalText(report.run.unit_region) + ")";
       }
-      const char* verdict = VerdictOf(report.run.outcome) == UnitVerdict::kSucceeded ? "succeeded"
-                            : VerdictOf(report.run.outcome) == UnitVerdict::kSkipped ? "skipped"
-                                                                                       : "failed";
-      session_.console().PrintLine(native::Utf8ToUtf16(head + ": " + verdict + ": ") + message);
+      const std::uint32_t verdict = VerdictOf(report.run.outcome) == UnitVerdict::kSucceeded ? kStrBatchSucceeded
+                                    : VerdictOf(report.run.outcome) == UnitVerdict::kSkipped ? kStrBatchSkipped
+                                                                                               : kStrBatchFailed;
+      session_.console().PrintLine(native::Utf8ToUtf16(head + ": " + session_.Text(verdict) + ": ") + message);
       // What went wrong on the unit's port and what its code means, as a single run says it.
       WriteRunExplanation(env_.err, report.run, Explanations(), report.run.unit_port.device);
     }
-    for (const RunFinding& finding : report.run.findings) session_.Say(device + ": warning: " + FindingText(finding));
-    if (report.run.outcome == RunOutcome::kSucceeded && !report.run.findings.empty()) {
-      session_.Say(device + ": warning: " + std::string(kMayRunOldFirmware));
-    }
+    session_.SayWarnings(report.run.findings, report.run.outcome == RunOutcome::kSucceeded, device);
   }
 
   int Summarise(std::size_t units) {
@@ -231,9 +228,9 @@ class BatchCommand {
       summary.expected_region = descriptor_.region;
       env_.out << JsonLine(SummaryJson(summary)) << '\n';
     } else {
-      session_.console().PrintLine(native::Utf8ToUtf16(std::to_string(units) + " units: " + std::to_string(succeeded_) +
-                                                       " succeeded, " + std::to_string(failed_) + " failed, " +
-                                                       std::to_string(skipped_) + " skipped"));
+      session_.console().PrintLine(native::Utf8ToUtf16(
+          session_.Text(kStrBatchSummary, {std::to_string(units), std::to_string(succeeded_), std::to_string(failed_),
+                                           std::to_string(skipped_)})));
     }
     return ToInt(status);
   }

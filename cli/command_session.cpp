@@ -8,6 +8,7 @@
 #include "update/control_file.h"
 #include "update/message_box_types.h"
 #include "update/string_ids.h"
+#include "update/text_format.h"
 
 namespace vlx::cli {
 namespace {
@@ -33,6 +34,12 @@ std::vector<std::string> DistinctDevices(const std::vector<std::string>& named, 
   return distinct;
 }
 
+std::string StopNotice(ProgramFiles& files, std::string_view user_language) {
+  const ResourceChoice resources = ChooseResourceModule(files, user_language);
+  return std::string(kPrefix) + Console::TerminalText(resources.module->FindString(kStrStopNotice).value_or(u"")) +
+         "\n";
+}
+
 CommandSession::CommandSession(const CliOptions& options, CommandEnvironment& env)
     : options_(options),
       env_(env),
@@ -53,6 +60,16 @@ CommandSession::CommandSession(const CliOptions& options, CommandEnvironment& en
 
 std::string CommandSession::Text(std::uint32_t id) const {
   return Console::TerminalText(messages_.LoadResString(id));
+}
+
+std::string CommandSession::Text(std::uint32_t id, std::initializer_list<std::string_view> values) const {
+  return FillPlaceholders(Text(id), values);
+}
+
+void CommandSession::SayWarnings(const std::vector<RunFinding>& findings, bool succeeded, std::string_view unit) {
+  const std::string head = (unit.empty() ? std::string() : std::string(unit) + ": ") + Text(kStrWarning) + ": ";
+  for (const RunFinding& finding : findings) Say(head + Console::TerminalText(FindingMessage(finding, messages_)));
+  if (succeeded && !findings.empty()) Say(head + Text(kStrMayRunOldFirmware));
 }
 
 void CommandSession::Say(std::string_view line) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "cli/update_command.h"
 #include "link/port_library.h"
 #include "update/program_files.h"
+#include "update/run_findings.h"
 #include "update/unit_discovery.h"
 #include "update/update_descriptor.h"
 
@@ -30,6 +32,11 @@ namespace vlx::cli {
 // another path to the same device (a symbolic link), would otherwise count as units of their
 // own and fail as busy against the one that holds the port. Without `identity`, by spelling.
 std::vector<std::string> DistinctDevices(const std::vector<std::string>& named, const DeviceIdentityLookup& identity);
+
+// The line a stop signal writes while a run is under way ("vlx880gw-update: TEXT" and a line
+// feed), from the resources the commands will use. Made before the signals are caught, as the
+// handler can only write what is ready.
+std::string StopNotice(ProgramFiles& files, std::string_view user_language);
 
 class CommandSession {
  public:
@@ -57,6 +64,13 @@ class CommandSession {
   // "vlx880gw-update: LINE" on standard error. Whatever part of `line` came from outside must
   // have passed Console::TerminalText.
   void Say(std::string_view line);
+  // String `id` with its placeholders "%1".."%9" filled with `values`, which must have passed
+  // Console::TerminalText where they came from outside.
+  std::string Text(std::uint32_t id, std::initializer_list<std::string_view> values) const;
+  // "vlx880gw-update: [UNIT: ]WARNING: FINDING" for each finding of a run, and the closing
+  // warning when the run reported success anyway; `unit` (a batch's device) has passed
+  // Console::TerminalText.
+  void SayWarnings(const std::vector<RunFinding>& findings, bool succeeded, std::string_view unit = {});
   // "vlx880gw-update: PATH: TEXT" for the program file `name` of the update folder and string
   // `id`; `detail` (our own words, numbers) goes in brackets after the path.
   void SayAboutFile(std::u16string_view name, std::uint32_t id, std::string_view detail = {});

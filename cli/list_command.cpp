@@ -15,6 +15,7 @@
 #include "cli/port_fault_text.h"
 #include "link/hex_format.h"
 #include "update/control_file.h"
+#include "update/string_ids.h"
 #include "update/unit_discovery.h"
 #include "update/update_state.h"
 
@@ -50,7 +51,7 @@ class ListCommand {
     }
     PortLibrary& ports = env_.ports();
     const FindResult found = session_.FindCandidates(ports);
-    if (found.search_fault) session_.Say(PortFaultText(*found.search_fault));
+    if (found.search_fault) session_.Say(PortFaultMessage(*found.search_fault, session_.messages()));
 
     std::vector<Listed> listed;
     for (const PortTrial& trial : found.tried) {
@@ -105,7 +106,7 @@ class ListCommand {
   }
 
   void WriteText(const std::vector<Listed>& listed) {
-    if (listed.empty()) env_.out << "No unit found.\n";
+    if (listed.empty()) env_.out << session_.Text(kStrListNoUnit) << '\n';
     for (const Listed& entry : listed) {
       env_.out << Safe(entry.trial.port.device);
       if (entry.trial.port.number) env_.out << "  port " << *entry.trial.port.number;
@@ -113,9 +114,9 @@ class ListCommand {
                << (entry.usb.bus_path.empty() ? "-" : Safe(entry.usb.bus_path)) << "  ";
       const PortResult& open = entry.trial.open;
       if (open.ok()) {
-        env_.out << (open.value() == 0 ? "openable" : "opens only with a reservation") << '\n';
+        env_.out << session_.Text(open.value() == 0 ? kStrListOpenable : kStrListReserved) << '\n';
       } else {
-        env_.out << "not openable: " << PortResultText(open) << '\n'
+        env_.out << session_.Text(kStrListNotOpenable, {PortResultMessage(open, session_.messages())}) << '\n'
                  << "  " << Safe(Remedy(open)) << '\n';
         if (!entry.holders.empty()) env_.out << "  " << HoldersText(entry.holders) << '\n';
       }
@@ -125,17 +126,20 @@ class ListCommand {
       switch (id.outcome) {
         case IdentifyOutcome::kIdentified:
         case IdentifyOutcome::kRegionMismatch:
-          env_.out << "  serial number " << Hex8(id.serial_number) << ", region " << native::Utf16ToUtf8(id.region)
-                   << (id.outcome == IdentifyOutcome::kIdentified ? ": fits" : ": does not fit")
-                   << " the update folder's region " << Safe(expected) << '\n';
+          env_.out << "  "
+                   << session_.Text(
+                          id.outcome == IdentifyOutcome::kIdentified ? kStrListRegionFits : kStrListRegionDoesNotFit,
+                          {Hex8(id.serial_number), Safe(native::Utf16ToUtf8(id.region)), Safe(expected)})
+                   << '\n';
           break;
         case IdentifyOutcome::kOpenFailed:
-          env_.out << "  could not be opened for the serial number"
-                   << (id.fault ? ": " + PortResultText(id.fault->result) : std::string()) << '\n';
+          env_.out << "  " << session_.Text(kStrListNotOpenedForSerial)
+                   << (id.fault ? ": " + PortResultMessage(id.fault->result, session_.messages()) : std::string())
+                   << '\n';
           break;
         case IdentifyOutcome::kNoSerialNumber:
-          env_.out << "  gave no serial number"
-                   << (id.fault ? ": " + PortFaultText(*id.fault) : std::string()) << '\n';
+          env_.out << "  " << session_.Text(kStrListNoSerial)
+                   << (id.fault ? ": " + PortFaultMessage(*id.fault, session_.messages()) : std::string()) << '\n';
           break;
       }
     }

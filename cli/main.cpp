@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/command_session.h"
 #include "cli/native_platform.h"
 #include "cli/update_command.h"
 #include "link/clock.h"
@@ -45,19 +46,6 @@ int main(int argc, char** argv) {
     return parsed.exit_status;
   }
 
-  // Whoever reads the output may stop reading, and an operator may press Ctrl-C: the update
-  // must still run to its end and report, as the desktop program lets a run finish before it
-  // closes. Cutting a run short would leave the RF module in flash-write mode.
-  cli::native::IgnoreBrokenPipes();
-#if defined(_WIN32)
-  cli::native::InstallStopSignals(
-      "vlx880gw-update: an update run is never cut short; it ends after its report.\n");
-#else
-  // Only a run's sequence holds a stop off: reading files, --check and the search end at once.
-  posix::InstallStopSignals("vlx880gw-update: an update run is never cut short; it ends after its report.\n",
-                            posix::StopSignalMode::kEndUnlessRunUnderWay);
-#endif
-
   cli::NativeProgramFiles files;
 #if defined(VLX_TEST_PAUSE_DIVISOR)
   // The test build of the program only (tests/e2e): shorter pauses between requests.
@@ -79,6 +67,19 @@ int main(int argc, char** argv) {
       },
   };
   env.user_language = cli::native::UserLanguage();
+
+  // Whoever reads the output may stop reading, and an operator may press Ctrl-C: the update
+  // must still run to its end and report, as the desktop program lets a run finish before it
+  // closes. Cutting a run short would leave the RF module in flash-write mode. The notice is
+  // in the operator's language; the handler writes it as it stands, so it lives to the end.
+  static const std::string stop_notice = cli::StopNotice(files, env.user_language);
+  cli::native::IgnoreBrokenPipes();
+#if defined(_WIN32)
+  cli::native::InstallStopSignals(stop_notice.c_str());
+#else
+  // Only a run's sequence holds a stop off: reading files, --check and the search end at once.
+  posix::InstallStopSignals(stop_notice.c_str(), posix::StopSignalMode::kEndUnlessRunUnderWay);
+#endif
   env.port_holders = cli::native::FindPortHolders;
 #if !defined(_WIN32)
   // The unit's USB serial number and bus path, as udev keeps them.

@@ -2,22 +2,70 @@
 
 #include "cli/console.h"
 #include "cli/native_platform.h"
+#include "update/string_ids.h"
+#include "update/text_format.h"
 
 namespace vlx::cli {
+namespace {
 
-std::string PortResultText(const PortResult& result) {
-  std::string text(PortFailureText(result.failure()));
-  if (result.system_error() != 0) {
-    text += std::string(" (") + native::kSystemErrorName + " " + std::to_string(result.system_error()) + ": " +
-            Console::TerminalText(native::SystemErrorText(result.system_error())) + ")";
+std::uint32_t FailureString(PortFailure failure) {
+  switch (failure) {
+    case PortFailure::kUnknownHandle: return kStrPortUnknownHandle;
+    case PortFailure::kNoSuchPort: return kStrPortNoSuchPort;
+    case PortFailure::kNotFound: return kStrPortNotFound;
+    case PortFailure::kNoPermission: return kStrPortNoPermission;
+    case PortFailure::kBusy: return kStrPortBusy;
+    case PortFailure::kBadSpeed: return kStrPortBadSpeed;
+    case PortFailure::kNotSerialPort: return kStrPortNotSerial;
+    case PortFailure::kSetupFailed: return kStrPortSetupFailed;
+    case PortFailure::kGone: return kStrPortGone;
+    case PortFailure::kStalled: return kStrPortStalled;
+    case PortFailure::kBadIdentifier: return kStrPortBadIdentifier;
+    case PortFailure::kScanFailed: return kStrPortScanFailed;
+    case PortFailure::kTooLarge: return kStrPortTooLarge;
+    case PortFailure::kNone:  // no failure is ever reported; were one, it would read as the system's refusal
+    case PortFailure::kOther: return kStrPortOther;
   }
-  return text;
+  return kStrPortOther;
 }
 
-std::string PortFaultText(const PortFault& fault) {
+std::uint32_t OperationString(PortOperation operation) {
+  switch (operation) {
+    case PortOperation::kSearch: return kStrPortOpSearch;
+    case PortOperation::kOpen: return kStrPortOpOpen;
+    case PortOperation::kFlush: return kStrPortOpFlush;
+    case PortOperation::kWrite: return kStrPortOpWrite;
+    case PortOperation::kRead: return kStrPortOpRead;
+  }
+  return kStrPortOpOpen;  // not reached: every operation has its words above
+}
+
+// " (errno 13: Permission denied)", the system's words filtered only; empty without an error.
+std::string SystemErrorSuffix(const PortResult& result) {
+  if (result.system_error() == 0) return {};
+  return std::string(" (") + native::kSystemErrorName + " " + std::to_string(result.system_error()) + ": " +
+         Console::TerminalText(native::SystemErrorText(result.system_error())) + ")";
+}
+
+std::string Text(const OperatorMessages& messages, std::uint32_t id) {
+  return Console::TerminalText(messages.LoadResString(id));
+}
+
+}  // namespace
+
+std::string PortResultText(const PortResult& result) {
+  return std::string(PortFailureText(result.failure())) + SystemErrorSuffix(result);
+}
+
+std::string PortResultMessage(const PortResult& result, const OperatorMessages& messages) {
+  return Text(messages, FailureString(result.failure())) + SystemErrorSuffix(result);
+}
+
+std::string PortFaultMessage(const PortFault& fault, const OperatorMessages& messages) {
   std::string text;
   if (!fault.device.empty()) text = Console::TerminalText(fault.device) + ": ";
-  text += std::string(PortOperationText(fault.operation)) + " failed: " + PortResultText(fault.result);
+  text += FillPlaceholders(Text(messages, kStrPortFault),
+                           {Text(messages, OperationString(fault.operation)), PortResultMessage(fault.result, messages)});
   return text;
 }
 

@@ -26,7 +26,7 @@ std::vector<native::PortHolder> HoldersOf(const PortResult& open, const std::str
 }
 
 void WriteOpenFailure(std::ostream& err, const PortFault& fault, const ExplanationSources& sources) {
-  err << kPrefix << PortFaultText(fault) << '\n';
+  err << kPrefix << PortFaultMessage(fault, sources.messages) << '\n';
   const std::string device = fault.device.empty() ? std::string() : Console::TerminalText(fault.device) + ": ";
   err << kPrefix << device << Console::TerminalText(sources.messages.LoadResString(OpenRemedy(fault.result)))
       << '\n';
@@ -65,7 +65,7 @@ void WriteRunExplanation(std::ostream& err, const RunReport& report, const Expla
     if (fault.operation == PortOperation::kOpen) {
       if (!already_shown) WriteOpenFailure(err, fault, sources);
     } else {
-      err << kPrefix << PortFaultText(fault) << '\n';
+      err << kPrefix << PortFaultMessage(fault, sources.messages) << '\n';
     }
   }
   if (UpdateFailed(report)) {

@@ -106,8 +106,7 @@ class Command {
   // Each finding of a run, and the closing warning when the run reported success anyway, on
   // standard error: the report on standard output stays as the system gives it.
   void WriteWarnings(const std::vector<RunFinding>& findings, bool succeeded) {
-    for (const RunFinding& finding : findings) session_.Say("warning: " + FindingText(finding));
-    if (succeeded && !findings.empty()) session_.Say("warning: " + std::string(kMayRunOldFirmware));
+    session_.SayWarnings(findings, succeeded);
   }
 
   // The files behind an outcome that the operator's message does not name.

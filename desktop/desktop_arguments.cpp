@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "update/string_ids.h"
 #include "vlx_version.h"
 
 namespace vlx {
@@ -57,34 +58,34 @@ DesktopArguments ParseDesktopArguments(const std::vector<std::string>& arguments
     }
     if (name != "--port" && name != "--dir") {
       const std::size_t letters = name.find_first_not_of('-');
-      parsed.error = "Unknown option '" + (letters == std::string::npos ? name : name.substr(letters)) + "'.";
+      parsed.error = {kStrArgUnknownOption, letters == std::string::npos ? name : name.substr(letters)};
       return parsed;
     }
     if (!value) {
       if (i + 1 >= arguments.size()) {
-        parsed.error = "Missing value after '" + name + "'.";
+        parsed.error = {kStrArgMissingValue, name};
         return parsed;
       }
       value = arguments[++i];
     }
     std::optional<std::string>& slot = name == "--port" ? parsed.port : parsed.dir;
     if (slot || value->empty()) {
-      parsed.error = name == "--port" ? "--port takes one device path." : "--dir takes one folder.";
+      parsed.error = {kStrArgOneValue, name};
       return parsed;
     }
     slot = *value;
   }
   if (files.size() > 1) {
-    parsed.error = "Unexpected argument '" + files[1] + "'.";
+    parsed.error = {kStrArgUnexpected, files[1]};
     return parsed;
   }
   if (!files.empty()) {
     if (parsed.dir) {
-      parsed.error = "Give either --dir or a file, not both.";
+      parsed.error = {kStrArgDirAndFile, {}};
       return parsed;
     }
     if (files.front().empty()) {
-      parsed.error = "The file name is empty.";
+      parsed.error = {kStrArgEmptyFile, {}};
       return parsed;
     }
     parsed.dir = FolderOf(files.front());

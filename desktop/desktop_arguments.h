@@ -8,6 +8,7 @@
 // valid UTF-8 still names that folder), UTF-8 on Windows.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,14 @@ struct DesktopArguments {
   std::optional<std::string> dir;
   bool help = false;
   bool version = false;
-  std::string error;  // non-empty: the command line is wrong
+  // Set when the command line is wrong: the string that says why, and the part of the
+  // command line it names (its "%1"), as given.
+  struct Error {
+    std::uint32_t id = 0;
+    std::string value;
+    friend bool operator==(const Error&, const Error&) = default;
+  };
+  std::optional<Error> error;
 };
 
 // Parses the arguments (the program's name first). Options take their value as the next

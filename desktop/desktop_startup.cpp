@@ -1,15 +1,19 @@
 #include "desktop/desktop_startup.h"
 
+#include <initializer_list>
 #include <limits>
 
 #include "desktop/about_dialog.h"
 #include "desktop/desktop_arguments.h"
 #include "desktop/startup_report.h"
 #include "link/clock.h"
+#include "link/safe_text.h"
+#include "resources/resource_reader.h"
 #include "ui/main_dialog.h"
 #include "update/control_file.h"
 #include "update/message_box_types.h"
 #include "update/string_ids.h"
+#include "update/text_format.h"
 #include "update/update_services.h"
 
 namespace vlx {
@@ -50,8 +54,16 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, Program
                       const ResourceChoice& resources, AppMessages& messages,
                       const std::vector<std::string>& arguments) {
   const DesktopArguments parsed = ParseDesktopArguments(arguments);
-  if (!parsed.error.empty()) {
-    shell.Say("VLX880GW_Ostrevin: " + parsed.error + "\nTry 'VLX880GW_Ostrevin --help'.\n", Saying::kError);
+  // The texts come from the resources in use, like every other message; the part of the
+  // command line they name may be anything and is made safe before it is shown.
+  const auto say_text = [&shell, &messages](std::uint32_t id, std::initializer_list<std::u16string_view> values) {
+    return shell.TextForReport(SafeText(FillPlaceholders(messages.LoadResString(id), values), true));
+  };
+  if (parsed.error) {
+    const std::u16string value = shell.PathFromArgument(parsed.error->value);
+    shell.Say("VLX880GW_Ostrevin: " + say_text(parsed.error->id, {value}) + "\n" +
+                  say_text(kStrArgTryHelp, {u"VLX880GW_Ostrevin"}) + "\n",
+              Saying::kError);
     return kUsageExitStatus;
   }
   if (parsed.help || parsed.version) {
@@ -62,7 +74,7 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, Program
   // A library too large to be one was refused unread; nothing else would show why its texts
   // are not used.
   for (const OversizedLibrary& library : resources.oversized) {
-    shell.Say(OversizedLibraryText(shell.PathForReport(library.path), library.file_size), Saying::kLog);
+    shell.Say(shell.TextForReport(OversizedLibraryText(library.path, library.file_size, messages)), Saying::kLog);
   }
   const ResourceModule& module = messages.ResourceModuleInUse();
   shell.PrepareWindows(module);
@@ -93,19 +105,28 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, Program
   dialog_pointer = &dialog;
   // The boxes stay as the system shows them; what a run saw beside its result is written
   // where the session's log keeps it.
-  dialog.SetRunReported([&shell](const RunReport& report) { shell.Say(RunFindingsText(report), Saying::kLog); });
+  dialog.SetRunReported([&shell, &messages](const RunReport& report) {
+    shell.Say(shell.TextForReport(RunFindingsText(report, messages)), Saying::kLog);
+  });
   // The end of the session during a run: the run finishes and reports first; the RF module is
   // never left in flash-write mode.
   dialog.SetSessionEndGuard(SessionEndGuard{
       messages.LoadResString(kStrSessionWait),
       [&dialog] { return dialog.Controller().IsRunning() && !dialog.State().finished.load(std::memory_order_acquire); },
-      [&shell](SessionEndEvent event) { shell.Say(SessionEndText(event), Saying::kLog); }});
+      [&shell, &messages](SessionEndEvent event) {
+        shell.Say(shell.TextForReport(SessionEndText(event, messages)), Saying::kLog);
+      }});
   const int result = shell.RunMainDialog(dialog);
   if (result == kDialogCreateFailed && resources.source != ResourceSource::kBuiltIn) {
     // The end stays as it is; what was wrong is said where the person finds it.
-    shell.Say("VLX880GW_Ostrevin: the resource library " + shell.PathForReport(resources.path) + " cannot be used: " +
-                  MainDialogProblem(*resources.module, kMainDialogTemplate, dialog.CreateFailure()) +
-                  ". Replace it with a sound one, or remove it to use the built-in resources.\n",
+    // The library's own text, or the built-in one when a library made before it has none.
+    std::u16string format = messages.LoadResString(kStrLibraryCannotBeUsed);
+    if (format.empty()) format = LoadBuiltInResources()->FindString(kStrLibraryCannotBeUsed).value_or(u"");
+    // The dialog's problem is the window layer's technical word, kept as it stands.
+    const std::u16string problem =
+        shell.PathFromArgument(MainDialogProblem(*resources.module, kMainDialogTemplate, dialog.CreateFailure()));
+    shell.Say("VLX880GW_Ostrevin: " + shell.TextForReport(SafeText(FillPlaceholders(format, {resources.path, problem}), true)) +
+                  "\n",
               Saying::kError);
   }
   return dialog.RequestedExitStatus().value_or(0);

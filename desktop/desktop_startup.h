@@ -50,6 +50,8 @@ class DesktopShell {
   // A path as the command line gives it, as the program's text; and a path for a report.
   virtual std::u16string PathFromArgument(const std::string& argument) = 0;
   virtual std::string PathForReport(std::u16string_view path) = 0;
+  // The program's text (a string of the resources in use, made safe) as UTF-8 for Say.
+  virtual std::string TextForReport(std::u16string_view text) = 0;
   virtual std::unique_ptr<PortLibrary> MakePorts() = 0;
   // Before the main dialog is made: what this system sets up for it (names, icons, fonts).
   virtual void PrepareWindows(const ResourceModule& resources) = 0;

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   // --help and --version need no window system: they are answered before one is asked for,
   // so that they work over ssh or on a machine without a display.
   const vlx::DesktopArguments early = vlx::ParseDesktopArguments(std::vector<std::string>(argv, argv + argc));
-  if (early.error.empty() && (early.help || early.version)) {
+  if (!early.error && (early.help || early.version)) {
     std::cout << (early.help ? vlx::DesktopArgumentsHelp() : vlx::DesktopArgumentsVersion());
     return 0;
   }

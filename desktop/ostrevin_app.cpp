@@ -53,6 +53,8 @@ std::u16string CVLX880GWOstrevinApp::PathFromArgument(const std::string& argumen
 
 std::string CVLX880GWOstrevinApp::PathForReport(std::u16string_view path) { return posix::Utf16ToUtf8(path); }
 
+std::string CVLX880GWOstrevinApp::TextForReport(std::u16string_view text) { return posix::Utf16ToUtf8(text); }
+
 std::unique_ptr<PortLibrary> CVLX880GWOstrevinApp::MakePorts() { return MakePortLibrary(); }
 
 void CVLX880GWOstrevinApp::PrepareWindows(const ResourceModule& resources) {
@@ -75,10 +77,9 @@ int CVLX880GWOstrevinApp::RunMainDialog(CVLX880GWOstrevinDlg& dialog) {
   // is never left in flash-write mode. With no run under way, a box that is open (the one
   // that reports a control file that cannot be read, or a run's result) is closed too, so
   // that nothing waits for a person who is not there. The handlers only raise a flag, looked
-  // at here.
-  posix::InstallStopSignals(
-      "VLX880GW_Ostrevin: asked to stop; a running update is never cut short: the program closes "
-      "once it has finished and reported.\n");
+  // at here. The notice is in the resources' language; the handler writes it as it stands.
+  stop_notice_ = TextForReport(StopNoticeText(messages_));
+  posix::InstallStopSignals(stop_notice_.c_str());
   QTimer stop_watch;
   bool stop_seen = false;
   QObject::connect(&stop_watch, &QTimer::timeout, qApp, [this, &dialog, &stop_seen] {
@@ -91,9 +92,9 @@ int CVLX880GWOstrevinApp::RunMainDialog(CVLX880GWOstrevinDlg& dialog) {
   });
   stop_watch.start(kStopWatchPeriodMs);
   // The desktop session asks before it ends: while a run is under way it is asked to wait.
-  QObject::connect(qApp, &QGuiApplication::commitDataRequest, &dialog, [&dialog](QSessionManager& manager) {
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, &dialog, [this, &dialog](QSessionManager& manager) {
     if (!dialog.SessionEndHeld()) return;
-    std::cerr << SessionEndText(SessionEndEvent::kAskedToWait);
+    std::cerr << TextForReport(SessionEndText(SessionEndEvent::kAskedToWait, messages_));
     if (manager.allowsInteraction()) {
       manager.cancel();
       manager.release();

@@ -39,6 +39,8 @@ std::u16string CVLX880GWOstrevinApp::PathFromArgument(const std::string& argumen
 
 std::string CVLX880GWOstrevinApp::PathForReport(std::u16string_view path) { return win32::Utf16ToUtf8(path); }
 
+std::string CVLX880GWOstrevinApp::TextForReport(std::u16string_view text) { return win32::Utf16ToUtf8(text); }
+
 std::unique_ptr<PortLibrary> CVLX880GWOstrevinApp::MakePorts() { return MakePortLibrary(); }
 
 int CVLX880GWOstrevinApp::RunMainDialog(CVLX880GWOstrevinDlg& dialog) {

@@ -38,6 +38,7 @@ class CVLX880GWOstrevinApp final : public DialogApplication, private DesktopShel
   void Say(const std::string& text, Saying kind) override;
   std::u16string PathFromArgument(const std::string& argument) override;
   std::string PathForReport(std::u16string_view path) override;
+  std::string TextForReport(std::u16string_view text) override;
   std::unique_ptr<PortLibrary> MakePorts() override;
   void PrepareWindows(const ResourceModule&) override {}
   int RunMainDialog(CVLX880GWOstrevinDlg& dialog) override;

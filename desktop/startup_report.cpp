@@ -5,9 +5,16 @@
 
 #include "resources/dialog_template_parser.h"
 #include "resources/resource_reader.h"
+#include "link/safe_text.h"
 #include "update/run_findings.h"
+#include "update/string_ids.h"
 
 namespace vlx {
+namespace {
+
+constexpr char16_t kLinePrefix[] = u"VLX880GW_Ostrevin: ";
+
+}  // namespace
 
 std::string MainDialogProblem(const ResourceModule& module, std::uint32_t template_id,
                               const std::string& window_problem) {
@@ -19,35 +26,37 @@ std::string MainDialogProblem(const ResourceModule& module, std::uint32_t templa
   return "its main dialog (dialog template " + std::to_string(template_id) + ") cannot be used: " + problem;
 }
 
-std::string OversizedLibraryText(const std::string& library_path, std::uint64_t file_size) {
-  return "VLX880GW_Ostrevin: " + library_path + ": " + std::to_string(file_size) +
-         " bytes is too large for a resource library (at most " + std::to_string(kMaxResourceLibrarySize) +
-         "); the built-in resources are used\n";
+std::u16string OversizedLibraryText(std::u16string_view library_path, std::uint64_t file_size,
+                                    const OperatorMessages& messages) {
+  // As the command-line updater says it: "PATH (SIZE > LIMIT): TEXT".
+  const std::string sizes = " (" + std::to_string(file_size) + " > " + std::to_string(kMaxResourceLibrarySize) + "): ";
+  return SafeText(kLinePrefix + std::u16string(library_path) + std::u16string(sizes.begin(), sizes.end()) +
+                      messages.LoadResString(kStrLibraryTooLarge) + u'\n',
+                  true);
 }
 
-std::string RunFindingsText(const RunReport& report) {
-  std::string text;
-  for (const RunFinding& finding : report.findings) {
-    text += "VLX880GW_Ostrevin: warning: " + std::string(FindingText(finding)) + '\n';
-  }
+std::u16string RunFindingsText(const RunReport& report, const OperatorMessages& messages) {
+  const std::u16string head = kLinePrefix + messages.LoadResString(kStrWarning) + u": ";
+  std::u16string text;
+  for (const RunFinding& finding : report.findings) text += head + FindingMessage(finding, messages) + u'\n';
   if (report.outcome == RunOutcome::kSucceeded && !report.findings.empty()) {
-    text += "VLX880GW_Ostrevin: warning: " + std::string(kMayRunOldFirmware) + '\n';
+    text += head + messages.LoadResString(kStrMayRunOldFirmware) + u'\n';
   }
-  return text;
+  return SafeText(text, true);
 }
 
-std::string SessionEndText(SessionEndEvent event) {
+std::u16string SessionEndText(SessionEndEvent event, const OperatorMessages& messages) {
+  std::uint32_t id = kStrSessionWait;
   switch (event) {
-    case SessionEndEvent::kAskedToWait:
-      return "VLX880GW_Ostrevin: the session is asked to wait: the RF module's firmware is being rewritten, and "
-             "ending now could leave the module unable to start.\n";
-    case SessionEndEvent::kEndingDuringRun:
-      return "VLX880GW_Ostrevin: the session is ending during an update: the program waits for the RF module's "
-             "firmware to be written before it closes.\n";
-    case SessionEndEvent::kWorkFinished:
-      return "VLX880GW_Ostrevin: the update's writing has ended; the program closes with the session.\n";
+    case SessionEndEvent::kAskedToWait: id = kStrSessionWait; break;
+    case SessionEndEvent::kEndingDuringRun: id = kStrSessionEndDuringRun; break;
+    case SessionEndEvent::kWorkFinished: id = kStrSessionWorkFinished; break;
   }
-  return {};
+  return SafeText(kLinePrefix + messages.LoadResString(id) + u'\n', true);
+}
+
+std::u16string StopNoticeText(const OperatorMessages& messages) {
+  return SafeText(kLinePrefix + messages.LoadResString(kStrStopNotice) + u'\n', true);
 }
 
 }  // namespace vlx

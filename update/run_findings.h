@@ -12,6 +12,10 @@
 
 namespace vlx {
 
+// Declared only: this header reaches files that include the system's own headers, whose macros
+// would clash with the message box names that operator_messages.h brings.
+class OperatorMessages;
+
 enum class FindingKind {
   kInnerRefusal,       // the RF module's own answer carried a status other than accepted
   kSendingEndedEarly,  // an accepted answer without data ended the sending at `block`
@@ -27,13 +31,18 @@ struct RunFinding {
   friend bool operator==(const RunFinding&, const RunFinding&) = default;
 };
 
-// One line of English for a person: what was seen, at which request and block.
+// One line of English: what was seen, at which request and block. It is the text field of the
+// machine-readable reports, which stay the same whatever the operator's language.
 std::string FindingText(const RunFinding& finding);
+
+// The same for a person, from the string table of `messages` (strings 1401-1405).
+std::u16string FindingMessage(const RunFinding& finding, const OperatorMessages& messages);
 
 // Name of a finding's kind for machine-readable reports ("inner_refusal", ...).
 std::string FindingKindName(FindingKind kind);
 
-// The closing warning when a run that reports success saw any finding.
+// The closing warning when a run that reports success saw any finding, for the
+// machine-readable reports; a person reads string kStrMayRunOldFirmware.
 inline constexpr char kMayRunOldFirmware[] =
     "the update reported success, but the unit may still run its old firmware: check its version";
 

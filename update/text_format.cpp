@@ -1,6 +1,44 @@
 #include "update/text_format.h"
 
 namespace vlx {
+namespace {
+
+template <typename Char>
+std::basic_string<Char> Fill(std::basic_string_view<Char> format,
+                             std::initializer_list<std::basic_string_view<Char>> values) {
+  std::basic_string<Char> out;
+  out.reserve(format.size());
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == Char('%') && i + 1 < format.size()) {
+      const Char next = format[i + 1];
+      if (next == Char('%')) {
+        out += Char('%');
+        ++i;
+        continue;
+      }
+      if (next >= Char('1') && next <= Char('9')) {
+        const std::size_t index = static_cast<std::size_t>(next - Char('1'));
+        if (index < values.size()) {
+          out += *(values.begin() + index);
+          ++i;
+          continue;
+        }
+      }
+    }
+    out += format[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::u16string FillPlaceholders(std::u16string_view format, std::initializer_list<std::u16string_view> values) {
+  return Fill(format, values);
+}
+
+std::string FillPlaceholders(std::string_view format, std::initializer_list<std::string_view> values) {
+  return Fill(format, values);
+}
 
 std::u16string DecimalText(std::int32_t value) {
   // Widened first, so that the most negative value has a magnitude too.

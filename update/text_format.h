@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,14 @@ std::u16string FormatFailureReport(std::u16string_view format, std::int32_t code
 // filled with title, version and region, i.e. title + "(" + version + " " + region + ")".
 std::u16string FormatWindowTitle(std::u16string_view title, std::u16string_view version,
                                  std::u16string_view region);
+
+// A text of the string table with its placeholders filled: "%1" to "%9" become the first to
+// ninth of `values` (a translation may put them in any order, or leave one out), "%%" becomes
+// "%", and any other "%" sequence, or a number with no value, is copied unchanged. The values
+// are inserted as they stand, never read as formats themselves. In UTF-16 for the window
+// texts, in UTF-8 for the terminal's.
+std::u16string FillPlaceholders(std::u16string_view format, std::initializer_list<std::u16string_view> values);
+std::string FillPlaceholders(std::string_view format, std::initializer_list<std::string_view> values);
 
 // `value` in signed decimal, as UTF-16.
 std::u16string DecimalText(std::int32_t value);

@@ -88,10 +88,10 @@ TEST(BatchCommand, AllUpdatesEveryUnitFoundAndEndsWithTheSummary) {
   ASSERT_EQ(result.out_lines.size(), 6u) << result.out;  // title, four units, summary
   for (std::size_t i = 0; i < 4; ++i) {
     const std::string line = LineOf(result, test::UnitRack::DeviceOf(i));
-    EXPECT_NE(line.find("(serial 4001234" + std::to_string(5 + i) + ", EU): succeeded: "), std::string::npos) << line;
+    EXPECT_NE(line.find("(serial 4001234" + std::to_string(5 + i) + ", EU): 成功: "), std::string::npos) << line;
     EXPECT_EQ(rig.rack.unit(i).rf_module().swaps(), 1u);
   }
-  EXPECT_EQ(result.out_lines.back(), "4 units: 4 succeeded, 0 failed, 0 skipped");
+  EXPECT_EQ(result.out_lines.back(), "4台: 成功4台、失敗0台、スキップ0台");
   // Plain progress lines on standard error, one per unit at least, and no terminal control.
   EXPECT_EQ(result.err.find('\x1b'), std::string::npos);
   EXPECT_NE(result.err.find(test::UnitRack::DeviceOf(3) + "  40012348 EU  succeeded"), std::string::npos)
@@ -108,14 +108,14 @@ TEST(BatchCommand, EachUnitEndsWithItsOwnResultAndTheBatchSaysSomeFailed) {
   const CommandResult result = rig.Run({"--all"});
 
   EXPECT_EQ(result.exit_status, ToInt(cli::ExitStatus::kSomeFailed));
-  EXPECT_NE(LineOf(result, "sim:1").find("succeeded"), std::string::npos) << result.out;
-  EXPECT_NE(LineOf(result, "sim:2").find("(serial 30012346, US): skipped: "), std::string::npos) << result.out;
-  EXPECT_NE(LineOf(result, "sim:3").find("(serial 40012347, EU): failed: "), std::string::npos) << result.out;
+  EXPECT_NE(LineOf(result, "sim:1").find(": 成功: "), std::string::npos) << result.out;
+  EXPECT_NE(LineOf(result, "sim:2").find("(serial 30012346, US): スキップ: "), std::string::npos) << result.out;
+  EXPECT_NE(LineOf(result, "sim:3").find("(serial 40012347, EU): 失敗: "), std::string::npos) << result.out;
   EXPECT_NE(LineOf(result, "sim:3").find("(code=-24)"), std::string::npos) << result.out;
-  EXPECT_NE(LineOf(result, "sim:4").find("sim:4: failed: "), std::string::npos) << result.out;
-  EXPECT_EQ(result.out_lines.back(), "4 units: 1 succeeded, 2 failed, 1 skipped");
+  EXPECT_NE(LineOf(result, "sim:4").find("sim:4: 失敗: "), std::string::npos) << result.out;
+  EXPECT_EQ(result.out_lines.back(), "4台: 成功1台、失敗2台、スキップ1台");
   // The busy port's reason, naming its device.
-  EXPECT_NE(result.err.find("sim:4: open failed: "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("sim:4: オープンに失敗しました: 別のプログラムが使用中です"), std::string::npos) << result.err;
   EXPECT_EQ(rig.rack.unit(0).rf_module().swaps(), 1u);
 }
 
@@ -237,7 +237,7 @@ TEST(BatchCommand, TwoSpellingsOfOneDeviceAreOneUnit) {
         std::vector<std::string>{"--port", "sim:1", "--port", "/dev/serial/by-id/unit-1"}}) {
     const CommandResult result = rig.Run(args);
     EXPECT_EQ(result.exit_status, 0) << result.out << result.err;
-    EXPECT_EQ(result.out_lines.back().find("units:"), std::string::npos) << "a batch of one";
+    EXPECT_EQ(result.out_lines.back().find("台: 成功"), std::string::npos) << "a batch of one";
   }
 }
 
@@ -249,7 +249,7 @@ TEST(BatchCommandLine, RefusesWhatABatchCannotDo) {
   // One --port stays the single run, with its own report.
   const CommandResult single = rig.Run({"--port", "sim:2"});
   EXPECT_EQ(single.exit_status, 0);
-  EXPECT_EQ(single.out_lines.back().find("units:"), std::string::npos);
+  EXPECT_EQ(single.out_lines.back().find("台: 成功"), std::string::npos);
 }
 
 TEST(BatchProgressText, TerminalRedrawsTheBlockInPlaceAndPlainWritesOnlyChanges) {

@@ -45,8 +45,8 @@ TEST(ListCommand, ListsEveryCandidateWithItsDetailsAndSendsNothing) {
   EXPECT_EQ(asked, (std::vector<std::string>{"sim:3", "sim:5"}));
   ASSERT_EQ(text.out_lines.size(), 4u) << text.out;
   // A serial number from the device never reaches the terminal as a control.
-  EXPECT_EQ(text.out_lines[0], "sim:3  port 3  USB serial A1B2\xEF\xBF\xBD[2J  bus 1-1.4  openable");
-  EXPECT_EQ(text.out_lines[1], "sim:5  port 5  USB serial -  bus -  not openable: in use by another program (" +
+  EXPECT_EQ(text.out_lines[0], "sim:3  port 3  USB serial A1B2\xEF\xBF\xBD[2J  bus 1-1.4  開けます");
+  EXPECT_EQ(text.out_lines[1], "sim:5  port 5  USB serial -  bus -  開けません: 別のプログラムが使用中です (" +
                                    std::string(cli::native::kSystemErrorName) + " " + std::to_string(EBUSY) +
                                    ": " + cli::native::SystemErrorText(EBUSY) + ")");
   EXPECT_EQ(text.out_lines[2], "  ポートは別のプログラムが使用中です。そのプログラムを終了してからやり直して下さい。");
@@ -115,7 +115,7 @@ TEST(ListCommand, NothingFoundIsNoUnit) {
   rig.ports.SetMarkedPorts({});
   const CommandResult r = rig.Run({"--list"});
   EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kNoUnit));
-  EXPECT_EQ(r.out, "No unit found.\n");
+  EXPECT_EQ(r.out, "VLX880GWは見つかりませんでした。\n");
   EXPECT_EQ(nlohmann::json::parse(rig.Run({"--list", "--json"}).out_lines.at(0))["units"], nlohmann::json::array());
 }
 
@@ -129,11 +129,11 @@ TEST(ListCommand, IdentifyReadsEachSerialNumberAndComparesTheRegion) {
   };
   for (const Case& c : {
            Case{"fits", 0x40012345, false, ExitStatus::kSuccess,
-                "  serial number 0x40012345, region EU: fits the update folder's region EU"},
+                "  シリアル番号0x40012345、地域EU: アップデートフォルダーの地域EUに合っています"},
            Case{"another region", 0x30000007, false, ExitStatus::kWrongRegion,
-                "  serial number 0x30000007, region US: does not fit the update folder's region EU"},
+                "  シリアル番号0x30000007、地域US: アップデートフォルダーの地域EUに合っていません"},
            Case{"fits, beside one that cannot be opened", 0x40012345, true, ExitStatus::kOpenFailed,
-                "  serial number 0x40012345, region EU: fits the update folder's region EU"},
+                "  シリアル番号0x40012345、地域EU: アップデートフォルダーの地域EUに合っています"},
        }) {
     SCOPED_TRACE(c.what);
     CommandRig rig;
@@ -168,7 +168,7 @@ TEST(ListCommand, IdentifyNeedsTheControlFileAndSaysWhereItLooked) {
   rig.files.RemoveAt(control);
   const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--identify"});
   EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kBadControlFile));
-  // Where it looked, what is wrong there, and the run's own message; no "No unit found.".
+  // Where it looked, what is wrong there, and the run's own message; no line that says no unit was found.
   EXPECT_EQ(r.err, "vlx880gw-update: " + cli::native::Utf16ToUtf8(control) + ": " +
                        BuiltInText(kStrFileCannotOpen) + "\n");
   EXPECT_EQ(r.out_lines, std::vector<std::string>{"[RFモジュール ファームウェアアップデート] 制御ファイルが異常です。"});
@@ -183,7 +183,7 @@ TEST(ListCommand, IdentifyOfAUnitThatGivesNoSerialNumber) {
   const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--identify"});
   EXPECT_EQ(r.exit_status, ToInt(ExitStatus::kNoSerialNumber));
   ASSERT_EQ(r.out_lines.size(), 2u) << r.out;
-  EXPECT_EQ(r.out_lines[1].rfind("  gave no serial number", 0), 0u) << r.out_lines[1];
+  EXPECT_EQ(r.out_lines[1].rfind("  シリアル番号を返しませんでした", 0), 0u) << r.out_lines[1];
 }
 
 TEST(ListCommand, ListAndIdentifyExcludeCheckAndEachOther) {

@@ -179,12 +179,12 @@ TEST(UpdateCommandTest, ASuccessWithInnerRefusalsWarnsForEachAndThatTheOldFirmwa
   const CommandResult text = rig.Run({"--dir", CommandRig::kDir});
   EXPECT_EQ(text.exit_status, 0);
   EXPECT_EQ(text.out_lines.back(), "アップデート成功");
-  EXPECT_NE(text.err.find("vlx880gw-update: warning: the RF module refused Verify of block 8 (status 0x15) inside "
-                          "an accepted answer\n"
-                          "vlx880gw-update: warning: the RF module refused BootSwap (status 0x09) inside an "
-                          "accepted answer\n"
-                          "vlx880gw-update: warning: the update reported success, but the unit may still run its "
-                          "old firmware: check its version\n"),
+  // In the operator's language (the built-in texts), the request, block and status filled in.
+  EXPECT_NE(text.err.find("vlx880gw-update: 警告: RFモジュールが受理の応答の中でブロック8のVerifyを拒否しました"
+                          "(ステータス0x15)。\n"
+                          "vlx880gw-update: 警告: RFモジュールが受理の応答の中でBootSwapを拒否しました(ステータス0x09)。\n"
+                          "vlx880gw-update: 警告: アップデート成功と報告されましたが、VLX880GWはまだ古いファームウェアで"
+                          "動いているかもしれません。バージョンを確かめて下さい。\n"),
             std::string::npos)
       << text.err;
 
@@ -212,7 +212,7 @@ TEST(UpdateCommandTest, CheckWarnsAboutAnEmptyRange) {
   rig.files.PutAt(InDir(kControlFileName), ControlText("EU", 9, 9));
   const CommandResult r = rig.Run({"--dir", CommandRig::kDir, "--check"});
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.err, "vlx880gw-update: warning: the block range is empty: no block is sent or verified\n");
+  EXPECT_EQ(r.err, "vlx880gw-update: 警告: ブロック範囲が空です。送信も照合もするブロックがありません。\n");
   const CommandResult j = rig.Run({"--dir", CommandRig::kDir, "--check", "--json"});
   EXPECT_EQ(nlohmann::json::parse(j.out_lines.at(0))["warnings"][0]["kind"], "empty_range");
 }
@@ -228,11 +228,15 @@ TEST(UpdateCommandTest, PortFailuresNameTheDeviceAndTheSystemsReason) {
     ExitStatus status;
     const char* operation;
     const char* reason;
+    const char* said;  // the line on standard error, in the built-in texts
   };
-  for (const Case& c : {Case{"identification open", {2}, nullptr, ExitStatus::kOpenFailed, "open", "permission denied"},
-                        Case{"worker open", {3}, nullptr, ExitStatus::kUpdateFailed, "open", "permission denied"},
+  for (const Case& c : {Case{"identification open", {2}, nullptr, ExitStatus::kOpenFailed, "open", "permission denied",
+                             "オープンに失敗しました: 権限がありません ("},
+                        Case{"worker open", {3}, nullptr, ExitStatus::kUpdateFailed, "open", "permission denied",
+                             "オープンに失敗しました: 権限がありません ("},
                         Case{"unit vanishes", {}, "write:block=9:vanish=0", ExitStatus::kUpdateFailed, "read",
-                             "device vanished or input/output error"}}) {
+                             "device vanished or input/output error",
+                             "読み込みに失敗しました: デバイスがなくなったか、入出力エラーです ("}}) {
     SCOPED_TRACE(c.what);
     for (const bool json : {false, true}) {
       CommandRig rig;
@@ -243,8 +247,7 @@ TEST(UpdateCommandTest, PortFailuresNameTheDeviceAndTheSystemsReason) {
       const CommandResult r = rig.Run(args);
       EXPECT_EQ(r.exit_status, ToInt(c.status));
       if (!json) {
-        EXPECT_NE(r.err.find(std::string("sim:3: ") + c.operation + " failed: " + c.reason), std::string::npos)
-            << r.err;
+        EXPECT_NE(r.err.find(std::string("sim:3: ") + c.said), std::string::npos) << r.err;
         continue;
       }
       ASSERT_FALSE(r.out_lines.empty());
@@ -268,14 +271,15 @@ TEST(UpdateCommandTest, UnitsFoundButNoneOpenableSayWhyAndWhatToDo) {
     ExitStatus status;
     const char* remedy;   // the start of the remedy, in the built-in texts
     bool held;            // the holder is named
+    const char* reason;   // the reason, in the built-in texts
   };
   for (const Case& c :
        {Case{"no permission", PortResult::Failed(PortFailure::kNoPermission, EACCES), ExitStatus::kOpenFailed,
-             "このユーザーにはポートを開く権限がありません。udevルール60-vlx880gw.rules", false},
+             "このユーザーにはポートを開く権限がありません。udevルール60-vlx880gw.rules", false, "権限がありません"},
         Case{"in use", PortResult::Failed(PortFailure::kBusy, EBUSY), ExitStatus::kOpenFailed,
-             "ポートは別のプログラムが使用中です。", true},
+             "ポートは別のプログラムが使用中です。", true, "別のプログラムが使用中です"},
         Case{"gone", PortResult::Failed(PortFailure::kNotFound, ENOENT), ExitStatus::kNoUnit,
-             "このデバイスはありません", false}}) {
+             "このデバイスはありません", false, "デバイスが見つかりません"}}) {
     SCOPED_TRACE(c.what);
     for (const bool json : {false, true}) {
       CommandRig rig;
@@ -297,8 +301,7 @@ TEST(UpdateCommandTest, UnitsFoundButNoneOpenableSayWhyAndWhatToDo) {
         EXPECT_EQ(r.out_lines.back(), c.status == ExitStatus::kOpenFailed ? kCaption + "USBオープンエラー"
                                                                            : "  VLX880GWをUSB接続して下さい。");
         for (const std::string& device : {std::string("sim:3"), std::string("sim:5")}) {
-          const std::string reason = "vlx880gw-update: " + device + ": open failed: " +
-                                     std::string(PortFailureText(c.open.failure())) + " (" +
+          const std::string reason = "vlx880gw-update: " + device + ": オープンに失敗しました: " + c.reason + " (" +
                                      cli::native::kSystemErrorName + " ";
           EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
           const std::size_t remedy = r.err.find("vlx880gw-update: " + device + ": " + c.remedy);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "update/string_ids.h"
 #include "vlx_version.h"
 
 namespace vlx {
@@ -37,7 +38,7 @@ TEST(DesktopArguments, ReadsPortFolderAndFile) {
   };
   for (const Case& c : cases) {
     const DesktopArguments parsed = ParseDesktopArguments(c.arguments);
-    EXPECT_EQ(parsed.error, "") << c.arguments.back();
+    EXPECT_FALSE(parsed.error) << c.arguments.back();
     EXPECT_EQ(parsed.port, c.port) << c.arguments.back();
     EXPECT_EQ(parsed.dir, c.dir) << c.arguments.back();
   }
@@ -46,20 +47,22 @@ TEST(DesktopArguments, ReadsPortFolderAndFile) {
 TEST(DesktopArguments, RefusesWhatItCannotMeanWithAReason) {
   struct Case {
     std::vector<std::string> arguments;
-    std::string error;
+    DesktopArguments::Error error;
   };
+  // The string that says why, and the part of the command line it names.
   const std::vector<Case> cases = {
-      {{"p", "--port"}, "Missing value after '--port'."},
-      {{"p", "--port", ""}, "--port takes one device path."},
-      {{"p", "--dir", "a", "--dir", "b"}, "--dir takes one folder."},
-      {{"p", "--dir", "a", "f"}, "Give either --dir or a file, not both."},
-      {{"p", "one", "two"}, "Unexpected argument 'two'."},
-      {{"p", "--verbose"}, "Unknown option 'verbose'."},
-      {{"p", "---"}, "Unknown option '---'."},
-      {{"p", "--port=COM1", "--port=COM2"}, "--port takes one device path."},
+      {{"p", "--port"}, {kStrArgMissingValue, "--port"}},
+      {{"p", "--port", ""}, {kStrArgOneValue, "--port"}},
+      {{"p", "--dir", "a", "--dir", "b"}, {kStrArgOneValue, "--dir"}},
+      {{"p", "--dir", "a", "f"}, {kStrArgDirAndFile, ""}},
+      {{"p", "one", "two"}, {kStrArgUnexpected, "two"}},
+      {{"p", "--verbose"}, {kStrArgUnknownOption, "verbose"}},
+      {{"p", "---"}, {kStrArgUnknownOption, "---"}},
+      {{"p", "--port=COM1", "--port=COM2"}, {kStrArgOneValue, "--port"}},
+      {{"p", ""}, {kStrArgEmptyFile, ""}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ParseDesktopArguments(c.arguments).error, c.error) << c.arguments.back();
+    EXPECT_EQ(ParseDesktopArguments(c.arguments).error, std::optional(c.error)) << c.arguments.back();
   }
 }
 

@@ -212,7 +212,7 @@ TEST_F(BatchOnPseudoTerminals, AStopSignalLetsEveryRunningUnitFinish) {
   const BatchResult r = Update(devices, 3, 2s);  // well inside the units' runs
 
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("never cut short"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("vlx880gw-update: アップデートは途中で止めません。レポートの後に終わります。\n"), std::string::npos) << r.err;
   ASSERT_EQ(r.objects.size(), 4u);
   EXPECT_EQ(r.objects.back()["succeeded"], 3);
   for (std::size_t i = 0; i < 3; ++i) {

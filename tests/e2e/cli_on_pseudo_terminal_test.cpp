@@ -183,7 +183,7 @@ TEST_F(CliOnPseudoTerminal, StopSignalsDuringARunLetItFinish) {
   const std::vector<std::string> out = Lines(ReadWholeFile(dir / "update.out"));
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.back(), "アップデート成功");
-  EXPECT_NE(ReadWholeFile(dir / "update.err").find("never cut short"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(dir / "update.err").find("vlx880gw-update: アップデートは途中で止めません。レポートの後に終わります。\n"), std::string::npos);
   EXPECT_EQ(sim.Stop(), 0);
   const nlohmann::json transcript =
       nlohmann::json::parse(ReadWholeFile(dir / "transcript.json"), nullptr, false);
@@ -229,7 +229,7 @@ TEST_F(CliOnPseudoTerminal, UnitThatVanishesMidRunNamesTheDeviceAndTheReason) {
   EXPECT_EQ(text.update_status, 1) << text.err;
   ASSERT_FALSE(text.out.empty());
   EXPECT_EQ(text.out.back(), "アップデート失敗(code=-11)");
-  EXPECT_NE(text.err.find(": read failed: device vanished or input/output error (errno "), std::string::npos)
+  EXPECT_NE(text.err.find(": 読み込みに失敗しました: デバイスがなくなったか、入出力エラーです (errno "), std::string::npos)
       << text.err;
   EXPECT_NE(text.err.find("/dev/pts/"), std::string::npos) << text.err;
 
@@ -266,7 +266,7 @@ TEST_F(CliOnPseudoTerminal, PortHeldByAnotherProgramIsNamedWithTheReasonAndTheHo
     const std::string err = ReadWholeFile(dir / "update.err");
     if (!json) {
       EXPECT_EQ(Lines(ReadWholeFile(dir / "update.out")).back(), "[RFモジュール ファームウェアアップデート] USBオープンエラー");
-      EXPECT_NE(err.find(*device + ": open failed: in use by another program (errno "), std::string::npos) << err;
+      EXPECT_NE(err.find(*device + ": オープンに失敗しました: 別のプログラムが使用中です (errno "), std::string::npos) << err;
       EXPECT_NE(err.find(*device + ": ポートは別のプログラムが使用中です。"), std::string::npos) << err;
       EXPECT_NE(err.find(*device + ": " + held_by), std::string::npos) << err;
       continue;
@@ -314,7 +314,7 @@ TEST_F(CliOnPseudoTerminal, PortWithoutPermissionIsNamedWithTheReasonAndTheRemed
     const std::string err = ReadWholeFile(dir / "update.err");
     if (!json) {
       EXPECT_EQ(Lines(ReadWholeFile(dir / "update.out")).back(), "[RFモジュール ファームウェアアップデート] USBオープンエラー");
-      EXPECT_NE(err.find(*device + ": open failed: permission denied (errno 13"), std::string::npos) << err;
+      EXPECT_NE(err.find(*device + ": オープンに失敗しました: 権限がありません (errno 13"), std::string::npos) << err;
       EXPECT_NE(err.find(*device + ": このユーザーにはポートを開く権限がありません。udevルール60-vlx880gw.rules"),
                 std::string::npos)
           << err;
@@ -340,14 +340,14 @@ TEST_F(CliOnPseudoTerminal, ListAndIdentifyShowTheUnit) {
   EXPECT_EQ(list.update_status, 0) << list.err;
   ASSERT_EQ(list.out.size(), 1u);
   EXPECT_TRUE(list.out[0].starts_with("/dev/pts/")) << list.out[0];
-  EXPECT_TRUE(list.out[0].ends_with("  USB serial -  bus -  openable")) << list.out[0];
+  EXPECT_TRUE(list.out[0].ends_with("  USB serial -  bus -  開けます")) << list.out[0];
   ASSERT_TRUE(list.transcript.is_object());
   EXPECT_EQ(list.transcript["exchanges"], 0);
 
   const RunResult identify = Run({"--serial", "0x40000123"}, {"--identify"});
   EXPECT_EQ(identify.update_status, 0) << identify.err;
   ASSERT_EQ(identify.out.size(), 2u);
-  EXPECT_EQ(identify.out[1], "  serial number 0x40000123, region EU: fits the update folder's region EU");
+  EXPECT_EQ(identify.out[1], "  シリアル番号0x40000123、地域EU: アップデートフォルダーの地域EUに合っています");
   EXPECT_EQ(identify.transcript["exchanges"], 1);
 
   // A folder for the US: the EU unit does not fit it.
@@ -382,7 +382,7 @@ TEST(CliWithoutUnit, MissingDeviceIsNamed) {
     if (!json) {
       ASSERT_EQ(out.size(), 3u);
       EXPECT_EQ(out[1], "[RFモジュール ファームウェアアップデート] VLX880GWが見つかりませんでした。");
-      EXPECT_NE(err.find(missing + ": open failed: device not found (errno 2"), std::string::npos) << err;
+      EXPECT_NE(err.find(missing + ": オープンに失敗しました: デバイスが見つかりません (errno 2"), std::string::npos) << err;
       EXPECT_NE(err.find(missing + ": このデバイスはありません。--portに指定したパスを確かめて下さい。"),
                 std::string::npos)
           << err;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "resources/resource_module.h"
+#include "resources/resource_reader.h"
 
 #include "support/qt_environment.h"
 #include "support/test_paths.h"
@@ -44,6 +45,9 @@ Outcome RunProgram(const QString& program, const QStringList& arguments, bool pr
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // The built-in Japanese texts whatever the machine's language: the installed program would
+  // otherwise choose the English library (ctest does not pass this folder's LANGUAGE on).
+  environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("ja"));
   if (press_update) environment.insert(QStringLiteral("VLX_PRESS_UPDATE"), QStringLiteral("1"));
   if (!settings.isEmpty()) environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings);
   if (!chooser_answer.isEmpty()) environment.insert(QStringLiteral("VLX_CHOOSE_FOLDER"), chooser_answer);
@@ -78,6 +82,12 @@ class ProgramFolder {
   }
   void PutFile(const QString& name, const QString& source_path) {
     ASSERT_TRUE(QFile::copy(source_path, folder_.filePath(name)));
+  }
+  // A file of `size` bytes that holds nothing (sparse where the file system allows).
+  void PutEmptyFile(const QString& name, qint64 size) {
+    QFile file(folder_.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(size));
   }
   void PutLibrary(const QString& source_path) {
     ASSERT_TRUE(QFile::copy(source_path, folder_.filePath(QStringLiteral("VLX880GW_Ostrevin.dll"))));
@@ -218,7 +228,7 @@ TEST(ProgramStartTest, AResourceLibraryBesideTheProgramReplacesTheTexts) {
       {"32-bit image", QStringLiteral(VLX_RESOURCES_TEST_DATA_DIR "/other_texts32.dll"),
        QStringLiteral("WINDOW\tModel A Test library caption(2.10 EU)")},
       {"no template 102", QString::fromStdString(gui_test::GuiTestDataPath("no_main_dialog.dll")), QString(),
-       "VLX880GW_Ostrevin.dll cannot be used: it has no main dialog (dialog template 102)"},
+       "VLX880GW_Ostrevin.dllは使えません: it has no main dialog (dialog template 102)。正しいものに置き換えるか"},
       // Not a library at all: the program keeps its own resources.
       {"not a library", QStringLiteral(VLX_GUI_TEST_DATA_DIR "/system_menu.o"),
        QStringLiteral("WINDOW\tModel A RFモジュール ファームウェアアップデート(2.10 EU)")},
@@ -235,7 +245,7 @@ TEST(ProgramStartTest, AResourceLibraryBesideTheProgramReplacesTheTexts) {
     if (c.error != nullptr) {
       EXPECT_TRUE(outcome.errors.contains(QString::fromUtf8(c.error))) << c.name << ": " << outcome.errors.toStdString();
     } else {
-      EXPECT_FALSE(outcome.errors.contains(QStringLiteral("cannot be used"))) << c.name;
+      EXPECT_FALSE(outcome.errors.contains(QStringLiteral("は使えません"))) << c.name;
     }
   }
 }
@@ -270,11 +280,28 @@ TEST(ProgramStartTest, AHostileMainDialogIsRefusedAndNamedOnStandardError) {
     const Outcome outcome = folder.Start();
     EXPECT_EQ(outcome.exit_status, 0) << c.error;
     EXPECT_TRUE(outcome.Starting(QStringLiteral("WINDOW")).isEmpty()) << c.error;
-    EXPECT_TRUE(outcome.errors.contains(QStringLiteral("VLX880GW_Ostrevin.dll cannot be used: its main dialog "
+    // The library has no text for it: the built-in one says it, with the window layer's own words.
+    EXPECT_TRUE(outcome.errors.contains(QStringLiteral("VLX880GW_Ostrevin.dllは使えません: its main dialog "
                                                        "(dialog template 102) cannot be used: ")))
         << outcome.errors.toStdString();
     EXPECT_TRUE(outcome.errors.contains(QString::fromUtf8(c.error))) << outcome.errors.toStdString();
   }
+}
+
+// A library too large to be one is not read; the line that says so is the string table's,
+// as the command-line updater's is, and the built-in texts are used.
+TEST(ProgramStartTest, AResourceLibraryTooLargeIsNamedAndTheBuiltInTextsAreUsed) {
+  ProgramFolder folder;
+  folder.PutText(QStringLiteral("UpDateMng.txt"), kControlFile);
+  folder.PutEmptyFile(QStringLiteral("VLX880GW_Ostrevin.dll"), static_cast<qint64>(kMaxResourceLibrarySize) + 1);
+  const Outcome outcome = folder.Start();
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.Starting(QStringLiteral("WINDOW")),
+            QStringList{QStringLiteral("WINDOW\tModel A RFモジュール ファームウェアアップデート(2.10 EU)")});
+  EXPECT_TRUE(outcome.errors.contains(
+      QStringLiteral("VLX880GW_Ostrevin.dll (16777217 > 16777216): リソースライブラリとしては大きすぎるため、"
+                     "組み込みの文言を使います。\n")))
+      << outcome.errors.toStdString();
 }
 
 TEST(ProgramStartTest, TheLibrarysCaptionIsUsedForTheBoxesOfTheStartUp) {
@@ -320,19 +347,21 @@ TEST(ProgramStartTest, UpdatesTheSimulatedUnitOnThePortGivenWithPort) {
   EXPECT_EQ(outcome.Starting(QStringLiteral("BOX")),
             QStringList{QStringLiteral("BOX\t0x40\tRFモジュール ファームウェアアップデート\tアップデート成功")})
       << outcome.lines.join(QLatin1Char('\n')).toStdString();
-  EXPECT_FALSE(outcome.errors.contains(QStringLiteral("warning"))) << outcome.errors.toStdString();
+  EXPECT_FALSE(outcome.errors.contains(QStringLiteral("警告")) || outcome.errors.contains(QStringLiteral("warning")))
+      << outcome.errors.toStdString();
 }
 
 // The boxes stay as the system shows them; what the run saw beside its result goes to
-// standard error.
+// standard error, in the program's language.
 TEST(ProgramStartTest, ARefusalInsideAnAcceptedAnswerIsWrittenToStandardError) {
   const Outcome outcome = RunOnSimulatedUnit({QStringLiteral("boot-swap:inner-status=0x15")});
   EXPECT_EQ(outcome.exit_status, 0);
   EXPECT_EQ(outcome.Starting(QStringLiteral("BOX")),
             QStringList{QStringLiteral("BOX\t0x40\tRFモジュール ファームウェアアップデート\tアップデート成功")});
   EXPECT_TRUE(outcome.errors.contains(QStringLiteral(
-      "VLX880GW_Ostrevin: warning: the RF module refused BootSwap (status 0x15) inside an accepted answer\n"
-      "VLX880GW_Ostrevin: warning: the update reported success, but the unit may still run its old firmware")))
+      "VLX880GW_Ostrevin: 警告: RFモジュールが受理の応答の中でBootSwapを拒否しました(ステータス0x15)。\n"
+      "VLX880GW_Ostrevin: 警告: アップデート成功と報告されましたが、VLX880GWはまだ古いファームウェアで動いているかもしれ"
+      "ません。バージョンを確かめて下さい。\n")))
       << outcome.errors.toStdString();
 }
 
@@ -385,7 +414,8 @@ TEST(ProgramStartTest, StopSignalsDuringARunLetItFinishReportAndClose) {
   const QString out = QString::fromUtf8(program.readAllStandardOutput());
   EXPECT_TRUE(out.contains(QStringLiteral("BOX\t0x40\tRFモジュール ファームウェアアップデート\tアップデート成功")))
       << out.toStdString();
-  EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError()).contains(QStringLiteral("never cut short")));
+  EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError())
+                  .contains(QStringLiteral("VLX880GW_Ostrevin: アップデートは途中で止めません。レポートの後に終わります。\n")));
   simulator.terminate();
   ASSERT_TRUE(simulator.waitForFinished(10000));
   QFile transcript_file(transcript);
@@ -428,17 +458,19 @@ TEST(ProgramCommandLineTest, HelpVersionAndWrongArguments) {
     const char* error;
   };
   const Case wrong[] = {
-      {{QStringLiteral("--bogus")}, "Unknown option 'bogus'"},
-      {{QStringLiteral("--port")}, "Missing value after '--port'"},
-      {{QStringLiteral("--port"), QStringLiteral("")}, "--port takes one device path"},
-      {{QStringLiteral("one"), QStringLiteral("two")}, "Unexpected argument 'two'"},
-      {{QStringLiteral("--dir"), QStringLiteral("/tmp"), QStringLiteral("file")}, "either --dir or a file"},
-      {{QStringLiteral("--dir"), QStringLiteral("")}, "--dir takes one folder"},
+      {{QStringLiteral("--bogus")}, "VLX880GW_Ostrevin: 不明なオプション'bogus'です。\n"},
+      {{QStringLiteral("--port")}, "'--port'の後に値がありません。"},
+      {{QStringLiteral("--port"), QStringLiteral("")}, "--portに指定できるのは1つだけです。"},
+      {{QStringLiteral("one"), QStringLiteral("two")}, "余分な引数'two'があります。"},
+      {{QStringLiteral("--dir"), QStringLiteral("/tmp"), QStringLiteral("file")}, "--dirとファイルはどちらか一方だけ"},
+      {{QStringLiteral("--dir"), QStringLiteral("")}, "--dirに指定できるのは1つだけです。"},
+      // A wrong argument is shown, but never as a control of the terminal.
+      {{QStringLiteral("one"), QStringLiteral("two\x1b[2J")}, "余分な引数'two\uFFFD[2J'があります。\n'VLX880GW_Ostrevin --help'"},
   };
   for (const Case& c : wrong) {
     const Outcome outcome = RunProgram(program, c.arguments);
     EXPECT_EQ(outcome.exit_status, 2) << c.error;
-    EXPECT_TRUE(outcome.errors.contains(QString::fromLatin1(c.error))) << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.contains(QString::fromUtf8(c.error))) << outcome.errors.toStdString();
     EXPECT_TRUE(outcome.lines.isEmpty()) << c.error;
   }
 }

@@ -4,6 +4,7 @@
 // script shows here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,7 +16,8 @@
 namespace vlx {
 namespace {
 
-// The printf-style directives of a text ("%d", "%s", "%%"), in order.
+// The printf-style directives and numbered placeholders of a text ("%d", "%%", "%1"), sorted:
+// a language puts the numbered ones in the order its sentence needs.
 std::vector<std::u16string> Placeholders(const std::u16string& text) {
   std::vector<std::u16string> found;
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
@@ -24,6 +26,7 @@ std::vector<std::u16string> Placeholders(const std::u16string& text) {
       ++i;
     }
   }
+  std::sort(found.begin(), found.end());
   return found;
 }
 

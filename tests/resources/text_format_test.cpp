@@ -1,5 +1,5 @@
-// The two formats the program fills itself: the failure report of string 1003 and the
-// window title. A format from a resource library is outside input, so only the known
+// The formats the program fills itself: the failure report of string 1003, the window title
+// and the numbered placeholders of the other texts. A format from a resource library is outside input, so only the known
 // placeholder is replaced and nothing else in it has any effect.
 #include <gtest/gtest.h>
 
@@ -36,6 +36,29 @@ TEST(FormatFailureReport, PlaceholdersAndEverythingElse) {
   for (const auto& c : cases) {
     EXPECT_EQ(FormatFailureReport(c.format, c.code), c.text);
   }
+}
+
+TEST(FillPlaceholders, NumberedValuesAndEverythingElse) {
+  const struct {
+    std::u16string_view format;
+    std::u16string_view text;
+  } cases[] = {
+      {u"%1 failed: %2", u"open failed: busy"},
+      {u"%2に%1", u"busyにopen"},                      // a translation reorders them
+      {u"only %2", u"only busy"},                      // or leaves one out
+      {u"%1%1", u"openopen"},
+      {u"%3 and %9", u"%3 and %9"},                    // numbers without a value stay
+      {u"100%% %1", u"100% open"},
+      {u"%%1", u"%1"},
+      {u"%0 %s %n %d %", u"%0 %s %n %d %"},            // what a hostile library might hold
+      {u"", u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FillPlaceholders(c.format, {u"open", u"busy"}), c.text);
+  }
+  // A value is inserted as it stands, never read as a format; the UTF-8 form does the same.
+  EXPECT_EQ(FillPlaceholders(u"[%1] %2", {u"%2", u"x"}), u"[%2] x");
+  EXPECT_EQ(FillPlaceholders(std::string_view("%1: 開けません: %2"), {"/dev/ttyACM0", "%1"}), "/dev/ttyACM0: 開けません: %1");
 }
 
 TEST(FormatWindowTitle, TitleVersionRegion) {
