@@ -1,0 +1,147 @@
+#include "tests/history/support/postgres_server.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "tests/common/child_process.h"
+
+namespace vlx::test {
+namespace {
+
+constexpr std::chrono::seconds kToolLimit(60);
+// The cluster's superuser, whoever runs the server.
+constexpr const char* kUser = "vlx";
+
+// Runs a PostgreSQL tool to its end; false with its error output in `why`.
+bool RunTool(const std::vector<std::string>& argv, const std::filesystem::path& logs, std::string& why) {
+  ChildProcess child;
+  const std::filesystem::path out = logs / "tool.out";
+  const std::filesystem::path err = logs / "tool.err";
+  if (!child.Start(argv, out, err)) {
+    why = "cannot start " + argv.front();
+    return false;
+  }
+  const std::optional<int> status = child.Wait(kToolLimit);
+  if (status == 0) return true;
+  why = argv.front() + " failed (" + (status ? "status " + std::to_string(*status) : std::string("timed out")) +
+        "): " + ReadWholeFile(out) + ReadWholeFile(err);
+  if (!status) child.Stop();
+  return false;
+}
+
+// initdb and the server refuse to run as root: there they run as `nobody`.
+struct ServerAccount {
+  bool switch_user = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+ServerAccount Account() {
+  ServerAccount account;
+  if (geteuid() != 0) return account;
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) return account;
+  account.switch_user = true;
+  account.uid = nobody->pw_uid;
+  account.gid = nobody->pw_gid;
+  return account;
+}
+
+std::vector<std::string> AsServer(std::vector<std::string> argv) {
+  const ServerAccount account = Account();
+  if (!account.switch_user) return argv;
+  std::vector<std::string> wrapped = {"/usr/bin/setpriv", "--reuid=" + std::to_string(account.uid),
+                                      "--regid=" + std::to_string(account.gid), "--clear-groups", "--"};
+  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+  return wrapped;
+}
+
+std::string Tool(const char* name) { return (PostgresBinaries() / name).string(); }
+
+// Stops the server when the test program ends.
+std::unique_ptr<PostgresServer>& Holder() {
+  static std::unique_ptr<PostgresServer> server;
+  return server;
+}
+
+}  // namespace
+
+std::filesystem::path PostgresBinaries() {
+  for (const char* version : {"17", "16", "15"}) {
+    const std::filesystem::path bin = std::filesystem::path("/usr/lib/postgresql") / version / "bin";
+    if (std::filesystem::exists(bin / "initdb") && std::filesystem::exists(bin / "pg_ctl")) return bin;
+  }
+  return {};
+}
+
+PostgresServer* PostgresServer::Shared(std::string& why, bool& binaries_missing) {
+  binaries_missing = false;
+  std::unique_ptr<PostgresServer>& server = Holder();
+  if (server) return server.get();
+  if (PostgresBinaries().empty()) {
+    binaries_missing = true;
+    why = "PostgreSQL is not installed (no initdb and pg_ctl under /usr/lib/postgresql/*/bin); "
+          "scripts/install-deps.sh installs it";
+    return nullptr;
+  }
+  std::unique_ptr<PostgresServer> made(new PostgresServer());
+  if (!made->Make(why)) return nullptr;
+  server = std::move(made);
+  return server.get();
+}
+
+bool PostgresServer::Make(std::string& why) {
+  if (folder_.path().empty()) {
+    why = "no temporary folder";
+    return false;
+  }
+  const ServerAccount account = Account();
+  if (account.switch_user && chown(folder_.path().c_str(), account.uid, account.gid) != 0) {
+    why = "cannot hand the temporary folder to nobody";
+    return false;
+  }
+  data_ = folder_.path() / "data";
+  url_ = std::string("postgresql://") + kUser + "@/postgres?host=" + folder_.path().string();
+  if (!RunTool(AsServer({Tool("initdb"), "--pgdata=" + data_.string(), "--username=" + std::string(kUser),
+                         "--auth=trust", "--encoding=UTF8", "--locale=C", "--no-sync"}),
+               folder_.path(), why)) {
+    return false;
+  }
+  return Start(why);
+}
+
+bool PostgresServer::Start(std::string& why) {
+  if (running_) return true;
+  // No TCP at all: the socket in the test's own folder is the only way in.
+  const std::string options = "-c listen_addresses='' -k " + folder_.path().string() + " -c fsync=off";
+  running_ = RunTool(AsServer({Tool("pg_ctl"), "--pgdata=" + data_.string(), "--log=" + (folder_.path() / "server.log").string(),
+                               "--wait", "--options=" + options, "start"}),
+                     folder_.path(), why);
+  return running_;
+}
+
+bool PostgresServer::Stop(std::string& why) {
+  if (!running_) return true;
+  running_ = !RunTool(AsServer({Tool("pg_ctl"), "--pgdata=" + data_.string(), "--mode=fast", "--wait", "stop"}),
+                      folder_.path(), why);
+  return !running_;
+}
+
+std::string PostgresServer::FreshDatabaseUrl(const std::string& name, std::string& why) {
+  if (!RunTool({Tool("createdb"), "--host=" + folder_.path().string(), "--username=" + std::string(kUser), name},
+               folder_.path(), why)) {
+    return "";
+  }
+  return std::string("postgresql://") + kUser + "@/" + name + "?host=" + folder_.path().string();
+}
+
+PostgresServer::~PostgresServer() {
+  std::string ignored;
+  Stop(ignored);
+}
+
+}  // namespace vlx::test
