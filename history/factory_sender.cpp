@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 #include "history/factory_database.h"
@@ -180,7 +181,14 @@ std::unique_ptr<FactorySender> StartFactorySync(RecordQueue& queue, std::string 
                                                 std::string& problem) {
   problem = FactoryUrlProblem(url);
   if (!problem.empty()) return nullptr;
-  return std::make_unique<FactorySender>(queue, std::move(url), clock);
+  const std::string server = FactoryServerName(url);
+  try {
+    return std::make_unique<FactorySender>(queue, std::move(url), clock);
+  } catch (const std::system_error& error) {
+    problem = "Records cannot be sent to the factory database at " + server + " in this run (" + error.what() +
+              "). They stay in the local history and are sent by a later run.";
+    return nullptr;
+  }
 }
 
 }  // namespace vlx

@@ -49,7 +49,9 @@ FactorySendResult SendUnsent(RecordQueue& queue, FactoryDatabase& database, std:
 class FactorySender {
  public:
   // Starts the thread, which makes a first pass at once for the records earlier runs left.
-  // `url` must have passed FactoryUrlProblem. `clock` times Finish()'s wait.
+  // `url` must have passed FactoryUrlProblem. `clock` times Finish()'s wait and must outlive
+  // the sender; `queue` must until Finish() has returned. Throws std::system_error when no
+  // thread can be started (StartFactorySync turns that into a problem).
   FactorySender(RecordQueue& queue, std::string url, Clock& clock, std::size_t batch = kFactoryBatch);
   ~FactorySender();  // Finish(kFactoryExitWaitMs)
   FactorySender(const FactorySender&) = delete;
@@ -61,7 +63,8 @@ class FactorySender {
 
   // Stops the sender: the requested pass may still end within `max_wait_ms`. True when the
   // thread ended in time; false when it was left blocked on the server. Either way the queue
-  // is no longer used. Later calls return the first call's answer.
+  // is no longer used. Later calls return the first call's answer. Called by the thread that
+  // owns the sender.
   bool Finish(std::int32_t max_wait_ms);
 
   // The problems met since the last call, oldest first; one sentence for a problem met by
@@ -83,7 +86,8 @@ class FactorySender {
 };
 
 // The program's entry point: checks `url` and starts a sender on `queue`. Null with `problem`
-// when the URL is refused (then the run goes on without the factory database).
+// when the URL is refused or no thread can be started (then the run goes on without the
+// factory database; its records wait in the local history for a later run).
 std::unique_ptr<FactorySender> StartFactorySync(RecordQueue& queue, std::string url, Clock& clock,
                                                 std::string& problem);
 

@@ -144,7 +144,6 @@ TEST(FactorySender, DeliversInTheBackgroundAndLeavesWhatItCannotSendForTheNextRu
     appended.push_back(queue.Append(SampleRecord(1)));
     sender->TrySoon();
     ASSERT_TRUE(queue.WaitAllMarked(kEventLimit));
-    EXPECT_EQ(sender->sent(), 2);
 
     ASSERT_TRUE(server->Stop(problem)) << problem;
     for (int n = 2; n < 4; ++n) {
@@ -152,6 +151,7 @@ TEST(FactorySender, DeliversInTheBackgroundAndLeavesWhatItCannotSendForTheNextRu
       sender->TrySoon();
     }
     EXPECT_TRUE(sender->Finish(kFactoryExitWaitMs)) << "a refused connection ends the pass at once";
+    EXPECT_EQ(sender->sent(), 2);
     EXPECT_EQ(queue.unsent_count(), 2u);
     const std::vector<std::string> problems = sender->TakeProblems();
     ASSERT_FALSE(problems.empty());

@@ -1,7 +1,10 @@
 #include "tests/history/support/postgres_server.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <chrono>
 #include <memory>
@@ -68,6 +71,47 @@ std::unique_ptr<PostgresServer>& Holder() {
   return server;
 }
 
+// A fresh cluster, made once for every test program of this account and this PostgreSQL: each
+// program copies it (a fraction of a second) rather than running initdb (seconds). It is made
+// aside and renamed into place, so that a program never sees half of one, and used only when
+// it is a real folder of the server's account.
+std::filesystem::path TemplateCluster(std::string& why) {
+  const ServerAccount account = Account();
+  const uid_t owner = account.switch_user ? account.uid : geteuid();
+  const std::filesystem::path cluster =
+      std::filesystem::temp_directory_path() /
+      ("vlx-test-postgres-" + PostgresBinaries().parent_path().filename().string() + "-" + std::to_string(geteuid()));
+  auto usable = [&] {
+    struct stat about {};
+    return lstat(cluster.c_str(), &about) == 0 && S_ISDIR(about.st_mode) && about.st_uid == owner &&
+           std::filesystem::exists(cluster / "PG_VERSION");
+  };
+  if (usable()) return cluster;
+  std::string staging = cluster.string() + "-XXXXXX";
+  if (mkdtemp(staging.data()) == nullptr) {
+    why = "no folder for the template cluster";
+    return {};
+  }
+  if (account.switch_user && chown(staging.c_str(), account.uid, account.gid) != 0) {
+    why = "cannot hand the template cluster's folder to nobody";
+    std::error_code ignored;
+    std::filesystem::remove_all(staging, ignored);
+    return {};
+  }
+  const std::filesystem::path made = std::filesystem::path(staging) / "data";
+  const bool initialised =
+      RunTool(AsServer({Tool("initdb"), "--pgdata=" + made.string(), "--username=" + std::string(kUser), "--auth=trust",
+                        "--encoding=UTF8", "--locale=C", "--no-sync"}),
+              staging, why);
+  // Another program may have put its own in place meanwhile: then ours is not needed.
+  if (initialised) std::rename(made.c_str(), cluster.c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(staging, ignored);
+  if (usable()) return cluster;
+  if (initialised) why = cluster.string() + " is not a cluster of the server's account";
+  return {};
+}
+
 }  // namespace
 
 std::filesystem::path PostgresBinaries() {
@@ -106,11 +150,10 @@ bool PostgresServer::Make(std::string& why) {
   }
   data_ = folder_.path() / "data";
   url_ = std::string("postgresql://") + kUser + "@/postgres?host=" + folder_.path().string();
-  if (!RunTool(AsServer({Tool("initdb"), "--pgdata=" + data_.string(), "--username=" + std::string(kUser),
-                         "--auth=trust", "--encoding=UTF8", "--locale=C", "--no-sync"}),
-               folder_.path(), why)) {
-    return false;
-  }
+  const std::filesystem::path cluster = TemplateCluster(why);
+  if (cluster.empty()) return false;
+  // cp -a keeps the cluster's owner and its private modes, which the server insists on.
+  if (!RunTool(AsServer({"/bin/cp", "-a", cluster.string(), data_.string()}), folder_.path(), why)) return false;
   return Start(why);
 }
 

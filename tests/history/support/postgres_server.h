@@ -1,7 +1,9 @@
 // A throwaway PostgreSQL server for the factory database's tests: a fresh cluster in a
 // temporary folder, listening only on a Unix socket in that folder (no TCP port), started on
 // first use and stopped and removed when the test program ends. Under root (CI) the server
-// runs as the unprivileged `nobody`, since initdb refuses root.
+// runs as the unprivileged `nobody`, since initdb refuses root. The cluster is copied from a
+// template that the first program makes (in the system's temporary folder, one for each
+// account and PostgreSQL version), so that each program start costs a copy, not an initdb.
 #pragma once
 
 #include <filesystem>
