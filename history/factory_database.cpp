@@ -212,9 +212,20 @@ std::unique_ptr<FactoryDatabase> FactoryDatabase::Connect(std::string_view url, 
   std::unique_ptr<FactoryDatabase> database(new FactoryDatabase(connection, server));
   PQsetNoticeProcessor(connection, IgnoreNotice, nullptr);
   if (PQstatus(connection) != CONNECTION_OK) {
-    problem = "The factory database at " + server + " cannot be reached (" + OneLine(PQerrorMessage(connection)) +
-              "). The records stay in the local history and are sent next time; check that the "
-              "server runs and that this computer can reach it.";
+    const std::string reason = OneLine(PQerrorMessage(connection));
+    if (PQconnectionNeedsPassword(connection)) {
+      problem = "The factory database at " + server +
+                " asks for a password and none is written for it. Write it in ~/.pgpass (or in the "
+                "file that PGPASSFILE names), as host:port:database:user:password in a file that only "
+                "you can read. The records stay in the local history and are sent next time.";
+    } else if (PQconnectionUsedPassword(connection)) {
+      problem = "The factory database at " + server + " refused the password from ~/.pgpass (or PGPASSFILE) (" +
+                reason + "). Correct it there; the records stay in the local history and are sent next time.";
+    } else {
+      problem = "The factory database at " + server + " cannot be reached (" + reason +
+                "). The records stay in the local history and are sent next time; check that the "
+                "server runs and that this computer can reach it.";
+    }
     return nullptr;
   }
   const Result created(PQexec(connection, kCreateTable));

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "tests/history/support/memory_record_queue.h"
 #include "tests/history/support/postgres_server.h"
 
@@ -179,6 +184,42 @@ TEST(FactoryDatabase, RefusesAUrlWithAPasswordBeforeConnecting) {
   EXPECT_NE(problem.find("~/.pgpass"), std::string::npos) << problem;
   EXPECT_TRUE(ReadFactoryHistory(url, {}, problem).empty());
   EXPECT_NE(problem.find("~/.pgpass"), std::string::npos) << problem;
+}
+
+// The password the address may not carry comes from libpq's password file; without one the
+// operator is told where to write it, and a wrong one is named as such.
+TEST(FactoryDatabase, TakesThePasswordFromThePasswordFile) {
+  VLX_SHARED_POSTGRES(server);
+  std::string problem;
+  const std::string url = server->PasswordRoleUrl("station", "line3-secret", problem);
+  ASSERT_NE(url, "") << problem;
+  test::TempFolder home;
+  const std::string pgpass = home.Join("pgpass");
+  // libpq reads a password file only when no one else can.
+  auto write_pgpass = [&](const std::string& line) {
+    std::ofstream(pgpass, std::ios::trunc) << line << "\n";
+    std::filesystem::permissions(pgpass, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  };
+  struct PasswordFile {
+    explicit PasswordFile(const std::string& path) { setenv("PGPASSFILE", path.c_str(), 1); }
+    ~PasswordFile() { unsetenv("PGPASSFILE"); }
+  } chosen(pgpass);
+
+  write_pgpass("*:*:*:someone_else:line3-secret");
+  EXPECT_EQ(FactoryDatabase::Connect(url, problem), nullptr);
+  EXPECT_NE(problem.find("asks for a password and none is written for it"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("~/.pgpass"), std::string::npos) << problem;
+
+  write_pgpass("*:*:*:station:not-the-password");
+  EXPECT_EQ(FactoryDatabase::Connect(url, problem), nullptr);
+  EXPECT_NE(problem.find("refused the password from ~/.pgpass"), std::string::npos) << problem;
+  EXPECT_EQ(problem.find("not-the-password"), std::string::npos) << problem;
+
+  write_pgpass("*:*:*:station:line3-secret");
+  const std::unique_ptr<FactoryDatabase> database = FactoryDatabase::Connect(url, problem);
+  ASSERT_NE(database, nullptr) << problem;
+  const HistoryRecord batch[] = {Stored(1, 1)};
+  EXPECT_TRUE(database->Send(batch, problem)) << problem;
 }
 
 }  // namespace

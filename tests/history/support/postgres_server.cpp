@@ -7,7 +7,9 @@
 #include <cstdio>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "tests/common/child_process.h"
@@ -180,6 +182,41 @@ std::string PostgresServer::FreshDatabaseUrl(const std::string& name, std::strin
     return "";
   }
   return std::string("postgresql://") + kUser + "@/" + name + "?host=" + folder_.path().string();
+}
+
+std::string PostgresServer::PasswordRoleUrl(const std::string& role, const std::string& password, std::string& why) {
+  if (!RunTool({Tool("psql"), "--host=" + folder_.path().string(), "--username=" + std::string(kUser),
+                "--dbname=postgres", "--quiet", "--set=ON_ERROR_STOP=1",
+                "--command=CREATE ROLE " + role + " LOGIN PASSWORD '" + password + "'",
+                "--command=CREATE DATABASE " + role + " OWNER " + role},
+               folder_.path(), why)) {
+    return "";
+  }
+  // The first matching line decides: this role's goes before the cluster's "trust everyone".
+  const std::filesystem::path hba = data_ / "pg_hba.conf";
+  const std::string rules = "local all " + role + " scram-sha-256\n" + ReadWholeFile(hba);
+  {
+    std::ofstream out(hba, std::ios::trunc);
+    out << rules;
+    if (!out) {
+      why = "cannot write " + hba.string();
+      return "";
+    }
+  }
+  if (!RunTool(AsServer({Tool("pg_ctl"), "--pgdata=" + data_.string(), "reload"}), folder_.path(), why)) return "";
+  // The server reads the rules again soon after the signal, not at once: wait until a login
+  // without the password is turned away.
+  const std::string url = "postgresql://" + role + "@/" + role + "?host=" + folder_.path().string();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string refused;
+    if (!RunTool({Tool("psql"), "--no-password", "--quiet", "--command=SELECT 1", url + "&passfile=/dev/null"},
+                 folder_.path(), refused)) {
+      return url;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  why = "the server still lets " + role + " in without a password after the reload";
+  return "";
 }
 
 PostgresServer::~PostgresServer() {

@@ -31,6 +31,9 @@ class PostgresServer {
   const std::string& url() const { return url_; }
   // A database of its own for one test, made on first use, so tests see only their own table.
   std::string FreshDatabaseUrl(const std::string& name, std::string& why);
+  // A role that must log in with `password` (every other role gets in without one), with a
+  // database of its own by its name; the URL reaches it as that role, with no password in it.
+  std::string PasswordRoleUrl(const std::string& role, const std::string& password, std::string& why);
 
  private:
   PostgresServer() = default;
