@@ -9,6 +9,8 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libudev-dev libcli11-dev nlohmann-json3-dev nettle-dev
+  # the factory database's client library, and the server its tests start
+  libpq-dev postgresql
   qt6-base-dev qt6-base-dev-tools libgl-dev
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   xvfb xauth x11-utils fonts-ipafont-gothic openbox

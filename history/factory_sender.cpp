@@ -1,0 +1,194 @@
+#include "history/factory_sender.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+#include "history/factory_database.h"
+#include "history/factory_url.h"
+
+namespace vlx {
+namespace {
+
+// How often Finish() looks whether the thread has ended.
+constexpr std::int32_t kFinishPollMs = 10;
+
+// The program's queue as the sender's thread sees it: once the program has stopped waiting for
+// the thread, every use is refused, so a thread left blocked on the network never touches a
+// queue that the program has since closed.
+class GuardedQueue final : public RecordQueue {
+ public:
+  explicit GuardedQueue(RecordQueue& queue) : queue_(queue) {}
+
+  std::vector<HistoryRecord> Unsent(std::size_t limit, std::string& problem) override {
+    const std::lock_guard lock(mutex_);
+    if (closed_) return {};
+    return queue_.Unsent(limit, problem);
+  }
+  bool MarkSent(std::span<const std::int64_t> ids, std::string& problem) override {
+    const std::lock_guard lock(mutex_);
+    if (closed_) return false;
+    return queue_.MarkSent(ids, problem);
+  }
+  // Waits for a use under way (a local database call), then refuses every later one.
+  void Close() {
+    const std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+
+ private:
+  RecordQueue& queue_;
+  std::mutex mutex_;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+FactorySendResult SendUnsent(RecordQueue& queue, FactoryDatabase& database, std::size_t batch) {
+  FactorySendResult result;
+  if (batch == 0) batch = 1;
+  std::int64_t previous_first = 0;
+  for (;;) {
+    std::vector<HistoryRecord> records = queue.Unsent(batch, result.problem);
+    if (!result.problem.empty()) return result;
+    if (records.empty()) {
+      result.complete = true;
+      return result;
+    }
+    // A queue that hands out the same records again has not kept its marks: stop rather
+    // than send them forever.
+    if (result.sent > 0 && records.front().id == previous_first) {
+      result.problem = "The local history does not keep which records reached the factory database at " +
+                       database.server() + "; they will be sent again next time (the server keeps each once).";
+      return result;
+    }
+    previous_first = records.front().id;
+    if (!database.Send(records, result.problem)) return result;
+    std::vector<std::int64_t> ids;
+    ids.reserve(records.size());
+    for (const HistoryRecord& r : records) ids.push_back(r.id);
+    if (!queue.MarkSent(ids, result.problem)) return result;
+    result.sent += records.size();
+    if (records.size() < batch) {
+      result.complete = true;
+      return result;
+    }
+  }
+}
+
+struct FactorySender::Shared {
+  Shared(RecordQueue& q, std::string u, std::size_t b) : queue(q), url(std::move(u)), batch(b) {}
+
+  GuardedQueue queue;
+  const std::string url;
+  const std::size_t batch;
+  std::atomic<std::int64_t> sent{0};
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool requested = false;  // a pass is asked for
+  bool stopping = false;   // end after the requested pass
+  bool ended = false;      // the thread has left its loop
+  std::vector<std::string> problems;
+  std::string last_problem;  // the latest pass's, so that a repeated one is said once
+
+  void Report(const std::string& problem) {
+    const std::lock_guard lock(mutex);
+    if (problem.empty()) {
+      last_problem.clear();
+      return;
+    }
+    if (problem == last_problem) return;
+    last_problem = problem;
+    problems.push_back(problem);
+  }
+};
+
+FactorySender::FactorySender(RecordQueue& queue, std::string url, Clock& clock, std::size_t batch)
+    : shared_(std::make_shared<Shared>(queue, std::move(url), batch)), clock_(clock) {
+  shared_->requested = true;
+  thread_ = std::thread(Run, shared_);
+}
+
+FactorySender::~FactorySender() { Finish(kFactoryExitWaitMs); }
+
+void FactorySender::Run(std::shared_ptr<Shared> shared) {
+  std::unique_ptr<FactoryDatabase> database;
+  for (;;) {
+    {
+      std::unique_lock lock(shared->mutex);
+      shared->wake.wait(lock, [&] { return shared->requested || shared->stopping; });
+      if (!shared->requested) break;
+      shared->requested = false;
+    }
+    std::string problem;
+    if (!database || !database->connected()) database = FactoryDatabase::Connect(shared->url, problem);
+    if (database) {
+      const FactorySendResult result = SendUnsent(shared->queue, *database, shared->batch);
+      shared->sent += static_cast<std::int64_t>(result.sent);
+      problem = result.problem;
+    }
+    shared->Report(problem);
+  }
+  const std::lock_guard lock(shared->mutex);
+  shared->ended = true;
+}
+
+void FactorySender::TrySoon() {
+  {
+    const std::lock_guard lock(shared_->mutex);
+    shared_->requested = true;
+  }
+  shared_->wake.notify_one();
+}
+
+bool FactorySender::Finish(std::int32_t max_wait_ms) {
+  if (finished_) return ended_in_time_;
+  finished_ = true;
+  {
+    const std::lock_guard lock(shared_->mutex);
+    shared_->stopping = true;
+  }
+  shared_->wake.notify_one();
+  const std::int64_t until = clock_.Milliseconds() + max_wait_ms;
+  for (;;) {
+    {
+      const std::lock_guard lock(shared_->mutex);
+      if (shared_->ended) break;
+    }
+    if (clock_.Milliseconds() >= until) {
+      shared_->queue.Close();
+      thread_.detach();
+      return ended_in_time_ = false;
+    }
+    clock_.PauseMs(kFinishPollMs);
+  }
+  thread_.join();
+  shared_->queue.Close();
+  return ended_in_time_ = true;
+}
+
+std::vector<std::string> FactorySender::TakeProblems() {
+  const std::lock_guard lock(shared_->mutex);
+  return std::exchange(shared_->problems, {});
+}
+
+std::int64_t FactorySender::sent() const { return shared_->sent.load(); }
+
+std::unique_ptr<FactorySender> StartFactorySync(RecordQueue& queue, std::string url, Clock& clock,
+                                                std::string& problem) {
+  problem = FactoryUrlProblem(url);
+  if (!problem.empty()) return nullptr;
+  const std::string server = FactoryServerName(url);
+  try {
+    return std::make_unique<FactorySender>(queue, std::move(url), clock);
+  } catch (const std::system_error& error) {
+    problem = "Records cannot be sent to the factory database at " + server + " in this run (" + error.what() +
+              "). They stay in the local history and are sent by a later run.";
+    return nullptr;
+  }
+}
+
+}  // namespace vlx
