@@ -1,10 +1,12 @@
-// The browser updater's page: the desktop program's flow on a web page. It holds the port
-// (Web Serial, granted here) and the window (title, update button, progress bar, status line,
-// boxes, report); the engine runs in engine_worker.js and asks for both.
+// The browser updater's page: the desktop program's flow on a web page. It holds the window
+// (title, update button, progress bar, status line, boxes, report) and chooses the port (Web
+// Serial is granted here); the engine runs in engine_worker.js, which holds the port itself
+// where it can and otherwise asks the page for each port call, as for each box.
 //
 // Test hook: ?serial=ws://127.0.0.1:PORT/ (loopback addresses only) uses a WebSocket that
-// carries the port's bytes instead of Web Serial. ?folder=URL (same origin only) names a folder
-// of the site that holds the update files.
+// carries the port's bytes instead of Web Serial; with &relay the page holds it and relays the
+// worker's port calls, as for a Web Serial port the worker cannot hold. ?folder=URL (same
+// origin only) names a folder of the site that holds the update files.
 /* global VlxTransports */
 'use strict';
 
@@ -17,7 +19,7 @@
   var params = new URLSearchParams(location.search);
   var socketUrl = params.has('serial') ? VlxTransports.loopbackSocketUrl(params.get('serial')) : null;
   var worker = new Worker('engine_worker.js');
-  var transport = null;
+  var transport = null;     // the run's port when the page relays the worker's calls to it
   var texts = {};
   var engineInfo = null;
   var files = [];          // [{name, bytes}] the engine took
@@ -90,7 +92,8 @@
     return Array.from(digest, function (b) { return ('0' + b.toString(16)).slice(-2); }).join('');
   }
 
-  async function showReport(report) {
+  // systemMessage: the port's last failure in its words, when the worker held the port.
+  async function showReport(report, systemMessage) {
     var image = files.find(function (file) { return file.name === UPDATE_FILES[1]; });
     // As the command-line updater: the hash of the image that the checks or the run last read,
     // when it was read whole.
@@ -103,7 +106,8 @@
     if (report.port_operation) {
       report.port_error = { operation: report.port_operation, device: report.device,
                             reason: report.port_failure, errno: null,
-                            system_message: transport ? transport.lastError || null : null };
+                            system_message: systemMessage !== undefined ? systemMessage
+                                            : transport ? transport.lastError || null : null };
     } else {
       report.port_error = null;
     }
@@ -156,11 +160,11 @@
     enable: function (message) {
       if (message.controlId === ID_UPDATE_BUTTON) $('update').disabled = !message.enabled;
     },
-    report: function (message) { showReport(message.report); },
+    report: function (message) { showReport(message.report, message.systemMessage); },
     checked: async function (message) {
       if (!message.ok) return finishRun();  // the report came before
-      transport = await choosePort();
-      send({ kind: 'run', present: transport !== null, name: transport ? transport.name() : '' });
+      transport = null;
+      send(Object.assign({ kind: 'run', present: false, name: '' }, await choosePort()));
     },
     ran: function () { finishRun(); },
     crashed: function (message) {
@@ -173,15 +177,17 @@
     $('update').disabled = false;
   }
 
-  // The port for this run: the test hook's socket, or the port the user grants, filtered on
-  // the unit's USB ids. None when the user chose none: the engine then finds no unit.
+  // The port for this run, as the worker's "run" message names it: the test hook's socket, or
+  // the port the user grants, filtered on the unit's USB ids (the worker looks for it by them;
+  // the page keeps it to relay to). None when the user chose none: the engine finds no unit.
   async function choosePort() {
-    if (socketUrl) return new VlxTransports.WebSocketTransport(socketUrl, WebSocket);
+    if (socketUrl && params.has('relay')) transport = new VlxTransports.WebSocketTransport(socketUrl, WebSocket);
+    if (socketUrl) return { present: true, name: socketUrl, socketUrl: transport ? null : socketUrl };
     if (!navigator.serial) return null;
     try {
-      var filter = engineInfo.usbFilter;
-      var port = await navigator.serial.requestPort({ filters: [filter] });
-      return new VlxTransports.WebSerialTransport(port);
+      var port = await navigator.serial.requestPort({ filters: [engineInfo.usbFilter] });
+      transport = new VlxTransports.WebSerialTransport(port);
+      return { present: true, name: transport.name(), usb: port.getInfo() };
     } catch (error) {
       return null;
     }
