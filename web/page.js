@@ -39,9 +39,11 @@
   }
 
   // While a run is on and the tab is in the background, the browser throttles the page's
-  // timers, and the reads of the port that end on one (serial_transports.js) are stretched:
-  // the notice, on the page and as the tab's title (all that can be seen of a background tab),
-  // asks to bring the tab back. It goes when the tab is in front again or the run ends.
+  // timers: the worker's own are not, but a port the page relays has its reads end on the
+  // page's (serial_transports.js), and a browser may freeze or discard a tab left long behind,
+  // worker and all. The notice, on the page and as the tab's title (all that can be seen of a
+  // background tab), asks to bring the tab back. It goes when the tab is in front again or the
+  // run ends.
   function showKeepInFront() {
     var show = document.body.dataset.state === 'running' && document.visibilityState === 'hidden' &&
                Boolean(texts.keepInFront);
