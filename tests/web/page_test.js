@@ -190,8 +190,8 @@ async function main() {
 
     // The same short update at line speed in a tab in front and in a tab behind another one.
     // The browser throttles the tab behind (shown by the page's own timers there), but the
-    // engine's pauses and the port are the worker's: the run is not stretched. Throttled, each
-    // of the run's 300 ms pauses would last a second.
+    // engine's pauses and the port are the worker's: the run is not stretched. On the page's
+    // timers, each of the run's 300 ms pauses would wait for the next whole second.
     writeFolder(path.join(updates, 'short'), { first: 8, end: 10 });
     const desktop = await launchBackgroundingChromium();
     try {
