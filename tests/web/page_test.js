@@ -3,12 +3,12 @@
 // at line speed in Japanese, the table of cases in English, each compared with
 // vlx880gw-update --json on a fresh unit with the same fault (the port held by the engine's
 // worker; the lost device also with the page relaying the port's calls, as it does for a Web
-// Serial port the worker cannot hold), and a folder URL of another
-// origin, and the notice of a tab in the background during a run. A tab really behind another
-// one (a chromium that throttles it as on a desktop): the page's own timers slow to once a
-// second, the run takes no longer than in front. Screenshots of the page
-// idle, running (in front, and in the background with its notice), succeeded and failed go to
-// SHOTS_DIR. No request may leave the test's own server and the bridge.
+// Serial port the worker cannot hold), a folder URL of another origin, and the notice of a tab
+// in the background during a run. A tab really behind another one (a chromium that throttles
+// it as on a desktop): the page's own timers slow to once a second, the run takes no longer
+// than in front. Screenshots of the page idle, running (in front, and in the background with
+// its notice), succeeded and failed go to SHOTS_DIR. No request may leave the test's own
+// server and the bridge.
 //
 // Usage: node page_test.js SITE_DIR SIM_PROGRAM UPDATE_PROGRAM SHOTS_DIR
 'use strict';
