@@ -3,7 +3,9 @@
 # unit and the command-line updater (scripts/build.sh), then
 #  (a) the page's engine under Node against vlx880gw-sim, compared with vlx880gw-update --json;
 #  (b) the page in headless Debian chromium, driven by playwright-core, through the test hook
-#      bridged to the simulator's pseudo-terminal: a full run at line speed and the same table;
+#      bridged to the simulator's pseudo-terminal: a full run at line speed and the same table,
+#      and a short run in a tab behind another one (a chromium that throttles it, over the
+#      DevTools protocol), which must take no longer than in front;
 #  (c) screenshots of the page idle, running (also in the background, with its notice),
 #      succeeded and failed in build-web/screenshots/.
 # The transports' byte queue and the test hook's address rule are checked under Node first.

@@ -1,16 +1,19 @@
 // The page's engine in a dedicated worker, so that its pauses run on the worker's timers (a
-// tab in the background throttles the page's own) and the page stays responsive. The port is
-// the page's (Web Serial is granted to the page): each port call and each message box is a
-// question to the page, answered by a "reply" message. See page.js for the other side.
-/* global importScripts, VlxEngine, VlxEngineSession */
+// tab in the background throttles the page's own) and the page stays responsive. The worker
+// holds the port itself where it can (the test hook's socket; the Web Serial port the page was
+// granted, found again here): each port call then stays off the page's main thread, which is
+// busy drawing. Otherwise each port call, as each message box, is a question to the page,
+// answered by a "reply" message. See page.js for the other side.
+/* global importScripts, VlxEngine, VlxEngineSession, VlxTransports */
 'use strict';
-importScripts('vlx_engine.js', 'engine_session.js');
+importScripts('vlx_engine.js', 'engine_session.js', 'serial_transports.js');
 
 var nextQuestion = 1;
 var questions = new Map();
 var portPresent = false;
 var portName = '';
 var session = null;
+var transport = null;  // the run's port when the worker holds it; else the page relays
 
 function ask(kind, fields) {
   return new Promise(function (resolve, reject) {
@@ -21,7 +24,20 @@ function ask(kind, fields) {
 }
 
 function portCall(op) {
-  return function () { return ask('port', { op: op, args: Array.prototype.slice.call(arguments) }); };
+  return function () {
+    var args = Array.prototype.slice.call(arguments);
+    return transport ? transport[op].apply(transport, args) : ask('port', { op: op, args: args });
+  };
+}
+
+// The port of the page's choice (see choosePort in page.js), when this worker can hold it: the
+// test hook's socket, or the granted Web Serial port when the worker has navigator.serial and
+// tells it apart by its USB ids; none otherwise.
+async function ownTransport(choice) {
+  if (choice.socketUrl) return new VlxTransports.WebSocketTransport(choice.socketUrl, WebSocket);
+  if (!choice.usb || !self.navigator.serial) return null;
+  var port = VlxTransports.grantedPort(await navigator.serial.getPorts(), choice.usb);
+  return port && new VlxTransports.WebSerialTransport(port);
 }
 
 var port = {
@@ -41,7 +57,10 @@ var page = {
   progress: function (position) { postMessage({ kind: 'progress', position: position }); },
   status: function (text) { postMessage({ kind: 'status', text: text }); },
   enable: function (controlId, enabled) { postMessage({ kind: 'enable', controlId: controlId, enabled: enabled }); },
-  report: function (report) { postMessage({ kind: 'report', report: report }); },
+  // The port's last failure in its own words, when the worker held the port.
+  report: function (report) {
+    postMessage({ kind: 'report', report: report, systemMessage: transport ? transport.lastError || null : undefined });
+  },
 };
 
 var handlers = {
@@ -78,6 +97,7 @@ var handlers = {
   run: async function (message) {
     portPresent = message.present;
     portName = message.name;
+    transport = await ownTransport(message).catch(function () { return null; });
     await session.run();
     postMessage({ kind: 'ran' });
   },

@@ -1,10 +1,12 @@
-// The browser updater's page: the desktop program's flow on a web page. It holds the port
-// (Web Serial, granted here) and the window (title, update button, progress bar, status line,
-// boxes, report); the engine runs in engine_worker.js and asks for both.
+// The browser updater's page: the desktop program's flow on a web page. It holds the window
+// (title, update button, progress bar, status line, boxes, report) and chooses the port (Web
+// Serial is granted here); the engine runs in engine_worker.js, which holds the port itself
+// where it can and otherwise asks the page for each port call, as for each box.
 //
 // Test hook: ?serial=ws://127.0.0.1:PORT/ (loopback addresses only) uses a WebSocket that
-// carries the port's bytes instead of Web Serial. ?folder=URL (same origin only) names a folder
-// of the site that holds the update files.
+// carries the port's bytes instead of Web Serial; with &relay the page holds it and relays the
+// worker's port calls, as for a Web Serial port the worker cannot hold. ?folder=URL (same
+// origin only) names a folder of the site that holds the update files.
 /* global VlxTransports */
 'use strict';
 
@@ -17,7 +19,7 @@
   var params = new URLSearchParams(location.search);
   var socketUrl = params.has('serial') ? VlxTransports.loopbackSocketUrl(params.get('serial')) : null;
   var worker = new Worker('engine_worker.js');
-  var transport = null;
+  var transport = null;     // the run's port when the page relays the worker's calls to it
   var texts = {};
   var engineInfo = null;
   var files = [];          // [{name, bytes}] the engine took
@@ -37,9 +39,11 @@
   }
 
   // While a run is on and the tab is in the background, the browser throttles the page's
-  // timers, and the reads of the port that end on one (serial_transports.js) are stretched:
-  // the notice, on the page and as the tab's title (all that can be seen of a background tab),
-  // asks to bring the tab back. It goes when the tab is in front again or the run ends.
+  // timers: the worker's own are not, but a port the page relays has its reads end on the
+  // page's (serial_transports.js), and a browser may freeze or discard a tab left long behind,
+  // worker and all. The notice, on the page and as the tab's title (all that can be seen of a
+  // background tab), asks to bring the tab back. It goes when the tab is in front again or the
+  // run ends.
   function showKeepInFront() {
     var show = document.body.dataset.state === 'running' && document.visibilityState === 'hidden' &&
                Boolean(texts.keepInFront);
@@ -90,7 +94,8 @@
     return Array.from(digest, function (b) { return ('0' + b.toString(16)).slice(-2); }).join('');
   }
 
-  async function showReport(report) {
+  // systemMessage: the port's last failure in its words, when the worker held the port.
+  async function showReport(report, systemMessage) {
     var image = files.find(function (file) { return file.name === UPDATE_FILES[1]; });
     // As the command-line updater: the hash of the image that the checks or the run last read,
     // when it was read whole.
@@ -103,7 +108,8 @@
     if (report.port_operation) {
       report.port_error = { operation: report.port_operation, device: report.device,
                             reason: report.port_failure, errno: null,
-                            system_message: transport ? transport.lastError || null : null };
+                            system_message: systemMessage !== undefined ? systemMessage
+                                            : transport ? transport.lastError || null : null };
     } else {
       report.port_error = null;
     }
@@ -156,11 +162,11 @@
     enable: function (message) {
       if (message.controlId === ID_UPDATE_BUTTON) $('update').disabled = !message.enabled;
     },
-    report: function (message) { showReport(message.report); },
+    report: function (message) { showReport(message.report, message.systemMessage); },
     checked: async function (message) {
       if (!message.ok) return finishRun();  // the report came before
-      transport = await choosePort();
-      send({ kind: 'run', present: transport !== null, name: transport ? transport.name() : '' });
+      transport = null;
+      send(Object.assign({ kind: 'run', present: false, name: '' }, await choosePort()));
     },
     ran: function () { finishRun(); },
     crashed: function (message) {
@@ -173,15 +179,17 @@
     $('update').disabled = false;
   }
 
-  // The port for this run: the test hook's socket, or the port the user grants, filtered on
-  // the unit's USB ids. None when the user chose none: the engine then finds no unit.
+  // The port for this run, as the worker's "run" message names it: the test hook's socket, or
+  // the port the user grants, filtered on the unit's USB ids (the worker looks for it by them;
+  // the page keeps it to relay to). None when the user chose none: the engine finds no unit.
   async function choosePort() {
-    if (socketUrl) return new VlxTransports.WebSocketTransport(socketUrl, WebSocket);
+    if (socketUrl && params.has('relay')) transport = new VlxTransports.WebSocketTransport(socketUrl, WebSocket);
+    if (socketUrl) return { present: true, name: socketUrl, socketUrl: transport ? null : socketUrl };
     if (!navigator.serial) return null;
     try {
-      var filter = engineInfo.usbFilter;
-      var port = await navigator.serial.requestPort({ filters: [filter] });
-      return new VlxTransports.WebSerialTransport(port);
+      var port = await navigator.serial.requestPort({ filters: [engineInfo.usbFilter] });
+      transport = new VlxTransports.WebSerialTransport(port);
+      return { present: true, name: transport.name(), usb: port.getInfo() };
     } catch (error) {
       return null;
     }

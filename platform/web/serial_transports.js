@@ -238,6 +238,16 @@
     }
   }
 
+  // The one port of `ports` (navigator.serial.getPorts()) with the USB ids of `ids`; none when
+  // no port or several have them, as such ports cannot be told apart.
+  function grantedPort(ports, ids) {
+    var same = ports.filter(function (port) {
+      var info = port.getInfo();
+      return info.usbVendorId === ids.usbVendorId && info.usbProductId === ids.usbProductId;
+    });
+    return same.length === 1 ? same[0] : null;
+  }
+
   // The test hook's rule: only a ws:// address on the loopback interface is taken.
   function loopbackSocketUrl(text) {
     var url;
@@ -249,5 +259,5 @@
   }
 
   return { ByteQueue: ByteQueue, WebSerialTransport: WebSerialTransport,
-           WebSocketTransport: WebSocketTransport, loopbackSocketUrl: loopbackSocketUrl };
+           WebSocketTransport: WebSocketTransport, grantedPort: grantedPort, loopbackSocketUrl: loopbackSocketUrl };
 });

@@ -11,7 +11,10 @@
 // the answer on the line), plus the pause of the step that follows it. The pauses are read from
 // the engine's own headers, where they are written once. The wall time is the run's, from the
 // update's start to its end with the last box answered at once (Node), or from the press of
-// the update button to the last box (page).
+// the update button to the last box (page), both as the page's own clock sees them. Seen from
+// outside (outside_ms: from playwright's click to its seeing the box) the page's run looks
+// longer by playwright's own latency: its click's checks, and its waiting for a selector,
+// which polls at up to 500 ms.
 //
 // Usage: node full_run_bench.js SITE_DIR SIM_PROGRAM [node|page ...]   (default: both)
 'use strict';
@@ -70,7 +73,7 @@ function floorOf(transcript) {
 }
 
 // One run on a fresh unit with the line speed emulated: `drive(unit)` runs the update and
-// resolves with { wallMs, report }.
+// resolves with { wallMs, report } (and outsideMs for the page).
 async function measure(setup, sim, work, folder, drive) {
   const transcriptFile = path.join(work, `${setup}-transcript.json`);
   const unit = await SimulatedUnit.start(sim, ['--region', 'EU', '--line-speed', 'on',
@@ -88,6 +91,8 @@ async function measure(setup, sim, work, folder, drive) {
   const round = (x, digits = 1) => Number(x.toFixed(digits));
   console.log(JSON.stringify({
     setup, wall_ms: round(result.wallMs), floor_ms: round(floorMs), wall_per_floor: round(result.wallMs / floorMs, 4),
+    ...(result.outsideMs !== undefined
+      ? { outside_ms: round(result.outsideMs), outside_per_floor: round(result.outsideMs / floorMs, 4) } : {}),
     gap_mean_ms: round(f.gaps > 0 ? f.gapSumUs / f.gaps / 1000 : 0, 2), gap_max_ms: round(f.gapMaxUs / 1000, 2),
     engine_duration_ms: result.report.duration_ms, exchanges: f.exchanges,
     flash_write_ms: transcript.settings.flash_write_ms,
@@ -108,13 +113,26 @@ async function viaPage(site, unit, folder, updates) {
     const base = `http://127.0.0.1:${server.address().port}`;
     await page.goto(`${base}/index.html?folder=/updates/${path.basename(folder)}/&serial=${encodeURIComponent(unit.url)}`);
     await page.waitForSelector('#update:not([disabled])', { timeout: 20000 });
+    // The page's clock at the press of the button and when the box opens.
+    await page.evaluate(() => {
+      const box = document.getElementById('box');
+      window.vlxBench = { pressed: null, boxOpened: null };
+      document.getElementById('update').addEventListener('click', () => { window.vlxBench.pressed = performance.now(); },
+                                                          { capture: true, once: true });
+      new MutationObserver((changes, observer) => {
+        if (!box.open) return;
+        window.vlxBench.boxOpened = performance.now();
+        observer.disconnect();
+      }).observe(box, { attributes: true, attributeFilter: ['open'] });
+    });
     const started = performance.now();
     await page.click('#update');
     await page.waitForSelector('#box[open]', { timeout: 300000 });
-    const wallMs = performance.now() - started;
+    const outsideMs = performance.now() - started;
+    const { pressed, boxOpened } = await page.evaluate(() => window.vlxBench);
     await page.click('#box-ok');
     await page.waitForSelector('body:not([data-state="running"])', { timeout: 20000 });
-    return { wallMs, report: JSON.parse(await page.textContent('#report')) };
+    return { wallMs: boxOpened - pressed, outsideMs, report: JSON.parse(await page.textContent('#report')) };
   } finally {
     await browser.close();
     server.close();

@@ -1,16 +1,20 @@
 // The page in headless Chromium (Debian's), driven by playwright-core, on vlx880gw-sim through
 // the test hook (?serial=ws://127.0.0.1:PORT/ to pty_bridge.js): one full run of blocks 0 to 32
 // at line speed in Japanese, the table of cases in English, each compared with
-// vlx880gw-update --json on a fresh unit with the same fault, and a folder URL of another
-// origin, and the notice of a tab in the background during a run. Screenshots of the page
-// idle, running (in front, and in the background with its notice), succeeded and failed go to
-// SHOTS_DIR. No request may leave the test's own server and the bridge.
+// vlx880gw-update --json on a fresh unit with the same fault (the port held by the engine's
+// worker; the lost device also with the page relaying the port's calls, as it does for a Web
+// Serial port the worker cannot hold), a folder URL of another origin, and the notice of a tab
+// in the background during a run. A tab really behind another one (a chromium that throttles
+// it as on a desktop): the page's own timers slow to once a second, the run takes no longer
+// than in front. Screenshots of the page idle, running (in front, and in the background with
+// its notice), succeeded and failed go to SHOTS_DIR. No request may leave the test's own
+// server and the bridge.
 //
 // Usage: node page_test.js SITE_DIR SIM_PROGRAM UPDATE_PROGRAM SHOTS_DIR
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { startServer, launchChromium } = require('./browser');
+const { startServer, launchChromium, launchBackgroundingChromium } = require('./browser');
 const { writeFolder, CASES, SimulatedUnit, cliReport, differences, tempDir } = require('./sim_cases');
 
 async function main() {
@@ -32,6 +36,8 @@ async function main() {
       const url = request.url();
       if (!url.startsWith(base + '/') && !/^ws:\/\/127\.0\.0\.1:\d+\/$/.test(url)) strayRequests.push(url);
     });
+    page.socketsOpened = 0;
+    page.on('websocket', () => { page.socketsOpened++; });
     page.on('pageerror', (error) => fail(`page error: ${error.message}`));
     await page.goto(`${base}/index.html?${query}`);
     return page;
@@ -73,6 +79,13 @@ async function main() {
       document.dispatchEvent(new Event('visibilitychange'));
     }, visibility);
     return noticeOf(page);
+  }
+
+  // Which transport the engine's worker held for the run that opened the port (none: the page
+  // relayed its calls); undefined when the run opened none.
+  async function workerTransport(page) {
+    if (page.socketsOpened === 0) return undefined;
+    return page.workers()[0].evaluate(() => transport && transport.constructor.name);
   }
 
   async function onFreshUnit(simArgs, use) {
@@ -130,6 +143,8 @@ async function main() {
         console.log('ok: "keep this tab in front" while a run is on in the background, and only then');
       }
       await page.screenshot({ path: path.join(shots, 'succeeded.png') });
+      const holder = await workerTransport(page);
+      if (holder !== 'WebSocketTransport') fail(`full run: the worker held ${holder}, not the test hook's socket`);
       if (statusWhileRunning !== 'アップデート中') fail(`full run: the status line said "${statusWhileRunning}" while it ran`);
       if (report.outcome !== 'succeeded' || report.blocks_verified !== 32 || !(midway > 0 && midway < 100) ||
           report.serial_number === null || !/^[0-9a-f]{64}$/.test(report.image_sha256)) {
@@ -142,14 +157,18 @@ async function main() {
 
     // The table: each case's outcome and code as the command-line updater reports them.
     let failedShot = false;
-    for (const c of CASES) {
+    const relayed = CASES.filter((c) => c.lost).map((c) => ({ ...c, name: `${c.name}, relayed by the page`, relay: true }));
+    for (const c of [...CASES, ...relayed]) {
       const name = c.name.replace(/\W+/g, '-');
       const folder = writeFolder(path.join(updates, name), c.files);
       const simArgs = ['--line-speed', 'off', ...c.sim];
       const cli = await onFreshUnit(simArgs, (unit) => cliReport(update, folder, unit.device));
       const report = await onFreshUnit(simArgs, async (unit) => {
-        const page = await openPage('en-US', `folder=/updates/${name}/&serial=${encodeURIComponent(unit.url)}`);
+        const hook = `serial=${encodeURIComponent(unit.url)}${c.relay ? '&relay' : ''}`;
+        const page = await openPage('en-US', `folder=/updates/${name}/&${hook}`);
         const result = await runToEnd(page);
+        const holder = await workerTransport(page);
+        if (holder !== undefined && holder !== (c.relay ? null : 'WebSocketTransport')) fail(`${c.name}: the worker held ${holder}`);
         if (!failedShot && result.outcome === 'update_failed') {
           await page.screenshot({ path: path.join(shots, 'failed.png') });
           failedShot = true;
@@ -167,6 +186,67 @@ async function main() {
       }
       if (diff.length > 0) fail(`${c.name}: ${diff.join('; ')}`);
       else console.log(`ok: ${c.name}: ${cli.outcome}, code ${cli.code}`);
+    }
+
+    // The same short update at line speed in a tab in front and in a tab behind another one.
+    // The browser throttles the tab behind (shown by the page's own timers there), but the
+    // engine's pauses and the port are the worker's: the run is not stretched. On the page's
+    // timers, each of the run's 300 ms pauses would wait for the next whole second.
+    writeFolder(path.join(updates, 'short'), { first: 8, end: 10 });
+    const desktop = await launchBackgroundingChromium();
+    try {
+      const runs = {};
+      for (const where of ['front', 'background']) {
+        runs[where] = await onFreshUnit(['--line-speed', 'on'], async (unit) => {
+          const tab = await desktop.open(`${base}/index.html?folder=/updates/short/&serial=${encodeURIComponent(unit.url)}`);
+          // (An evaluation may fail while the tab still loads: it is tried again.)
+          const poll = async (expression, until) => {
+            for (const started = Date.now(); Date.now() - started < 60000; await new Promise((r) => setTimeout(r, 50))) {
+              const value = await tab.evaluate(expression).catch(() => undefined);
+              if (value !== undefined && until(value)) return value;
+            }
+            throw new Error(`${where}: ${expression} did not come within 60 s`);
+          };
+          await poll("document.getElementById('update').disabled", (disabled) => !disabled);
+          if (where === 'background') await desktop.open('about:blank');
+          const seen = { visibility: await tab.evaluate('document.visibilityState') };
+          // Three chained 20 ms timers of the page itself: 60 ms in front, seconds behind.
+          seen.pageTimersMs = await tab.evaluate(`new Promise((done) => {
+            const started = performance.now();
+            let ticks = 0;
+            (function tick() { if (++ticks > 3) done(performance.now() - started); else setTimeout(tick, 20); })();
+          })`);
+          await tab.evaluate("document.getElementById('update').click()");
+          seen.notice = await tab.evaluate("!document.getElementById('keep-in-front').hidden");
+          for (;;) {
+            const now = await poll("[document.body.dataset.state, document.getElementById('box').open]",
+                                   ([state, box]) => box || state !== 'running');
+            if (!now[1]) break;
+            // The run is over and timed: the operator brings the tab back to answer its box (a
+            // hidden page does not see its box close).
+            await tab.front();
+            await tab.evaluate("document.getElementById('box-ok').click()");
+          }
+          seen.report = JSON.parse(await tab.evaluate("document.getElementById('report').textContent"));
+          return seen;
+        });
+      }
+      const { front, background } = runs;
+      const summary = `in front ${front.report.duration_ms} ms (page timers ${Math.round(front.pageTimersMs)} ms), ` +
+                      `behind ${background.report.duration_ms} ms (page timers ${Math.round(background.pageTimersMs)} ms)`;
+      if (front.visibility !== 'visible' || background.visibility !== 'hidden' || front.notice || !background.notice) {
+        fail(`tab behind another: visibility ${front.visibility}/${background.visibility}, notice ${front.notice}/${background.notice}`);
+      } else if (front.report.outcome !== 'succeeded' || background.report.outcome !== 'succeeded') {
+        fail(`tab behind another: ${front.report.outcome}/${background.report.outcome}`);
+      } else if (!(front.pageTimersMs < 500 && background.pageTimersMs >= 1000)) {
+        fail(`tab behind another: the browser did not throttle the tab behind: ${summary}`);
+      } else if (background.report.duration_ms > front.report.duration_ms + 500) {
+        fail(`tab behind another: the run was stretched: ${summary}`);
+      } else {
+        console.log(`ok: a tab behind another one: its page's timers are throttled, the run is not (${summary})`);
+      }
+    } finally {
+      await desktop.close();
     }
 
     // A folder on another origin is refused before anything is fetched from it.

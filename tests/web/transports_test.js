@@ -1,6 +1,7 @@
 // The byte queue behind both transports and the test hook's address rule, under Node: what a
 // read gets when bytes are there, when they come while it waits, and when the device is lost
 // (the bytes that came first, then the failure; a waiting read fails at once, never hangs).
+// Which granted Web Serial port the page's worker takes as the one the page was given.
 // No case waits on a timer: each wait is ended by an event the case makes.
 //
 // Usage: node transports_test.js SITE_DIR
@@ -9,7 +10,7 @@ const path = require('path');
 const assert = require('assert');
 
 const site = path.resolve(process.argv[2] || '.');
-const { ByteQueue, loopbackSocketUrl } = require(path.join(site, 'serial_transports.js'));
+const { ByteQueue, grantedPort, loopbackSocketUrl } = require(path.join(site, 'serial_transports.js'));
 
 const gone = () => Object.assign(new Error('the device was disconnected'), { kind: 'gone' });
 const bytes = (...b) => Uint8Array.from(b);
@@ -49,6 +50,22 @@ const cases = {
     q.push(bytes(1, 2, 3));
     q.clear();
     assert.deepStrictEqual(await q.receive(4, 0), bytes());
+  },
+  'the worker takes the granted port with the unit\'s USB ids only when it is the only one': async () => {
+    const unit = { usbVendorId: 0x1234, usbProductId: 0x5678 };
+    const port = (name, info) => ({ name, getInfo: () => info });
+    const table = [
+      [[port('a', unit)], 'a'],
+      [[port('x', { usbVendorId: 0x1234, usbProductId: 0x0001 }), port('a', unit), port('y', {})], 'a'],
+      // Two of the unit's ports granted: which one the page was given cannot be told.
+      [[port('a', unit), port('b', { ...unit })], null],
+      [[port('x', { usbVendorId: 0x5678, usbProductId: 0x1234 })], null],
+      [[], null],
+    ];
+    for (const [ports, expected] of table) {
+      const found = grantedPort(ports, unit);
+      assert.strictEqual(found && found.name, expected, ports.map((p) => p.name).join(','));
+    }
   },
   'the test hook takes ws:// on the loopback interface only': async () => {
     const table = [
