@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
       },
   };
   env.user_language = cli::native::UserLanguage();
+  env.history_path = cli::native::DefaultHistoryPath();
+  env.history_origin.host = cli::native::HostName();
+  env.history_origin.user = cli::native::UserName();
   env.port_holders = cli::native::FindPortHolders;
 #if !defined(_WIN32)
   // The unit's USB serial number and bus path, as udev keeps them.

@@ -1,0 +1,42 @@
+#include "platform/pdf/html_pdf.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTextDocument>
+
+#include <memory>
+
+namespace vlx::pdf {
+
+std::string HtmlToPdf(const std::string& html, const std::string& title) {
+  // The command-line updater has no application: text layout needs one, and no display.
+  std::unique_ptr<QGuiApplication> own_application;
+  if (QCoreApplication::instance() == nullptr) {
+    static int argc = 3;
+    static char program[] = "vlx880gw";
+    static char platform_option[] = "-platform";
+    static char platform_name[] = "offscreen";
+    static char* argv[] = {program, platform_option, platform_name, nullptr};
+    own_application = std::make_unique<QGuiApplication>(argc, argv);
+  }
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) return {};
+    QPdfWriter writer(&buffer);
+    writer.setTitle(QString::fromStdString(title));
+    writer.setCreator(QStringLiteral("VLX880GW"));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
+                                     QPageLayout::Millimeter));
+    QTextDocument document;
+    document.setHtml(QString::fromStdString(html));
+    document.print(&writer);
+  }
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+}  // namespace vlx::pdf
