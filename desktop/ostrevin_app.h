@@ -39,6 +39,7 @@ class CVLX880GWOstrevinApp final : public DialogApplication, private DesktopShel
   std::u16string PathFromArgument(const std::string& argument) override;
   std::string PathForReport(std::u16string_view path) override;
   std::unique_ptr<PortLibrary> MakePorts() override;
+  HistoryPlace History() override;
   void PrepareWindows(const ResourceModule& resources) override;
   int RunMainDialog(CVLX880GWOstrevinDlg& dialog) override;
 

@@ -43,6 +43,18 @@ TEST(DesktopArguments, ReadsPortFolderAndFile) {
   }
 }
 
+TEST(DesktopArguments, ReadsTheHistoryOptions) {
+  const DesktopArguments chosen = ParseDesktopArguments({"p", "--history-db=/srv/h.sqlite3", "--dir", "d"});
+  EXPECT_EQ(chosen.error, "");
+  EXPECT_EQ(chosen.history_db, "/srv/h.sqlite3");
+  EXPECT_EQ(chosen.dir, "d");
+  EXPECT_FALSE(chosen.no_history);
+  const DesktopArguments none = ParseDesktopArguments({"p", "--no-history"});
+  EXPECT_EQ(none.error, "");
+  EXPECT_TRUE(none.no_history);
+  EXPECT_EQ(none.history_db, std::nullopt);
+}
+
 TEST(DesktopArguments, RefusesWhatItCannotMeanWithAReason) {
   struct Case {
     std::vector<std::string> arguments;
@@ -57,6 +69,9 @@ TEST(DesktopArguments, RefusesWhatItCannotMeanWithAReason) {
       {{"p", "--verbose"}, "Unknown option 'verbose'."},
       {{"p", "---"}, "Unknown option '---'."},
       {{"p", "--port=COM1", "--port=COM2"}, "--port takes one device path."},
+      {{"p", "--history-db"}, "Missing value after '--history-db'."},
+      {{"p", "--history-db="}, "--history-db takes one file."},
+      {{"p", "--history-db", "a", "--no-history"}, "Give either --history-db or --no-history, not both."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseDesktopArguments(c.arguments).error, c.error) << c.arguments.back();
