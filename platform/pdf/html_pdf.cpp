@@ -16,12 +16,14 @@ std::string HtmlToPdf(const std::string& html, const std::string& title) {
   // The command-line updater has no application: text layout needs one, and no display.
   std::unique_ptr<QGuiApplication> own_application;
   if (QCoreApplication::instance() == nullptr) {
-    static int argc = 3;
+    static int argc = 1;
     static char program[] = "vlx880gw";
-    static char platform_option[] = "-platform";
-    static char platform_name[] = "offscreen";
-    static char* argv[] = {program, platform_option, platform_name, nullptr};
+    static char* argv[] = {program, nullptr};
+    // The platform a person chose stays; otherwise none that needs a display.
+    const bool chosen = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    if (!chosen) qputenv("QT_QPA_PLATFORM", "offscreen");
     own_application = std::make_unique<QGuiApplication>(argc, argv);
+    if (!chosen) qunsetenv("QT_QPA_PLATFORM");
   }
   QByteArray bytes;
   {
