@@ -136,6 +136,9 @@ RunRecorder::RunRecorder(CommandSession& session) : session_(session) {
     recorder_ = std::make_unique<HistoryStore>(path, session.resources(), session.env().unix_ms);
     return;
   }
+#else
+  // A file asked for by name and not written would pass for a record kept.
+  if (session.options().history_db) session.Say("--history-db: " + session.Text(kStrHistoryNotKept));
 #endif
   recorder_ = std::make_unique<NoHistory>();
 }

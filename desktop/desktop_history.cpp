@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "history/utf8_text.h"
 #include "update/string_ids.h"
 #include "vlx_version.h"
 
@@ -22,7 +23,9 @@ DesktopHistory::DesktopHistory(const DesktopArguments& arguments, HistoryPlace p
     return;
   }
 #else
-  (void)arguments;
+  if (arguments.history_db) {
+    start_note_ = "VLX880GW_Ostrevin: --history-db: " + Utf8(messages_.LoadResString(kStrHistoryNotKept)) + "\n";
+  }
 #endif
   recorder_ = std::make_unique<NoHistory>();
 }

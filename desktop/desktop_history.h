@@ -24,6 +24,10 @@ class DesktopHistory {
  public:
   // `messages` words the problems (and must outlive the object).
   DesktopHistory(const DesktopArguments& arguments, HistoryPlace place, const AppMessages& messages);
+
+  // What the log should say before the first run (a build without a history store that was
+  // given --history-db); empty: nothing.
+  const std::string& StartNote() const { return start_note_; }
   ~DesktopHistory();
   DesktopHistory(const DesktopHistory&) = delete;
   DesktopHistory& operator=(const DesktopHistory&) = delete;
@@ -36,6 +40,7 @@ class DesktopHistory {
   HistoryPlace place_;
   const AppMessages& messages_;
   std::unique_ptr<HistoryRecorder> recorder_;
+  std::string start_note_;
 };
 
 }  // namespace vlx

@@ -94,6 +94,7 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, Program
   // The boxes stay as the system shows them; what a run saw beside its result, and a record
   // the history could not keep, are written where the session's log keeps them.
   DesktopHistory history(parsed, shell.History(), messages);
+  shell.Say(history.StartNote(), Saying::kLog);
   dialog.SetRunReported([&shell, &history, &dialog](const RunReport& report) {
     shell.Say(RunFindingsText(report), Saying::kLog);
     shell.Say(history.Record(report, dialog.State()), Saying::kLog);
