@@ -34,13 +34,13 @@ std::int64_t UnixMs(const CommandEnvironment& env) {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+#if defined(VLX_HISTORY_STORE)
 // The history file the options choose; empty: none (--no-history, or no default known).
 std::string HistoryPath(const CliOptions& options, const CommandEnvironment& env) {
   if (options.no_history) return {};
   return options.history_db.value_or(env.history_path);
 }
 
-#if defined(VLX_HISTORY_STORE)
 // Writes `bytes` to the report file `path` the safe way (no link followed); says why not.
 bool WriteReportFile(CommandSession& session, const std::string& path, const std::string& bytes) {
   ReportStreamBuffer file;
