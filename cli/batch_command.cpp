@@ -12,6 +12,7 @@
 #include "cli/command_session.h"
 #include "cli/console.h"
 #include "cli/exit_status.h"
+#include "cli/history_command.h"
 #include "cli/json_lines.h"
 #include "cli/json_report.h"
 #include "cli/native_platform.h"
@@ -67,7 +68,11 @@ std::string StepText(const UnitProgress& progress, const UnitReport* report) {
 class BatchCommand {
  public:
   BatchCommand(const CliOptions& options, CommandEnvironment& env)
-      : session_(options, env), options_(options), env_(env), progress_(env.progress_mode, env.terminal_rows) {}
+      : session_(options, env),
+        recorder_(session_),
+        options_(options),
+        env_(env),
+        progress_(env.progress_mode, env.terminal_rows) {}
 
   int Run() { return session_.Finish(RunAndReport()); }
 
@@ -179,6 +184,7 @@ class BatchCommand {
     }
     env_.err << progress_.Clear();
     env_.err.flush();
+    recorder_.Record(report.run, descriptor_, StepTotal(descriptor_));
     const std::string device = Console::TerminalText(report.run.unit_port.device);
     if (options_.json) {
       JsonReportInput input;
@@ -252,6 +258,7 @@ class BatchCommand {
   }
 
   CommandSession session_;
+  RunRecorder recorder_;
   const CliOptions& options_;
   CommandEnvironment& env_;
   BatchProgress progress_;

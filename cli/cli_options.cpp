@@ -2,7 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "cli/exit_status.h"
 
@@ -55,6 +58,45 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.add_option("--trace", options.trace,
                  "Write every frame sent and received, with its time, as hex to FILE")
       ->type_name("FILE");
+  CLI::Option* history_db = app.add_option("--history-db", options.history_db,
+                 "Append each run's record to (and list from) this update history file instead of\n"
+                 "the default one")
+      ->type_name("FILE");
+  CLI::Option* no_history = app.add_flag("--no-history", options.no_history, "Append no record of the runs to the update history");
+  no_history->excludes(history_db);
+  CLI::Option* history = app.add_flag(
+      "--history", options.history,
+      "List the update history, oldest first (a table; with --json one object per line, with\n"
+      "--csv CSV); nothing is sent");
+  std::string serial_text;
+  CLI::Option* serial = app.add_option("--serial", serial_text,
+                                       "With --history: only the records of this unit (its serial number in hex, as\n"
+                                       "its label shows it)")
+                            ->type_name("N");
+  CLI::Option* since = app.add_option("--since", options.since,
+                                      "With --history: only the records from this UTC date or date and time on\n"
+                                      "(2026-12-17, 2026-12-17T19:58:01)")
+                           ->type_name("DATE");
+  CLI::Option* csv = app.add_flag("--csv", options.csv, "With --history: CSV with a header line (RFC 4180)");
+  CLI::Option* report = app.add_option("--report", options.report,
+                                       "Write the one-page report of the history record with this id (--history\n"
+                                       "lists the ids) with --html FILE or --pdf FILE")
+                            ->type_name("ID");
+  CLI::Option* html = app.add_option("--html", options.html, "With --report: write the report as HTML to FILE")->type_name("FILE");
+  CLI::Option* pdf = app.add_option("--pdf", options.pdf, "With --report: write the report as PDF to FILE")->type_name("FILE");
+  serial->needs(history);
+  since->needs(history);
+  csv->needs(history);
+  csv->excludes("--json");
+  html->needs(report);
+  pdf->needs(report);
+  html->excludes(pdf);
+  for (CLI::Option* command : {history, report}) {
+    command->excludes(no_history)->excludes("--check")->excludes(list)->excludes(identify)->excludes("--all");
+    command->excludes("--port")->excludes("--trace")->excludes("--dir");
+  }
+  history->excludes(report);
+  report->excludes("--json");
   app.footer("Exit status:\n" + ExitStatusTable());
 
   try {
@@ -67,6 +109,32 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     parsed.err = err.str();
     parsed.exit_status = code == 0 ? ToInt(ExitStatus::kSuccess) : ToInt(ExitStatus::kUsage);
     return parsed;
+  }
+  if (serial->count() > 0) {
+    // As the unit's label and every listing write it: hexadecimal, "0x" allowed.
+    std::string_view digits = serial_text;
+    if (digits.starts_with("0x") || digits.starts_with("0X")) digits.remove_prefix(2);
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+      parsed.err = "--serial: \"" + serial_text + "\" is not a serial number (up to eight hex digits, as 40012345)\n";
+      parsed.exit_status = ToInt(ExitStatus::kUsage);
+      return parsed;
+    }
+    options.serial = value;
+  }
+  if (options.report && !options.html && !options.pdf) {
+    parsed.err = "--report needs --html FILE or --pdf FILE\n";
+    parsed.exit_status = ToInt(ExitStatus::kUsage);
+    return parsed;
+  }
+  for (const auto& [name, file] : {std::pair{"--history-db", &options.history_db}, std::pair{"--html", &options.html},
+                                   std::pair{"--pdf", &options.pdf}}) {
+    if (*file && (*file)->empty()) {
+      parsed.err = std::string(name) + ": the file name is empty\n";
+      parsed.exit_status = ToInt(ExitStatus::kUsage);
+      return parsed;
+    }
   }
   if (options.dir && options.dir->empty()) {
     // An empty folder would otherwise name the root's files ("/UpDateMng.txt").

@@ -1,6 +1,7 @@
 // The command line of vlx880gw-update.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,17 @@ struct CliOptions {
   bool check = false;                // --check: check the files and print the plan only
   bool list = false;                 // --list: the units found, test-opened, nothing sent
   bool identify = false;             // --identify: as --list, and each unit's serial number
+
+  // The update history (history_command.h).
+  std::optional<std::string> history_db;  // --history-db: the history file instead of the default
+  bool no_history = false;                // --no-history: runs append no record
+  bool history = false;                   // --history: list the records, run nothing
+  std::optional<std::uint32_t> serial;    // --serial: only this unit's records
+  std::optional<std::string> since;       // --since: only records at or after this UTC date
+  bool csv = false;                       // --csv: the listing as CSV
+  std::optional<std::int64_t> report;     // --report: one record's page, written with...
+  std::optional<std::string> html;        // --html FILE
+  std::optional<std::string> pdf;         // --pdf FILE
 };
 
 // True when the options ask for several units at once (--all, or --port more than once); a

@@ -80,6 +80,9 @@ int main(int argc, char** argv) {
   // Only a run's sequence holds a stop off: reading files, --check and the search end at once.
   posix::InstallStopSignals(stop_notice.c_str(), posix::StopSignalMode::kEndUnlessRunUnderWay);
 #endif
+  env.history_path = cli::native::DefaultHistoryPath();
+  env.history_origin.host = cli::native::HostName();
+  env.history_origin.user = cli::native::UserName();
   env.port_holders = cli::native::FindPortHolders;
 #if !defined(_WIN32)
   // The unit's USB serial number and bus path, as udev keeps them.

@@ -7,6 +7,7 @@
 #pragma once
 
 #if defined(_WIN32)
+#include "platform/win32/history_place.h"
 #include "platform/win32/port_holders.h"
 #include "platform/win32/program_setup.h"
 #include "platform/win32/report_file.h"
@@ -23,6 +24,7 @@ namespace native = ::vlx::win32;
 using NativeProgramFiles = ::vlx::Win32ProgramFiles;
 }  // namespace vlx::cli
 #else
+#include "platform/posix/history_place.h"
 #include "platform/posix/port_holders.h"
 #include "platform/posix/posix_program_files.h"
 #include "platform/posix/program_setup.h"

@@ -9,6 +9,7 @@
 #include "cli/command_session.h"
 #include "cli/console.h"
 #include "cli/exit_status.h"
+#include "cli/history_command.h"
 #include "cli/json_report.h"
 #include "cli/list_command.h"
 #include "cli/native_platform.h"
@@ -43,7 +44,11 @@ std::u16string LastMessage(const Console& console) {
 class Command {
  public:
   Command(const CliOptions& options, CommandEnvironment& env)
-      : session_(options, env), options_(options), env_(env), state_(std::make_unique<SharedUpdateState>()) {}
+      : session_(options, env),
+        recorder_(session_),
+        options_(options),
+        env_(env),
+        state_(std::make_unique<SharedUpdateState>()) {}
 
   int Run() {
     const int status = RunAndReport();
@@ -95,6 +100,7 @@ class Command {
     trace_stream.flush();
 
     const RunReport& report = controller.LastReport();
+    recorder_.Record(report, state_->descriptor, state_->step_total);
     WriteWarnings(report.findings, report.outcome == RunOutcome::kSucceeded);
     if (!options_.json) WriteRunExplanation(env_.err, report, Explanations());
     ReportFileCauses(report.outcome);
@@ -193,6 +199,7 @@ class Command {
   }
 
   CommandSession session_;
+  RunRecorder recorder_;
   const CliOptions& options_;
   CommandEnvironment& env_;
   std::unique_ptr<SharedUpdateState> state_;
@@ -206,6 +213,7 @@ int RunCommand(const CliOptions& given, CommandEnvironment& env) {
   // Two spellings of one device are one unit: named twice, it is a single run, not a batch.
   CliOptions options = given;
   options.ports = DistinctDevices(given.ports, env.device_identity);
+  if (IsHistoryCommand(options)) return RunHistoryCommand(options, env);
   if (options.list || options.identify) return RunListCommand(options, env);
   if (IsBatch(options)) return RunBatchCommand(options, env);
   Command command(options, env);

@@ -16,6 +16,7 @@
 #include "cli/cli_options.h"
 #include "cli/open_remedy.h"
 #include "cli/progress_renderer.h"
+#include "history/history_record.h"
 #include "link/clock.h"
 #include "link/port_library.h"
 #include "update/program_files.h"
@@ -47,7 +48,7 @@ struct CommandEnvironment {
   std::string user_language = {};
   // Who holds a port that is in use (native::FindPortHolders); empty: nobody is named.
   PortHolderLookup port_holders = {};
-  // For --list and --identify; empty: no USB details are shown.
+  // For --list, --identify and the runs' history records; empty: no USB details are known.
   UsbDetailsLookup usb_details = {};
   // Tells apart the devices named with --port; empty: by their spelling alone.
   DeviceIdentityLookup device_identity = {};
@@ -56,6 +57,14 @@ struct CommandEnvironment {
   std::function<std::vector<std::string>()> devices_beyond_search = {};
   // Height of the terminal that shows the progress, in lines (0: unknown).
   int terminal_rows = 0;
+  // The update history file when no --history-db names one (native::DefaultHistoryPath);
+  // empty: the runs keep no history unless --history-db names a file.
+  std::string history_path = {};
+  // Who makes the runs (host and user names), for their records; the program's name and
+  // version are the command's own.
+  HistoryOrigin history_origin = {};
+  // Milliseconds since 1970-01-01 UTC, for the records' time; empty: the system's clock.
+  std::function<std::int64_t()> unix_ms = {};
 };
 
 // Returns the process's exit status (exit_status.h).

@@ -50,13 +50,17 @@ DesktopArguments ParseDesktopArguments(const std::vector<std::string>& arguments
       parsed.version = true;
       continue;
     }
+    if (argument == "--no-history") {
+      parsed.no_history = true;
+      continue;
+    }
     std::string name = argument;
     std::optional<std::string> value;
     if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
       name = argument.substr(0, equals);
       value = argument.substr(equals + 1);
     }
-    if (name != "--port" && name != "--dir") {
+    if (name != "--port" && name != "--dir" && name != "--history-db") {
       const std::size_t letters = name.find_first_not_of('-');
       parsed.error = {kStrArgUnknownOption, letters == std::string::npos ? name : name.substr(letters)};
       return parsed;
@@ -68,12 +72,16 @@ DesktopArguments ParseDesktopArguments(const std::vector<std::string>& arguments
       }
       value = arguments[++i];
     }
-    std::optional<std::string>& slot = name == "--port" ? parsed.port : parsed.dir;
+    std::optional<std::string>& slot = name == "--port" ? parsed.port : name == "--dir" ? parsed.dir : parsed.history_db;
     if (slot || value->empty()) {
       parsed.error = {kStrArgOneValue, name};
       return parsed;
     }
     slot = *value;
+  }
+  if (parsed.history_db && parsed.no_history) {
+    parsed.error = {kStrArgHistoryDbAndNone, {}};
+    return parsed;
   }
   if (files.size() > 1) {
     parsed.error = {kStrArgUnexpected, files[1]};
@@ -105,6 +113,10 @@ std::string DesktopArgumentsHelp() {
          "                 of searching by USB id.\n"
          "  --dir <DIR>    Read UpDateMng.txt and VLX880GW_RF_Firm.bin from this folder instead\n"
          "                 of the program's folder.\n"
+         "  --history-db <FILE>\n"
+         "                 Append each run's record to this update history file instead of the\n"
+         "                 default one.\n"
+         "  --no-history   Append no record of the runs to the update history.\n"
          "  -h, --help     Show this help and exit.\n"
          "  --version      Show the program's version and exit.\n"
          "\n"

@@ -20,6 +20,9 @@ struct DesktopArguments {
   // The update folder: --dir DIR, or the folder of an UpDateMng.txt given as the one argument;
   // none: the program's folder.
   std::optional<std::string> dir;
+  // The update history: --history-db FILE instead of the default file; --no-history keeps none.
+  std::optional<std::string> history_db;
+  bool no_history = false;
   bool help = false;
   bool version = false;
   // Set when the command line is wrong: the string that says why, and the part of the

@@ -103,10 +103,13 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, Program
       },
       nullptr, *folder);
   dialog_pointer = &dialog;
-  // The boxes stay as the system shows them; what a run saw beside its result is written
-  // where the session's log keeps it.
-  dialog.SetRunReported([&shell, &messages](const RunReport& report) {
+  // The boxes stay as the system shows them; what a run saw beside its result, and a record
+  // the history could not keep, are written where the session's log keeps them.
+  DesktopHistory history(parsed, shell.History(), messages);
+  shell.Say(history.StartNote(), Saying::kLog);
+  dialog.SetRunReported([&shell, &history, &dialog, &messages](const RunReport& report) {
     shell.Say(shell.TextForReport(RunFindingsText(report, messages)), Saying::kLog);
+    shell.Say(history.Record(report, dialog.State()), Saying::kLog);
   });
   // The end of the session during a run: the run finishes and reports first; the RF module is
   // never left in flash-write mode.

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/desktop_history.h"
 #include "resources/app_messages.h"
 #include "resources/resource_choice.h"
 #include "link/port_library.h"
@@ -58,6 +59,8 @@ class DesktopShell {
   // Runs the main dialog modally, with what this system does around it (the owner of the
   // boxes, stop signals, the session's end); returns what DoModal returned.
   virtual int RunMainDialog(CVLX880GWOstrevinDlg& dialog) = 0;
+  // Where the update history is kept by default and who makes the runs; none by default.
+  virtual HistoryPlace History() { return {}; }
 };
 
 // Runs the program for `arguments` (the program's name first) and returns its exit status.

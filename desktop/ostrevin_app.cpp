@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "desktop/startup_report.h"
+#include "platform/posix/history_place.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/posix/user_language.h"
 #include "platform/posix/utf.h"
@@ -56,6 +57,10 @@ std::string CVLX880GWOstrevinApp::PathForReport(std::u16string_view path) { retu
 std::string CVLX880GWOstrevinApp::TextForReport(std::u16string_view text) { return posix::Utf16ToUtf8(text); }
 
 std::unique_ptr<PortLibrary> CVLX880GWOstrevinApp::MakePorts() { return MakePortLibrary(); }
+
+HistoryPlace CVLX880GWOstrevinApp::History() {
+  return {posix::DefaultHistoryPath(), posix::HostName(), posix::UserName()};
+}
 
 void CVLX880GWOstrevinApp::PrepareWindows(const ResourceModule& resources) {
   // The program's name, whatever its file is called: the window class that the desktop entry

@@ -40,6 +40,7 @@ class CVLX880GWOstrevinApp final : public DialogApplication, private DesktopShel
   std::string PathForReport(std::u16string_view path) override;
   std::string TextForReport(std::u16string_view text) override;
   std::unique_ptr<PortLibrary> MakePorts() override;
+  HistoryPlace History() override;
   void PrepareWindows(const ResourceModule& resources) override;
   int RunMainDialog(CVLX880GWOstrevinDlg& dialog) override;
 

@@ -1,5 +1,6 @@
 #include "desktop/ostrevin_app_win32.h"
 
+#include "platform/win32/history_place.h"
 #include "platform/win32/parent_console.h"
 #include "platform/win32/program_setup.h"
 #include "platform/win32/user_language.h"
@@ -42,6 +43,10 @@ std::string CVLX880GWOstrevinApp::PathForReport(std::u16string_view path) { retu
 std::string CVLX880GWOstrevinApp::TextForReport(std::u16string_view text) { return win32::Utf16ToUtf8(text); }
 
 std::unique_ptr<PortLibrary> CVLX880GWOstrevinApp::MakePorts() { return MakePortLibrary(); }
+
+HistoryPlace CVLX880GWOstrevinApp::History() {
+  return {win32::DefaultHistoryPath(), win32::HostName(), win32::UserName()};
+}
 
 int CVLX880GWOstrevinApp::RunMainDialog(CVLX880GWOstrevinDlg& dialog) {
   // The boxes of the initialisation (a control file that cannot be read) have no owner yet;

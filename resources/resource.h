@@ -131,6 +131,45 @@
 #define IDS_SESSION_WORK_FINISHED       1449
 // The browser updater's own texts (1450-1459).
 #define IDS_KEEP_TAB_IN_FRONT           1450
+// The update history and the per-unit report (1500-1549).
+#define IDS_HISTORY_NOT_WRITTEN         1500
+#define IDS_HISTORY_DAMAGED             1501
+#define IDS_HISTORY_NOT_READ            1502
+#define IDS_HISTORY_NEWER               1503
+#define IDS_HISTORY_NOT_KEPT            1504
+#define IDS_HISTORY_NO_RECORD           1505
+#define IDS_HISTORY_REPORT_NOT_WRITTEN  1506
+#define IDS_HISTORY_BAD_DATE            1507
+#define IDS_ARG_HISTORY_DB_AND_NONE     1508
+#define IDS_UNIT_REPORT_HEADING         1520
+#define IDS_UNIT_REPORT_UNIT            1521
+#define IDS_UNIT_REPORT_FIRMWARE        1522
+#define IDS_UNIT_REPORT_RESULT          1523
+#define IDS_UNIT_REPORT_RUN             1524
+#define IDS_UNIT_REPORT_SERIAL          1525
+#define IDS_UNIT_REPORT_REGION          1526
+#define IDS_UNIT_REPORT_DEVICE          1527
+#define IDS_UNIT_REPORT_USB_SERIAL      1528
+#define IDS_UNIT_REPORT_TITLE           1529
+#define IDS_UNIT_REPORT_VERSION         1530
+#define IDS_UNIT_REPORT_IMAGE_SHA256    1531
+#define IDS_UNIT_REPORT_BLOCK_RANGE     1532
+#define IDS_UNIT_REPORT_STEPS           1533
+#define IDS_UNIT_REPORT_BLOCKS          1534
+#define IDS_UNIT_REPORT_OUTCOME         1535
+#define IDS_UNIT_REPORT_CODE            1536
+#define IDS_UNIT_REPORT_MEANING         1537
+#define IDS_UNIT_REPORT_ADVICE          1538
+#define IDS_UNIT_REPORT_TIME            1539
+#define IDS_UNIT_REPORT_DURATION        1540
+#define IDS_UNIT_REPORT_HOST            1541
+#define IDS_UNIT_REPORT_USER            1542
+#define IDS_UNIT_REPORT_PROGRAM         1543
+#define IDS_UNIT_REPORT_STATION         1544
+#define IDS_UNIT_REPORT_YES             1545
+#define IDS_UNIT_REPORT_NO              1546
+#define IDS_UNIT_REPORT_NOT_KNOWN       1547
+#define IDS_UNIT_REPORT_RECORD          1548
 
 // Controls of the main dialog.
 #define IDC_UPDATE_BUTTON               1000

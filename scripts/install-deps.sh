@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git ccache
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libudev-dev libcli11-dev nlohmann-json3-dev nettle-dev
+  libudev-dev libcli11-dev nlohmann-json3-dev nettle-dev libsqlite3-dev poppler-utils
   # the factory database's client library, and the server its tests start
   libpq-dev postgresql
   qt6-base-dev qt6-base-dev-tools libgl-dev

@@ -131,4 +131,44 @@ inline constexpr std::uint32_t kStrSessionWorkFinished = 1449;
 // the port's bytes on its own timers, which the browser throttles in a background tab.
 inline constexpr std::uint32_t kStrKeepTabInFront = 1450;
 
+// The update history and the report of one unit's record, made from it.
+inline constexpr std::uint32_t kStrHistoryNotWritten = 1500;
+inline constexpr std::uint32_t kStrHistoryDamaged = 1501;
+inline constexpr std::uint32_t kStrHistoryNotRead = 1502;
+inline constexpr std::uint32_t kStrHistoryNewer = 1503;
+inline constexpr std::uint32_t kStrHistoryNotKept = 1504;
+inline constexpr std::uint32_t kStrHistoryNoRecord = 1505;
+inline constexpr std::uint32_t kStrHistoryReportNotWritten = 1506;
+inline constexpr std::uint32_t kStrHistoryBadDate = 1507;
+inline constexpr std::uint32_t kStrArgHistoryDbAndNone = 1508;
+inline constexpr std::uint32_t kStrUnitReportHeading = 1520;
+inline constexpr std::uint32_t kStrUnitReportUnit = 1521;
+inline constexpr std::uint32_t kStrUnitReportFirmware = 1522;
+inline constexpr std::uint32_t kStrUnitReportResult = 1523;
+inline constexpr std::uint32_t kStrUnitReportRun = 1524;
+inline constexpr std::uint32_t kStrUnitReportSerial = 1525;
+inline constexpr std::uint32_t kStrUnitReportRegion = 1526;
+inline constexpr std::uint32_t kStrUnitReportDevice = 1527;
+inline constexpr std::uint32_t kStrUnitReportUsbSerial = 1528;
+inline constexpr std::uint32_t kStrUnitReportTitle = 1529;
+inline constexpr std::uint32_t kStrUnitReportVersion = 1530;
+inline constexpr std::uint32_t kStrUnitReportImageSha256 = 1531;
+inline constexpr std::uint32_t kStrUnitReportBlockRange = 1532;
+inline constexpr std::uint32_t kStrUnitReportSteps = 1533;
+inline constexpr std::uint32_t kStrUnitReportBlocks = 1534;
+inline constexpr std::uint32_t kStrUnitReportOutcome = 1535;
+inline constexpr std::uint32_t kStrUnitReportCode = 1536;
+inline constexpr std::uint32_t kStrUnitReportMeaning = 1537;
+inline constexpr std::uint32_t kStrUnitReportAdvice = 1538;
+inline constexpr std::uint32_t kStrUnitReportTime = 1539;
+inline constexpr std::uint32_t kStrUnitReportDuration = 1540;
+inline constexpr std::uint32_t kStrUnitReportHost = 1541;
+inline constexpr std::uint32_t kStrUnitReportUser = 1542;
+inline constexpr std::uint32_t kStrUnitReportProgram = 1543;
+inline constexpr std::uint32_t kStrUnitReportStation = 1544;
+inline constexpr std::uint32_t kStrUnitReportYes = 1545;
+inline constexpr std::uint32_t kStrUnitReportNo = 1546;
+inline constexpr std::uint32_t kStrUnitReportNotKnown = 1547;
+inline constexpr std::uint32_t kStrUnitReportRecord = 1548;
+
 }  // namespace vlx

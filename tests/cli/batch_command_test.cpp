@@ -26,6 +26,9 @@
 #include "update/firmware_image.h"
 #include "update/string_ids.h"
 #include "sim/fault_plan.h"
+#include "history/history_store.h"
+#include "resources/resource_reader.h"
+#include "tests/common/temp_folder.h"
 
 namespace vlx::cli_test {
 namespace {
@@ -53,6 +56,9 @@ class BatchRig {
       cli::CommandEnvironment env{files, clock, out, err, cli::ProgressRenderer::Mode::kPlain,
                                   [this]() -> PortLibrary& { return rack.ports; }};
       env.device_identity = device_identity;
+      env.history_path = history_path;
+      env.history_origin = {"line-3", "operator", "", "", false};
+      env.unix_ms = [] { return std::int64_t{1797537481123}; };
       result.exit_status = cli::RunCommand(parsed.options, env);
     }
     result.out = out.str();
@@ -66,6 +72,7 @@ class BatchRig {
   test::MemoryProgramFiles files{kProgramFolder};
   test::UnitRack rack;
   cli::DeviceIdentityLookup device_identity;
+  std::string history_path;  // the default history file; empty: none
 };
 
 std::u16string InDir(std::u16string_view name) {
@@ -300,6 +307,42 @@ TEST(BatchProgressText, ABlockTallerThanTheTerminalIsASummaryAndTheUnitsStillAtW
   EXPECT_TRUE(second.starts_with("\r\x1b[12A\x1b[J")) << "the old block is taken off";
   EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 23) << "one row is left for the cursor";
   EXPECT_NE(second.find("(28 not shown)"), std::string::npos) << second.substr(0, 80);
+}
+
+// Every unit of a batch leaves one record in the history, with its own outcome, whatever the
+// others did; --no-history leaves none, not even a file.
+TEST(BatchCommand, EveryUnitAppendsOneRecordToTheHistory) {
+  test::TempFolder folder;
+  BatchRig rig(3);
+  rig.history_path = folder.Join("default.sqlite3");
+  rig.rack.unit(1).base_unit().SetRegionCode(3);  // US
+  ASSERT_TRUE(rig.rack.AddFault(2, "verify:block=9:status=0x15"));
+
+  ASSERT_EQ(rig.Run({"--all", "--no-history"}).exit_status, ToInt(cli::ExitStatus::kSomeFailed));
+  EXPECT_FALSE(std::filesystem::exists(rig.history_path));
+
+  const CommandResult result = rig.Run({"--all"});
+  EXPECT_EQ(result.exit_status, ToInt(cli::ExitStatus::kSomeFailed));
+  const std::unique_ptr<ResourceModule> texts = LoadBuiltInResources();
+  HistoryStore store(rig.history_path, *texts);
+  std::string problem;
+  std::vector<HistoryRecord> records = store.List({}, problem);
+  ASSERT_EQ(records.size(), 3u) << problem << result.err;
+  std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.device < b.device; });
+  const char* outcomes[] = {"succeeded", "wrong_region", "update_failed"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[i].device, test::UnitRack::DeviceOf(i));
+    EXPECT_EQ(records[i].outcome, outcomes[i]);
+    EXPECT_EQ(records[i].host, "line-3");
+    EXPECT_EQ(records[i].program, "vlx880gw-update");
+    EXPECT_EQ(records[i].time_utc, "2026-12-17T19:58:01.123Z");
+    EXPECT_EQ(records[i].end_block, 32);
+    EXPECT_TRUE(records[i].image_sha256.has_value()) << "the batch read the whole image once";
+  }
+  EXPECT_EQ(records[0].blocks_verified, 32);
+  EXPECT_TRUE(records[2].code.has_value() && *records[2].code < 0);
+  EXPECT_FALSE(records[1].code.has_value());
 }
 
 }  // namespace

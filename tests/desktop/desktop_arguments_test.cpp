@@ -44,6 +44,18 @@ TEST(DesktopArguments, ReadsPortFolderAndFile) {
   }
 }
 
+TEST(DesktopArguments, ReadsTheHistoryOptions) {
+  const DesktopArguments chosen = ParseDesktopArguments({"p", "--history-db=/srv/h.sqlite3", "--dir", "d"});
+  EXPECT_FALSE(chosen.error);
+  EXPECT_EQ(chosen.history_db, "/srv/h.sqlite3");
+  EXPECT_EQ(chosen.dir, "d");
+  EXPECT_FALSE(chosen.no_history);
+  const DesktopArguments none = ParseDesktopArguments({"p", "--no-history"});
+  EXPECT_FALSE(none.error);
+  EXPECT_TRUE(none.no_history);
+  EXPECT_EQ(none.history_db, std::nullopt);
+}
+
 TEST(DesktopArguments, RefusesWhatItCannotMeanWithAReason) {
   struct Case {
     std::vector<std::string> arguments;
@@ -60,6 +72,9 @@ TEST(DesktopArguments, RefusesWhatItCannotMeanWithAReason) {
       {{"p", "---"}, {kStrArgUnknownOption, "---"}},
       {{"p", "--port=COM1", "--port=COM2"}, {kStrArgOneValue, "--port"}},
       {{"p", ""}, {kStrArgEmptyFile, ""}},
+      {{"p", "--history-db"}, {kStrArgMissingValue, "--history-db"}},
+      {{"p", "--history-db="}, {kStrArgOneValue, "--history-db"}},
+      {{"p", "--history-db", "a", "--no-history"}, {kStrArgHistoryDbAndNone, ""}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseDesktopArguments(c.arguments).error, std::optional(c.error)) << c.arguments.back();

@@ -1,0 +1,52 @@
+#include "desktop/desktop_history.h"
+
+#include <chrono>
+#include <utility>
+
+#include "history/utf8_text.h"
+#include "update/string_ids.h"
+#include "vlx_version.h"
+
+#if defined(VLX_HISTORY_STORE)
+#include "history/history_store.h"
+#endif
+
+namespace vlx {
+
+DesktopHistory::DesktopHistory(const DesktopArguments& arguments, HistoryPlace place, const AppMessages& messages)
+    : place_(std::move(place)), messages_(messages) {
+#if defined(VLX_HISTORY_STORE)
+  const std::string path = arguments.no_history ? std::string() : arguments.history_db.value_or(place_.default_path);
+  if (!path.empty()) {
+    // The module in use when the program started: its language for the problems.
+    recorder_ = std::make_unique<HistoryStore>(path, messages_.ResourceModuleInUse());
+    return;
+  }
+#else
+  if (arguments.history_db) {
+    start_note_ = "VLX880GW_Ostrevin: --history-db: " + Utf8(messages_.LoadResString(kStrHistoryNotKept)) + "\n";
+  }
+#endif
+  recorder_ = std::make_unique<NoHistory>();
+}
+
+DesktopHistory::~DesktopHistory() = default;
+
+std::string DesktopHistory::Record(const RunReport& report, const SharedUpdateState& state) {
+  HistoryOrigin origin;
+  origin.host = place_.host;
+  origin.user = place_.user;
+  origin.program = "VLX880GW_Ostrevin";
+  origin.program_version = VLX_VERSION_TEXT;
+  HistoryRunInput input;
+  input.control = &state.descriptor;
+  const std::u16string suffix = u" " + messages_.LoadResString(kStrCaption);
+  input.caption_suffix = suffix;
+  input.step_total = state.step_total;
+  using namespace std::chrono;
+  const std::int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  const HistoryAppendResult result = recorder_->Append(MakeHistoryRecord(report, input, origin, HistoryTimeText(now)));
+  return result.problem.empty() ? std::string() : "VLX880GW_Ostrevin: " + result.problem + "\n";
+}
+
+}  // namespace vlx

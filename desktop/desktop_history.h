@@ -1,0 +1,46 @@
+// The desktop program's update history: one record per run of the main dialog, in the file
+// --history-db names, else the user's default file; none with --no-history.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "desktop/desktop_arguments.h"
+#include "history/history_recorder.h"
+#include "resources/app_messages.h"
+#include "update/update_controller.h"
+#include "update/update_state.h"
+
+namespace vlx {
+
+// Where this system keeps the history by default and who makes the runs; the shell gives it.
+struct HistoryPlace {
+  std::string default_path;  // empty: no default (the runs keep none unless --history-db names one)
+  std::string host;
+  std::string user;
+};
+
+class DesktopHistory {
+ public:
+  // `messages` words the problems (and must outlive the object).
+  DesktopHistory(const DesktopArguments& arguments, HistoryPlace place, const AppMessages& messages);
+
+  // What the log should say before the first run (a build without a history store that was
+  // given --history-db); empty: nothing.
+  const std::string& StartNote() const { return start_note_; }
+  ~DesktopHistory();
+  DesktopHistory(const DesktopHistory&) = delete;
+  DesktopHistory& operator=(const DesktopHistory&) = delete;
+
+  // Appends the record of the run `report` ended, with the control file and step total of
+  // `state`. Returns what went wrong, as a line for the session's log (empty: kept).
+  std::string Record(const RunReport& report, const SharedUpdateState& state);
+
+ private:
+  HistoryPlace place_;
+  const AppMessages& messages_;
+  std::unique_ptr<HistoryRecorder> recorder_;
+  std::string start_note_;
+};
+
+}  // namespace vlx

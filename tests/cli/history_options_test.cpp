@@ -1,0 +1,74 @@
+// The history's options on the command line: what they set, and the combinations that cannot
+// mean anything.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/exit_status.h"
+
+namespace vlx::cli {
+namespace {
+
+ParsedCommandLine Parse(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"vlx880gw-update"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(HistoryOptions, ListingFiltersAndFormats) {
+  const ParsedCommandLine p =
+      Parse({"--history", "--history-db", "h.sqlite3", "--serial", "0x40012345", "--since", "2026-12-17", "--csv"});
+  ASSERT_TRUE(p.run) << p.err;
+  EXPECT_TRUE(p.options.history);
+  EXPECT_EQ(p.options.history_db, "h.sqlite3");
+  EXPECT_EQ(p.options.serial, 0x40012345u);
+  EXPECT_EQ(p.options.since, "2026-12-17");
+  EXPECT_TRUE(p.options.csv);
+  // As the unit's label writes it: hex without a prefix.
+  EXPECT_EQ(Parse({"--history", "--serial", "f0012345"}).options.serial, 0xF0012345u);
+}
+
+TEST(HistoryOptions, ReportAndRunOptions) {
+  const ParsedCommandLine report = Parse({"--report", "12", "--pdf", "r.pdf"});
+  ASSERT_TRUE(report.run) << report.err;
+  EXPECT_EQ(report.options.report, 12);
+  EXPECT_EQ(report.options.pdf, "r.pdf");
+  const ParsedCommandLine run = Parse({"--port", "/dev/pts/3", "--no-history"});
+  ASSERT_TRUE(run.run) << run.err;
+  EXPECT_TRUE(run.options.no_history);
+}
+
+TEST(HistoryOptions, RefusesWhatCannotGoTogether) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--serial", "40012345"},                         // a filter without --history
+      {"--since", "2026-12-17"},
+      {"--csv"},
+      {"--history", "--csv", "--json"},
+      {"--history", "--serial", "4001234G"},            // not hex
+      {"--history", "--serial", "400123450"},           // more than 32 bits
+      {"--history", "--serial", ""},
+      {"--history", "--no-history"},
+      {"--history", "--all"},
+      {"--history", "--report", "1", "--html", "r.html"},
+      {"--report", "1"},                                 // no file
+      {"--report", "1", "--html", "a", "--pdf", "b"},
+      {"--html", "a"},                                   // no record
+      {"--report", "x", "--html", "a"},
+      {"--report", "1", "--html", ""},
+      {"--history-db", "h", "--no-history"},
+      {"--history-db", ""},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const ParsedCommandLine p = Parse(args);
+    std::string line;
+    for (const std::string& a : args) line += a + " ";
+    EXPECT_FALSE(p.run) << line;
+    EXPECT_EQ(p.exit_status, ToInt(ExitStatus::kUsage)) << line;
+    EXPECT_FALSE(p.err.empty()) << line;
+  }
+}
+
+}  // namespace
+}  // namespace vlx::cli

@@ -1,0 +1,85 @@
+// The desktop program's record of each run: which file, and what it holds.
+#include "desktop/desktop_history.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "resources/recording_message_sink.h"
+#include "resources/resource_reader.h"
+#include "tests/common/temp_folder.h"
+#if defined(VLX_HISTORY_STORE)
+#include "history/history_store.h"
+#endif
+
+namespace vlx {
+namespace {
+
+class DesktopHistoryTest : public ::testing::Test {
+ protected:
+  RunReport Report() const {
+    RunReport report;
+    report.outcome = RunOutcome::kSucceeded;
+    report.sequence_result = 0;
+    report.unit_port.device = "/dev/ttyACM0";
+    report.unit_serial_number = 0x40012345;
+    report.unit_region = u"EU";
+    return report;
+  }
+
+  std::unique_ptr<ResourceModule> texts_ = LoadBuiltInResources();
+  RecordingMessageSink sink_;
+  AppMessages messages_{*texts_, sink_};
+  test::TempFolder folder_;
+  SharedUpdateState state_;
+};
+
+#if defined(VLX_HISTORY_STORE)
+TEST_F(DesktopHistoryTest, ARunGoesToTheNamedFileElseTheDefaultOneElseNowhere) {
+  state_.descriptor = {u"RF module", u"2.01", u"EU", 0, 33};
+  state_.step_total = 70;
+  const std::string named = folder_.Join("named.sqlite3");
+  const std::string fallback = folder_.Join("default/history.sqlite3");
+  const HistoryPlace place{fallback, "line-3", "operator"};
+
+  DesktopArguments arguments;
+  arguments.history_db = named;
+  EXPECT_EQ(DesktopHistory(arguments, place, messages_).Record(Report(), state_), "");
+  EXPECT_FALSE(std::filesystem::exists(fallback));
+
+  DesktopArguments none;
+  none.no_history = true;
+  EXPECT_EQ(DesktopHistory(none, place, messages_).Record(Report(), state_), "");
+  EXPECT_FALSE(std::filesystem::exists(fallback));
+
+  EXPECT_EQ(DesktopHistory(DesktopArguments{}, place, messages_).Record(Report(), state_), "");
+  ASSERT_TRUE(std::filesystem::exists(fallback));
+
+  HistoryStore store(named, *texts_);
+  std::string problem;
+  const std::vector<HistoryRecord> records = store.List({}, problem);
+  ASSERT_EQ(records.size(), 1u) << problem;
+  EXPECT_EQ(records[0].program, "VLX880GW_Ostrevin");
+  EXPECT_EQ(records[0].host, "line-3");
+  EXPECT_EQ(records[0].user, "operator");
+  EXPECT_EQ(records[0].serial_number, 0x40012345u);
+  EXPECT_EQ(records[0].outcome, "succeeded");
+  EXPECT_EQ(records[0].version, "2.01");
+  EXPECT_EQ(records[0].step_total, 70);
+  EXPECT_FALSE(records[0].station);
+}
+
+TEST_F(DesktopHistoryTest, ARecordNotKeptIsALogLineNamingTheFile) {
+  std::filesystem::create_directory(folder_.path() / "plain");
+  const std::string file = folder_.Join("plain");  // a folder where the file should be
+  DesktopArguments arguments;
+  arguments.history_db = file;
+  const std::string line = DesktopHistory(arguments, {}, messages_).Record(Report(), state_);
+  EXPECT_EQ(line.rfind("VLX880GW_Ostrevin: " + file, 0), 0u) << line;
+  EXPECT_EQ(line.back(), '\n');
+}
+#endif
+
+}  // namespace
+}  // namespace vlx
