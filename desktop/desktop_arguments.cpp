@@ -49,6 +49,10 @@ DesktopArguments ParseDesktopArguments(const std::vector<std::string>& arguments
       parsed.version = true;
       continue;
     }
+    if (argument == "--station") {
+      parsed.station = true;
+      continue;
+    }
     std::string name = argument;
     std::optional<std::string> value;
     if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
@@ -67,12 +71,18 @@ DesktopArguments ParseDesktopArguments(const std::vector<std::string>& arguments
       }
       value = arguments[++i];
     }
+    if (name == "--port" && !value->empty()) parsed.ports.push_back(*value);
     std::optional<std::string>& slot = name == "--port" ? parsed.port : parsed.dir;
+    if (name == "--port" && slot && !value->empty()) continue;  // one port only without --station: below
     if (slot || value->empty()) {
       parsed.error = name == "--port" ? "--port takes one device path." : "--dir takes one folder.";
       return parsed;
     }
     slot = *value;
+  }
+  if (parsed.ports.size() > 1 && !parsed.station) {
+    parsed.error = "--port takes one device path.";
+    return parsed;
   }
   if (files.size() > 1) {
     parsed.error = "Unexpected argument '" + files[1] + "'.";
@@ -104,6 +114,8 @@ std::string DesktopArgumentsHelp() {
          "                 of searching by USB id.\n"
          "  --dir <DIR>    Read UpDateMng.txt and VLX880GW_RF_Firm.bin from this folder instead\n"
          "                 of the program's folder.\n"
+         "  --station      Open the production station: every unit plugged in is shown and\n"
+         "                 updated on its own (with --port, once per unit: only those devices).\n"
          "  -h, --help     Show this help and exit.\n"
          "  --version      Show the program's version and exit.\n"
          "\n"

@@ -78,6 +78,7 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, Program
   }
 
   const std::unique_ptr<PortLibrary> ports = shell.MakePorts();
+  if (parsed.station) return shell.RunStation(*ports, files, messages, *folder, parsed.ports);
   RealClock clock;
   UpdateServices services{*ports, clock, messages, files};
   if (parsed.port) services.named_ports.push_back(*parsed.port);

@@ -56,6 +56,11 @@ class DesktopShell {
   // Runs the main dialog modally, with what this system does around it (the owner of the
   // boxes, stop signals, the session's end); returns what DoModal returned.
   virtual int RunMainDialog(CVLX880GWOstrevinDlg& dialog) = 0;
+  // Runs the production station's window on `folder` until it is closed (--station); `named`
+  // are the devices given with --port. Returns the exit status. A system without the station
+  // says so and returns non-zero.
+  virtual int RunStation(PortLibrary& ports, ProgramFiles& files, AppMessages& messages, const std::u16string& folder,
+                         const std::vector<std::string>& named) = 0;
 };
 
 // Runs the program for `arguments` (the program's name first) and returns its exit status.

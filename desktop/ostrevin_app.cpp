@@ -7,12 +7,14 @@
 #include <iostream>
 
 #include "desktop/startup_report.h"
+#include "history/history_recorder.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/posix/user_language.h"
 #include "platform/posix/utf.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/resource_icon.h"
 #include "platform/qt/template_font.h"
+#include "station/station_session.h"
 #include "ui/main_dialog.h"
 #include "vlx_version.h"
 
@@ -103,6 +105,21 @@ int CVLX880GWOstrevinApp::RunMainDialog(CVLX880GWOstrevinDlg& dialog) {
   const int result = dialog.DoModal();
   QtSink().SetOwner(nullptr);
   return result;
+}
+
+int CVLX880GWOstrevinApp::RunStation(PortLibrary& ports, ProgramFiles& files, AppMessages& messages,
+                                     const std::u16string& folder, const std::vector<std::string>& named) {
+  posix::InstallStopSignals(
+      "VLX880GW_Ostrevin: asked to stop; the station closes once every unit under way has finished.\n");
+  QTimer stop_watch;
+  QObject::connect(&stop_watch, &QTimer::timeout, qApp, [] {
+    if (posix::StopRequested()) QApplication::closeAllWindows();
+  });
+  stop_watch.start(kStopWatchPeriodMs);
+  RealClock clock;
+  // Until the history store is wired in, the station keeps no records.
+  NoHistory recorder;
+  return RunStationSession(StationSessionInput{ports, clock, files, messages, recorder, folder, named, true});
 }
 
 }  // namespace vlx

@@ -41,6 +41,8 @@ class CVLX880GWOstrevinApp final : public DialogApplication, private DesktopShel
   std::unique_ptr<PortLibrary> MakePorts() override;
   void PrepareWindows(const ResourceModule&) override {}
   int RunMainDialog(CVLX880GWOstrevinDlg& dialog) override;
+  int RunStation(PortLibrary& ports, ProgramFiles& files, AppMessages& messages, const std::u16string& folder,
+                 const std::vector<std::string>& named) override;
 
   Win32ProgramFiles files_;
   ResourceChoice resources_;
