@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <QTimer>
@@ -79,8 +80,12 @@ int RunStationSession(const StationSessionInput& input) {
   });
   problems.start(StationWindow::kRefreshMs);
 
+  // The application does not end with its last window (the dialog layer keeps it alive for
+  // boxes), so the session has a loop of its own that the window's close ends.
+  QEventLoop session;
+  window.SetClosed([&session] { session.quit(); });
   window.show();
-  const int status = QApplication::exec();
+  const int status = session.exec();
   // A unit is never cut off mid-flash: the program ends once every run under way has ended.
   engine.WaitIdle();
   return status;

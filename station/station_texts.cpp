@@ -26,6 +26,8 @@ std::u16string StationStepText(const StationUnitView& unit, const OperatorMessag
     default: break;
   }
   if (!unit.present) return strings.LoadResString(kStrStationUnplugged);
+  // Where a failed run stopped; a run that succeeded or was never made has nothing to count.
+  if (unit.state != StationUnitState::kFailed) return {};
   return DecimalText(unit.steps) + u"/" + DecimalText(unit.step_total);
 }
 

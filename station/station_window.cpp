@@ -1,6 +1,7 @@
 #include "station/station_window.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -155,6 +156,11 @@ void StationWindow::Refresh() {
     if (bar->value() != unit.progress) bar->setValue(unit.progress);
   }
   UpdateButtons();
+}
+
+void StationWindow::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (event->isAccepted() && closed_) closed_();
 }
 
 void StationWindow::SetNotice(const std::u16string& text) {

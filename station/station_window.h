@@ -44,6 +44,9 @@ class StationWindow final : public QWidget {
   void SetReportAction(std::function<std::optional<std::int64_t>(const std::string&)> record_of,
                        std::function<void(std::int64_t)> show);
 
+  // Called when the window has been closed (the session then ends).
+  void SetClosed(std::function<void()> closed) { closed_ = std::move(closed); }
+
   static constexpr int kRefreshMs = 200;
 
   QTableWidget* table() const { return table_; }
@@ -55,6 +58,9 @@ class StationWindow final : public QWidget {
   QLabel* header() const { return header_; }
   QLabel* notice() const { return notice_; }
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   std::optional<std::string> SelectedDevice() const;
   void UpdateButtons();
@@ -64,6 +70,7 @@ class StationWindow final : public QWidget {
   StationSnapshot shown_;
   std::function<std::optional<std::int64_t>(const std::string&)> record_of_;
   std::function<void(std::int64_t)> show_report_;
+  std::function<void()> closed_;
 
   QLabel* header_ = nullptr;
   QTableWidget* table_ = nullptr;

@@ -61,6 +61,8 @@ TEST(StationTextsTest, StepShowsTheCountWhileUpdatingAndAnUnpluggedUnitOnceEnded
   EXPECT_EQ(StationStepText(unit, strings), Id(kStrStationUnplugged));
   unit.present = true;
   EXPECT_EQ(StationStepText(unit, strings), u"12/68");
+  unit.state = StationUnitState::kSucceeded;
+  EXPECT_EQ(StationStepText(unit, strings), u"");
 }
 
 TEST(StationTextsTest, TimeLeftAndSerialNumbers) {
