@@ -75,7 +75,8 @@ StationWindow::StationWindow(StationEngine& engine, const OperatorMessages& stri
   table_->horizontalHeader()->setSectionResizeMode(kProgress, QHeaderView::Fixed);
   table_->horizontalHeader()->setSectionResizeMode(kResult, QHeaderView::Stretch);
   table_->setColumnWidth(kProgress, 140);
-  table_->setWordWrap(false);
+  // A failure's explanation is long: its row grows rather than cutting the advice off.
+  table_->setWordWrap(true);
 
   start_all_ = new QPushButton(text(kStrStationStartAll));
   rerun_failed_ = new QPushButton(text(kStrStationRerunFailed));
@@ -155,6 +156,7 @@ void StationWindow::Refresh() {
     }
     if (bar->value() != unit.progress) bar->setValue(unit.progress);
   }
+  table_->resizeRowsToContents();
   UpdateButtons();
 }
 
