@@ -11,8 +11,8 @@
 namespace vlx {
 namespace {
 
-// The station shows no message boxes: what the sequence would say is kept with its unit (its
-// code says the rest) and the run goes on as if the operator had pressed OK.
+// The station shows no message boxes: a box the sequence would show (the port cannot be
+// reopened) is answered OK at once, and the unit's row says the same through its code.
 class KeptMessages final : public OperatorMessages {
  public:
   explicit KeptMessages(const OperatorMessages& strings) : strings_(strings) {}
