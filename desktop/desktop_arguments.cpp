@@ -54,6 +54,10 @@ DesktopArguments ParseDesktopArguments(const std::vector<std::string>& arguments
       parsed.no_history = true;
       continue;
     }
+    if (argument == "--station") {
+      parsed.station = true;
+      continue;
+    }
     std::string name = argument;
     std::optional<std::string> value;
     if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
@@ -72,7 +76,9 @@ DesktopArguments ParseDesktopArguments(const std::vector<std::string>& arguments
       }
       value = arguments[++i];
     }
+    if (name == "--port" && !value->empty()) parsed.ports.push_back(*value);
     std::optional<std::string>& slot = name == "--port" ? parsed.port : name == "--dir" ? parsed.dir : parsed.history_db;
+    if (name == "--port" && slot && !value->empty()) continue;  // one port only without --station: below
     if (slot || value->empty()) {
       parsed.error = {kStrArgOneValue, name};
       return parsed;
@@ -81,6 +87,10 @@ DesktopArguments ParseDesktopArguments(const std::vector<std::string>& arguments
   }
   if (parsed.history_db && parsed.no_history) {
     parsed.error = {kStrArgHistoryDbAndNone, {}};
+    return parsed;
+  }
+  if (parsed.ports.size() > 1 && !parsed.station) {
+    parsed.error = {kStrArgOneValue, "--port"};
     return parsed;
   }
   if (files.size() > 1) {
@@ -117,6 +127,8 @@ std::string DesktopArgumentsHelp() {
          "                 Append each run's record to this update history file instead of the\n"
          "                 default one.\n"
          "  --no-history   Append no record of the runs to the update history.\n"
+         "  --station      Open the production station: every unit plugged in is shown and\n"
+         "                 updated on its own (with --port, once per unit: only those devices).\n"
          "  -h, --help     Show this help and exit.\n"
          "  --version      Show the program's version and exit.\n"
          "\n"

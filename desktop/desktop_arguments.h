@@ -17,6 +17,11 @@ namespace vlx {
 
 struct DesktopArguments {
   std::optional<std::string> port;
+  // --station: the production station's window instead of the single-unit dialog. There
+  // --port may be given once per unit; every device named is in `ports` (the first also in
+  // `port`).
+  bool station = false;
+  std::vector<std::string> ports;
   // The update folder: --dir DIR, or the folder of an UpDateMng.txt given as the one argument;
   // none: the program's folder.
   std::optional<std::string> dir;

@@ -32,12 +32,17 @@ DesktopHistory::DesktopHistory(const DesktopArguments& arguments, HistoryPlace p
 
 DesktopHistory::~DesktopHistory() = default;
 
-std::string DesktopHistory::Record(const RunReport& report, const SharedUpdateState& state) {
+HistoryOrigin DesktopHistory::Origin() const {
   HistoryOrigin origin;
   origin.host = place_.host;
   origin.user = place_.user;
   origin.program = "VLX880GW_Ostrevin";
   origin.program_version = VLX_VERSION_TEXT;
+  return origin;
+}
+
+std::string DesktopHistory::Record(const RunReport& report, const SharedUpdateState& state) {
+  const HistoryOrigin origin = Origin();
   HistoryRunInput input;
   input.control = &state.descriptor;
   const std::u16string suffix = u" " + messages_.LoadResString(kStrCaption);

@@ -36,6 +36,10 @@ class DesktopHistory {
   // `state`. Returns what went wrong, as a line for the session's log (empty: kept).
   std::string Record(const RunReport& report, const SharedUpdateState& state);
 
+  // Where the production station appends its records, and who makes its runs.
+  HistoryRecorder& Recorder() { return *recorder_; }
+  HistoryOrigin Origin() const;
+
  private:
   HistoryPlace place_;
   const AppMessages& messages_;

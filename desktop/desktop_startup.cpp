@@ -90,6 +90,11 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, Program
   }
 
   const std::unique_ptr<PortLibrary> ports = shell.MakePorts();
+  DesktopHistory history(parsed, shell.History(), messages);
+  shell.Say(history.StartNote(), Saying::kLog);
+  if (parsed.station) {
+    return shell.RunStation(*ports, files, messages, *folder, parsed.ports, history.Recorder(), history.Origin());
+  }
   RealClock clock;
   UpdateServices services{*ports, clock, messages, files};
   if (parsed.port) services.named_ports.push_back(*parsed.port);
@@ -105,8 +110,6 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, Program
   dialog_pointer = &dialog;
   // The boxes stay as the system shows them; what a run saw beside its result, and a record
   // the history could not keep, are written where the session's log keeps them.
-  DesktopHistory history(parsed, shell.History(), messages);
-  shell.Say(history.StartNote(), Saying::kLog);
   dialog.SetRunReported([&shell, &history, &dialog, &messages](const RunReport& report) {
     shell.Say(shell.TextForReport(RunFindingsText(report, messages)), Saying::kLog);
     shell.Say(history.Record(report, dialog.State()), Saying::kLog);

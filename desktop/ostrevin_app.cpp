@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "desktop/startup_report.h"
+#include "history/history_recorder.h"
 #include "platform/posix/history_place.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/posix/user_language.h"
@@ -14,6 +15,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/resource_icon.h"
 #include "platform/qt/template_font.h"
+#include "station/station_session.h"
 #include "ui/main_dialog.h"
 #include "vlx_version.h"
 
@@ -109,6 +111,21 @@ int CVLX880GWOstrevinApp::RunMainDialog(CVLX880GWOstrevinDlg& dialog) {
   const int result = dialog.DoModal();
   QtSink().SetOwner(nullptr);
   return result;
+}
+
+int CVLX880GWOstrevinApp::RunStation(PortLibrary& ports, ProgramFiles& files, AppMessages& messages,
+                                     const std::u16string& folder, const std::vector<std::string>& named,
+                                     HistoryRecorder& recorder, const HistoryOrigin& origin) {
+  // The station closes once every unit under way has finished; the notice is the dialog's.
+  stop_notice_ = TextForReport(StopNoticeText(messages));
+  posix::InstallStopSignals(stop_notice_.c_str());
+  QTimer stop_watch;
+  QObject::connect(&stop_watch, &QTimer::timeout, qApp, [] {
+    if (posix::StopRequested()) QApplication::closeAllWindows();
+  });
+  stop_watch.start(kStopWatchPeriodMs);
+  RealClock clock;
+  return RunStationSession(StationSessionInput{ports, clock, files, messages, recorder, origin, messages.ResourceModuleInUse(), folder, named, true});
 }
 
 }  // namespace vlx

@@ -58,3 +58,15 @@ int CVLX880GWOstrevinApp::RunMainDialog(CVLX880GWOstrevinDlg& dialog) {
 }
 
 }  // namespace vlx
+
+namespace vlx {
+
+int CVLX880GWOstrevinApp::RunStation(PortLibrary&, ProgramFiles&, AppMessages&, const std::u16string&,
+                                     const std::vector<std::string>&, HistoryRecorder&, const HistoryOrigin&) {
+  Say("VLX880GW_Ostrevin: the production station (--station) is not available on Windows yet; use the "
+      "program without --station for one unit, or vlx880gw-update --all for several.\n",
+      Saying::kError);
+  return 1;
+}
+
+}  // namespace vlx

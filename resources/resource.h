@@ -171,6 +171,34 @@
 #define IDS_UNIT_REPORT_NOT_KNOWN       1547
 #define IDS_UNIT_REPORT_RECORD          1548
 
+// The production station's window (1550-1649).
+#define IDS_STATION_CAPTION             1550
+#define IDS_STATION_FOLDER              1551
+#define IDS_STATION_COL_DEVICE          1552
+#define IDS_STATION_COL_USB_SERIAL      1553
+#define IDS_STATION_COL_SERIAL          1554
+#define IDS_STATION_COL_REGION          1555
+#define IDS_STATION_COL_STEP            1556
+#define IDS_STATION_COL_PROGRESS        1557
+#define IDS_STATION_COL_TIME_LEFT       1558
+#define IDS_STATION_COL_RESULT          1559
+#define IDS_STATION_START_ALL           1560
+#define IDS_STATION_RERUN_FAILED        1561
+#define IDS_STATION_AUTOMATIC           1562
+#define IDS_STATION_RERUN_SELECTED      1563
+#define IDS_STATION_REPORT              1564
+#define IDS_STATION_WAITING             1570
+#define IDS_STATION_IDENTIFYING         1571
+#define IDS_STATION_UPDATING            1572
+#define IDS_STATION_SUCCEEDED           1573
+#define IDS_STATION_FAILED              1574
+#define IDS_STATION_SKIPPED             1575
+#define IDS_STATION_ALREADY_DONE        1576
+#define IDS_STATION_UNPLUGGED           1577
+#define IDS_STATION_CODE                1578
+#define IDS_STATION_NO_MONITOR          1580
+#define IDS_STATION_HISTORY_PROBLEM     1581
+
 // Controls of the main dialog.
 #define IDC_UPDATE_BUTTON               1000
 #define IDC_PROGRESS                    1001

@@ -150,6 +150,32 @@ static_assert(IDS_UNIT_REPORT_YES == kStrUnitReportYes);
 static_assert(IDS_UNIT_REPORT_NO == kStrUnitReportNo);
 static_assert(IDS_UNIT_REPORT_NOT_KNOWN == kStrUnitReportNotKnown);
 static_assert(IDS_UNIT_REPORT_RECORD == kStrUnitReportRecord);
+static_assert(IDS_STATION_CAPTION == kStrStationCaption);
+static_assert(IDS_STATION_FOLDER == kStrStationFolder);
+static_assert(IDS_STATION_COL_DEVICE == kStrStationColumnDevice);
+static_assert(IDS_STATION_COL_USB_SERIAL == kStrStationColumnUsbSerial);
+static_assert(IDS_STATION_COL_SERIAL == kStrStationColumnSerial);
+static_assert(IDS_STATION_COL_REGION == kStrStationColumnRegion);
+static_assert(IDS_STATION_COL_STEP == kStrStationColumnStep);
+static_assert(IDS_STATION_COL_PROGRESS == kStrStationColumnProgress);
+static_assert(IDS_STATION_COL_TIME_LEFT == kStrStationColumnTimeLeft);
+static_assert(IDS_STATION_COL_RESULT == kStrStationColumnResult);
+static_assert(IDS_STATION_START_ALL == kStrStationStartAll);
+static_assert(IDS_STATION_RERUN_FAILED == kStrStationRerunFailed);
+static_assert(IDS_STATION_AUTOMATIC == kStrStationAutomatic);
+static_assert(IDS_STATION_RERUN_SELECTED == kStrStationRerunSelected);
+static_assert(IDS_STATION_REPORT == kStrStationReport);
+static_assert(IDS_STATION_WAITING == kStrStationWaiting);
+static_assert(IDS_STATION_IDENTIFYING == kStrStationIdentifying);
+static_assert(IDS_STATION_UPDATING == kStrStationUpdating);
+static_assert(IDS_STATION_SUCCEEDED == kStrStationSucceeded);
+static_assert(IDS_STATION_FAILED == kStrStationFailed);
+static_assert(IDS_STATION_SKIPPED == kStrStationSkipped);
+static_assert(IDS_STATION_ALREADY_DONE == kStrStationAlreadyDone);
+static_assert(IDS_STATION_UNPLUGGED == kStrStationUnplugged);
+static_assert(IDS_STATION_CODE == kStrStationCode);
+static_assert(IDS_STATION_NO_MONITOR == kStrStationNoMonitor);
+static_assert(IDS_STATION_HISTORY_PROBLEM == kStrStationHistoryProblem);
 
 }  // namespace
 }  // namespace vlx

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "update/firmware_image.h"
-#include "update/update_sequence.h"
 
 namespace vlx {
 
@@ -17,19 +16,11 @@ struct BatchRun::Unit {
   UpdateServices services;
   // Each unit its own state: its own port handle, boot flag, step counter and findings.
   SharedUpdateState state;
-  std::atomic<UnitPhase> phase{UnitPhase::kWaiting};
-  // Bit 32 set: the low 32 bits hold the serial number the unit told.
-  std::atomic<std::uint64_t> serial{0};
+  UnitRunTrack track;
   UnitReport report;
   std::atomic<bool> finished{false};
   std::thread worker;
 };
-
-namespace {
-
-constexpr std::uint64_t kSerialKnown = std::uint64_t{1} << 32;
-
-}  // namespace
 
 bool LoadBatchImage(ProgramFiles& files, std::u16string_view folder, OperatorMessages& messages,
                     const UpdateDescriptor& descriptor, BatchImage& image, ImageFileRead* read) {
@@ -59,11 +50,7 @@ BatchRun::BatchRun(PortLibrary& ports, Clock& clock, ProgramFiles& files, const 
   for (std::size_t i = 0; i < units.size(); ++i) {
     auto unit = std::make_unique<Unit>(i, std::move(units[i]),
                                        UpdateServices{ports_, clock_, messages_for_(i), files_});
-    unit->state.descriptor = descriptor_;
-    unit->state.step_total = StepTotal(descriptor_);
-    unit->state.shared_image = image_.bytes;
-    unit->state.image_loaded = image_.bytes != nullptr;
-    unit->state.block_sums = image_.block_sums;
+    PrepareUnitState(unit->state, descriptor_, image_.bytes, image_.block_sums);
     units_.push_back(std::move(unit));
   }
 }
@@ -87,10 +74,9 @@ void BatchRun::RunUnit(Unit& unit) {
   const std::int64_t started_ms = clock_.Milliseconds();
   run.candidates = {unit.trial};
   run.unit_port = unit.trial.port;
-  const auto finish = [&](RunOutcome outcome) {
-    run.outcome = outcome;
+  const auto finish = [&] {
     run.duration_ms = clock_.Milliseconds() - started_ms;
-    unit.phase.store(UnitPhase::kDone, std::memory_order_relaxed);
+    unit.track.SetPhase(UnitPhase::kDone);
     unit.finished.store(true, std::memory_order_release);  // the very last touch of the unit
   };
 
@@ -100,50 +86,22 @@ void BatchRun::RunUnit(Unit& unit) {
     if (!unit.trial.open.ok()) {
       run.port_fault = PortFault{PortOperation::kOpen, unit.trial.open, unit.trial.port.device};
     }
-    finish(RunOutcome::kOpenFailed);
+    run.outcome = RunOutcome::kOpenFailed;
+    finish();
     return;
   }
 
-  unit.phase.store(UnitPhase::kIdentifying, std::memory_order_relaxed);
-  const IdentifyResult identity = IdentifyUnit(ports_, clock_, unit.state, unit.trial.port);
-  run.unit_region = identity.region;
-  run.port_fault = identity.fault;
-  if (identity.outcome == IdentifyOutcome::kIdentified || identity.outcome == IdentifyOutcome::kRegionMismatch) {
-    unit.report.serial_number = identity.serial_number;
-    unit.serial.store(kSerialKnown | identity.serial_number, std::memory_order_relaxed);
+  if (IdentifyForRun(ports_, clock_, unit.state, unit.trial.port, unit.track, unit.report)) {
+    UpdateIdentifiedUnit(unit.services, unit.state, unit.track, unit.report);
   }
-  switch (identity.outcome) {
-    case IdentifyOutcome::kOpenFailed: finish(RunOutcome::kOpenFailed); return;
-    case IdentifyOutcome::kNoSerialNumber: finish(RunOutcome::kNoSerialNumber); return;
-    case IdentifyOutcome::kRegionMismatch: finish(RunOutcome::kWrongRegion); return;
-    case IdentifyOutcome::kIdentified: break;
-  }
-
-  unit.phase.store(UnitPhase::kUpdating, std::memory_order_relaxed);
-  const std::int32_t result = RunUpdateSequence(unit.services, unit.state);
-  run.sequence_result = result;
-  run.blocks_sent = unit.state.blocks_sent;
-  run.blocks_verified = unit.state.blocks_verified;
-  run.port_fault = unit.state.port_fault;
-  run.steps = unit.state.step_counter.load(std::memory_order_relaxed);
-  run.findings = unit.state.findings;
-  finish(result < 0 ? RunOutcome::kUpdateFailed : RunOutcome::kSucceeded);
+  finish();
 }
 
 const PortCandidate& BatchRun::port(std::size_t index) const { return units_.at(index)->trial.port; }
 
 UnitProgress BatchRun::Progress(std::size_t index) const {
   const Unit& unit = *units_.at(index);
-  UnitProgress progress;
-  progress.phase = unit.phase.load(std::memory_order_relaxed);
-  progress.steps = unit.state.step_counter.load(std::memory_order_relaxed);
-  progress.step_total = unit.state.step_total;
-  const std::uint64_t serial = unit.serial.load(std::memory_order_relaxed);
-  if ((serial & kSerialKnown) != 0) {
-    progress.serial_number = static_cast<std::uint32_t>(serial);
-    progress.region = RegionText(*progress.serial_number);
-  }
-  return progress;
+  return unit.track.Progress(unit.state);
 }
 
 bool BatchRun::Finished(std::size_t index) const {

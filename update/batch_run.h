@@ -26,6 +26,7 @@
 #include "update/operator_messages.h"
 #include "update/program_files.h"
 #include "update/unit_discovery.h"
+#include "update/unit_run.h"
 #include "update/update_controller.h"
 #include "update/update_state.h"
 
@@ -50,25 +51,6 @@ struct BatchCandidates {
   std::optional<PortFault> search_fault;
 };
 BatchCandidates FindBatchUnits(PortLibrary& ports, std::span<const std::string> named_devices);
-
-// Where a unit's run is.
-enum class UnitPhase : std::uint8_t { kWaiting, kIdentifying, kUpdating, kDone };
-
-// What the caller may read of a running unit.
-struct UnitProgress {
-  UnitPhase phase = UnitPhase::kWaiting;
-  std::int32_t steps = 0;
-  std::int32_t step_total = 0;
-  std::optional<std::uint32_t> serial_number;  // once the unit told it
-  std::u16string region;                       // with the serial number
-};
-
-// How one unit's run ended. `run` is filled as the single run's report is (candidates: this
-// unit's own test-open only).
-struct UnitReport {
-  RunReport run;
-  std::optional<std::uint32_t> serial_number;
-};
 
 class BatchRun {
  public:

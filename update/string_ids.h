@@ -170,5 +170,32 @@ inline constexpr std::uint32_t kStrUnitReportYes = 1545;
 inline constexpr std::uint32_t kStrUnitReportNo = 1546;
 inline constexpr std::uint32_t kStrUnitReportNotKnown = 1547;
 inline constexpr std::uint32_t kStrUnitReportRecord = 1548;
+// The production station's window.
+inline constexpr std::uint32_t kStrStationCaption = 1550;
+inline constexpr std::uint32_t kStrStationFolder = 1551;
+inline constexpr std::uint32_t kStrStationColumnDevice = 1552;
+inline constexpr std::uint32_t kStrStationColumnUsbSerial = 1553;
+inline constexpr std::uint32_t kStrStationColumnSerial = 1554;
+inline constexpr std::uint32_t kStrStationColumnRegion = 1555;
+inline constexpr std::uint32_t kStrStationColumnStep = 1556;
+inline constexpr std::uint32_t kStrStationColumnProgress = 1557;
+inline constexpr std::uint32_t kStrStationColumnTimeLeft = 1558;
+inline constexpr std::uint32_t kStrStationColumnResult = 1559;
+inline constexpr std::uint32_t kStrStationStartAll = 1560;
+inline constexpr std::uint32_t kStrStationRerunFailed = 1561;
+inline constexpr std::uint32_t kStrStationAutomatic = 1562;
+inline constexpr std::uint32_t kStrStationRerunSelected = 1563;
+inline constexpr std::uint32_t kStrStationReport = 1564;
+inline constexpr std::uint32_t kStrStationWaiting = 1570;
+inline constexpr std::uint32_t kStrStationIdentifying = 1571;
+inline constexpr std::uint32_t kStrStationUpdating = 1572;
+inline constexpr std::uint32_t kStrStationSucceeded = 1573;
+inline constexpr std::uint32_t kStrStationFailed = 1574;
+inline constexpr std::uint32_t kStrStationSkipped = 1575;
+inline constexpr std::uint32_t kStrStationAlreadyDone = 1576;
+inline constexpr std::uint32_t kStrStationUnplugged = 1577;
+inline constexpr std::uint32_t kStrStationCode = 1578;
+inline constexpr std::uint32_t kStrStationNoMonitor = 1580;
+inline constexpr std::uint32_t kStrStationHistoryProblem = 1581;
 
 }  // namespace vlx

@@ -81,6 +81,21 @@ TEST(DesktopArguments, RefusesWhatItCannotMeanWithAReason) {
   }
 }
 
+TEST(DesktopArguments, TheStationTakesAPortPerUnit) {
+  const DesktopArguments station =
+      ParseDesktopArguments({"p", "--station", "--dir", "/srv", "--port", "/dev/pts/3", "--port=/dev/pts/4"});
+  EXPECT_FALSE(station.error);
+  EXPECT_TRUE(station.station);
+  EXPECT_EQ(station.dir, "/srv");
+  EXPECT_EQ(station.ports, (std::vector<std::string>{"/dev/pts/3", "/dev/pts/4"}));
+  EXPECT_EQ(station.port, "/dev/pts/3");
+
+  const DesktopArguments dialog = ParseDesktopArguments({"p", "--port", "COM5"});
+  EXPECT_FALSE(dialog.station);
+  EXPECT_EQ(dialog.ports, std::vector<std::string>{"COM5"});
+  EXPECT_EQ(ParseDesktopArguments({"p", "--station", "--port", ""}).error, std::optional(DesktopArguments::Error{kStrArgOneValue, "--port"}));
+}
+
 TEST(DesktopArguments, HelpAndVersionNeedNoWindow) {
   EXPECT_TRUE(ParseDesktopArguments({"p", "--help"}).help);
   EXPECT_TRUE(ParseDesktopArguments({"p", "-h"}).help);

@@ -11,6 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 desktop_file=$share/applications/vlx880gw-ostrevin.desktop
+station_desktop_file=$share/applications/vlx880gw-ostrevin-station.desktop
 mime_file=$share/mime/packages/vlx880gw.xml
 
 case $check in
@@ -47,12 +48,17 @@ udev_rule)
   ;;
 desktop_entry)
   need desktop-file-validate
-  desktop-file-validate "$desktop_file" || fail "desktop-file-validate refused the entry"
-  for key in Name 'Name\[ja\]' Comment Categories MimeType Exec Icon; do
-    grep -q "^$key=." "$desktop_file" || fail "the desktop entry has no $key"
+  grep -q "^MimeType=." "$desktop_file" || fail "the desktop entry has no MimeType"
+  # The single-unit program's entry and the production station's.
+  for entry in "$desktop_file" "$station_desktop_file"; do
+    desktop-file-validate "$entry" || fail "desktop-file-validate refused $entry"
+    for key in Name 'Name\[ja\]' Comment Categories Exec Icon; do
+      grep -q "^$key=." "$entry" || fail "$entry has no $key"
+    done
+    program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+    [ -x "$stage/bin/$program" ] || fail "Exec of $entry names $program, which is not installed"
   done
-  program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop_file")
-  [ -x "$stage/bin/$program" ] || fail "Exec names $program, which is not installed"
+  grep -q '^Exec=VLX880GW_Ostrevin --station$' "$station_desktop_file" || fail "the station entry does not start the station"
   ;;
 mime_type)
   need update-mime-database

@@ -1,0 +1,52 @@
+#include "station/station_report.h"
+
+#include <QFileDialog>
+#include <QSaveFile>
+
+#include "history/unit_report_html.h"
+#include "platform/pdf/html_pdf.h"
+#include "update/message_box_types.h"
+#include "update/string_ids.h"
+
+namespace vlx {
+namespace {
+
+bool IsHtmlName(const QString& path) {
+  return path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
+         path.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
+}
+
+QString SuggestedName(const HistoryRecord& record) {
+  const QString unit = record.serial_number ? QStringLiteral("%1").arg(*record.serial_number, 8, 16, QLatin1Char('0')).toUpper()
+                                            : QString::number(record.id);
+  return QStringLiteral("VLX880GW-%1.pdf").arg(unit);
+}
+
+}  // namespace
+
+bool WriteUnitReport(const QString& path, const HistoryRecord& record, const ResourceModule& texts) {
+  const std::string html = UnitReportHtml(record, texts);
+  const std::string bytes = IsHtmlName(path) ? html : pdf::HtmlToPdf(html, "VLX880GW " + std::to_string(record.id));
+  if (bytes.empty()) return false;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+void SaveUnitReport(QWidget* parent, const HistoryRecord& record, const ResourceModule& texts,
+                    OperatorMessages& messages) {
+  const QString caption = QString::fromStdU16String(messages.LoadResString(kStrStationReport));
+  const QString path = QFileDialog::getSaveFileName(parent, caption, SuggestedName(record),
+                                                    QStringLiteral("PDF (*.pdf);;HTML (*.html *.htm)"));
+  if (path.isEmpty()) return;
+  if (!WriteUnitReport(path, record, texts)) {
+    messages.MessageBox(path.toStdU16String() + u"\n" + messages.LoadResString(kStrHistoryReportNotWritten),
+                        MB_ICONEXCLAMATION);
+  }
+}
+
+}  // namespace vlx
