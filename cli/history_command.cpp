@@ -15,6 +15,12 @@
 #include "history/history_store.h"
 #include "history/unit_report_html.h"
 #endif
+#if defined(VLX_FACTORY_DATABASE)
+#include "history/factory_database.h"
+#include "history/factory_sender.h"
+#include "history/factory_settings.h"
+#include "history/factory_url.h"
+#endif
 #if !defined(_WIN32)
 #include "platform/pdf/html_pdf.h"
 #endif
@@ -40,6 +46,24 @@ std::string HistoryPath(const CliOptions& options, const CommandEnvironment& env
   if (options.no_history) return {};
   return options.history_db.value_or(env.history_path);
 }
+
+#if defined(VLX_FACTORY_DATABASE)
+// The factory database: --history-url, else the settings file's; empty: none (or one that
+// cannot be used, which is said: the local history keeps the records meanwhile).
+std::string FactoryUrl(CommandSession& session) {
+  if (session.options().no_history) return {};
+  if (const std::optional<std::string>& url = session.options().history_url) {
+    if (const std::string problem = FactoryUrlProblem(*url); !problem.empty()) {
+      session.Say("--history-url: " + Console::TerminalText(problem));
+      return {};
+    }
+    return *url;
+  }
+  const FactorySettings settings = ReadFactorySettings(session.env().factory_settings_path);
+  if (!settings.problem.empty()) session.Say(Console::TerminalText(settings.problem));
+  return settings.url;
+}
+#endif
 
 // Writes `bytes` to the report file `path` the safe way (no link followed); says why not.
 bool WriteReportFile(CommandSession& session, const std::string& path, const std::string& bytes) {
@@ -70,9 +94,20 @@ int ListOrReport(CommandSession& session, const std::string& path) {
   }
   query.serial_number = options.serial;
   query.id = options.report;
-  HistoryStore store(path, session.resources(), env.unix_ms);
   std::string problem;
-  const std::vector<HistoryRecord> records = store.List(query, problem);
+  std::vector<HistoryRecord> records;
+#if defined(VLX_FACTORY_DATABASE)
+  // The listing of the whole line comes from the factory database when one is named.
+  const std::string factory = options.history && options.history_url ? FactoryUrl(session) : std::string();
+  if (options.history_url && options.history && factory.empty()) return ToInt(ExitStatus::kUsage);
+  if (!factory.empty()) {
+    records = ReadFactoryHistory(factory, FactoryHistoryFilter{query.serial_number, query.since_utc.value_or("")}, problem);
+  } else
+#endif
+  {
+    HistoryStore store(path, session.resources(), env.unix_ms);
+    records = store.List(query, problem);
+  }
   if (!problem.empty()) {
     session.Say(Console::TerminalText(problem));
     return ToInt(ExitStatus::kUsage);
@@ -133,17 +168,42 @@ RunRecorder::RunRecorder(CommandSession& session) : session_(session) {
 #if defined(VLX_HISTORY_STORE)
   const std::string path = HistoryPath(session.options(), session.env());
   if (!path.empty()) {
-    recorder_ = std::make_unique<HistoryStore>(path, session.resources(), session.env().unix_ms);
+    auto store = std::make_unique<HistoryStore>(path, session.resources(), session.env().unix_ms);
+#if defined(VLX_FACTORY_DATABASE)
+    // The local store is the factory database's queue: what cannot be sent now goes later.
+    if (const std::string url = FactoryUrl(session); !url.empty()) {
+      std::string problem;
+      sender_ = StartFactorySync(*store, url, session.env().clock, problem);
+      if (!problem.empty()) session.Say(Console::TerminalText(problem));
+      if (sender_) forwarding_ = std::make_unique<FactoryForwardingRecorder>(*store, *sender_);
+    }
+#endif
+    local_ = std::move(store);
     return;
   }
 #else
   // A file asked for by name and not written would pass for a record kept.
   if (session.options().history_db) session.Say("--history-db: " + session.Text(kStrHistoryNotKept));
 #endif
-  recorder_ = std::make_unique<NoHistory>();
+  local_ = std::make_unique<NoHistory>();
 }
 
-RunRecorder::~RunRecorder() = default;
+HistoryRecorder& RunRecorder::Recorder() {
+#if defined(VLX_FACTORY_DATABASE)
+  if (forwarding_) return *forwarding_;
+#endif
+  return *local_;
+}
+
+RunRecorder::~RunRecorder() {
+#if defined(VLX_FACTORY_DATABASE)
+  // The program may wait a moment for records on their way; the rest go with the next run.
+  if (sender_) {
+    sender_->Finish(kFactoryExitWaitMs);
+    for (const std::string& problem : sender_->TakeProblems()) session_.Say(Console::TerminalText(problem));
+  }
+#endif
+}
 
 void RunRecorder::Record(const RunReport& report, const UpdateDescriptor& control, std::int32_t step_total) {
   CommandEnvironment& env = session_.env();
@@ -159,7 +219,7 @@ void RunRecorder::Record(const RunReport& report, const UpdateDescriptor& contro
   input.step_total = step_total;
   if (env.usb_details && !report.unit_port.device.empty()) input.usb_serial = env.usb_details(report.unit_port.device).serial;
   const HistoryAppendResult result =
-      recorder_->Append(MakeHistoryRecord(report, input, origin, HistoryTimeText(UnixMs(env))));
+      Recorder().Append(MakeHistoryRecord(report, input, origin, HistoryTimeText(UnixMs(env))));
   if (!result.problem.empty()) session_.Say(Console::TerminalText(result.problem));
 }
 

@@ -13,6 +13,10 @@
 #include "update/update_controller.h"
 #include "update/update_descriptor.h"
 
+namespace vlx {
+class FactorySender;
+}  // namespace vlx
+
 namespace vlx::cli {
 
 // True when the options ask for the history (--history, --report) rather than a run.
@@ -36,8 +40,14 @@ class RunRecorder {
   void Record(const RunReport& report, const UpdateDescriptor& control, std::int32_t step_total);
 
  private:
+  HistoryRecorder& Recorder();
+
   CommandSession& session_;
-  std::unique_ptr<HistoryRecorder> recorder_;
+  std::unique_ptr<HistoryRecorder> local_;       // the store, or no history
+#if defined(VLX_FACTORY_DATABASE)
+  std::unique_ptr<FactorySender> sender_;        // when a factory database is configured
+  std::unique_ptr<HistoryRecorder> forwarding_;  // the store, then the sender
+#endif
 };
 
 }  // namespace vlx::cli

@@ -1,4 +1,5 @@
 // vlx880gw-update: one update run of the RF module from a terminal or a script.
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "cli/command_session.h"
 #include "cli/native_platform.h"
 #include "cli/update_command.h"
+#include "history/factory_settings.h"
 #include "link/clock.h"
 
 #if defined(VLX_TEST_PAUSE_DIVISOR)
@@ -81,6 +83,11 @@ int main(int argc, char** argv) {
   posix::InstallStopSignals(stop_notice.c_str(), posix::StopSignalMode::kEndUnlessRunUnderWay);
 #endif
   env.history_path = cli::native::DefaultHistoryPath();
+#if defined(VLX_FACTORY_DATABASE)
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  env.factory_settings_path = FactorySettingsPath(config_home != nullptr ? config_home : "", home != nullptr ? home : "");
+#endif
   env.history_origin.host = cli::native::HostName();
   env.history_origin.user = cli::native::UserName();
   env.port_holders = cli::native::FindPortHolders;

@@ -10,6 +10,10 @@
 #if defined(VLX_HISTORY_STORE)
 #include "history/history_store.h"
 #endif
+#if defined(VLX_FACTORY_DATABASE)
+#include "history/factory_sender.h"
+#include "history/factory_settings.h"
+#endif
 
 namespace vlx {
 
@@ -19,7 +23,20 @@ DesktopHistory::DesktopHistory(const DesktopArguments& arguments, HistoryPlace p
   const std::string path = arguments.no_history ? std::string() : arguments.history_db.value_or(place_.default_path);
   if (!path.empty()) {
     // The module in use when the program started: its language for the problems.
-    recorder_ = std::make_unique<HistoryStore>(path, messages_.ResourceModuleInUse());
+    auto store = std::make_unique<HistoryStore>(path, messages_.ResourceModuleInUse());
+#if defined(VLX_FACTORY_DATABASE)
+    // The factory database of the settings file: the local store is its queue, so a record
+    // that cannot be sent now goes with a later run.
+    const FactorySettings settings = ReadFactorySettings(place_.factory_settings_path);
+    if (!settings.problem.empty()) start_note_ = "VLX880GW_Ostrevin: " + settings.problem + "\n";
+    if (!settings.url.empty()) {
+      std::string problem;
+      sender_ = StartFactorySync(*store, settings.url, clock_, problem);
+      if (!problem.empty()) start_note_ += "VLX880GW_Ostrevin: " + problem + "\n";
+      if (sender_) forwarding_ = std::make_unique<FactoryForwardingRecorder>(*store, *sender_);
+    }
+#endif
+    store_ = std::move(store);
     return;
   }
 #else
@@ -27,10 +44,22 @@ DesktopHistory::DesktopHistory(const DesktopArguments& arguments, HistoryPlace p
     start_note_ = "VLX880GW_Ostrevin: --history-db: " + Utf8(messages_.LoadResString(kStrHistoryNotKept)) + "\n";
   }
 #endif
-  recorder_ = std::make_unique<NoHistory>();
+  store_ = std::make_unique<NoHistory>();
 }
 
-DesktopHistory::~DesktopHistory() = default;
+DesktopHistory::~DesktopHistory() {
+#if defined(VLX_FACTORY_DATABASE)
+  // Records still on their way get a moment; the rest go with the next run.
+  if (sender_) sender_->Finish(kFactoryExitWaitMs);
+#endif
+}
+
+HistoryRecorder& DesktopHistory::Recorder() {
+#if defined(VLX_FACTORY_DATABASE)
+  if (forwarding_) return *forwarding_;
+#endif
+  return *store_;
+}
 
 HistoryOrigin DesktopHistory::Origin() const {
   HistoryOrigin origin;
@@ -50,7 +79,7 @@ std::string DesktopHistory::Record(const RunReport& report, const SharedUpdateSt
   input.step_total = state.step_total;
   using namespace std::chrono;
   const std::int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  const HistoryAppendResult result = recorder_->Append(MakeHistoryRecord(report, input, origin, HistoryTimeText(now)));
+  const HistoryAppendResult result = Recorder().Append(MakeHistoryRecord(report, input, origin, HistoryTimeText(now)));
   return result.problem.empty() ? std::string() : "VLX880GW_Ostrevin: " + result.problem + "\n";
 }
 

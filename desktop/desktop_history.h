@@ -7,17 +7,21 @@
 
 #include "desktop/desktop_arguments.h"
 #include "history/history_recorder.h"
+#include "link/clock.h"
 #include "resources/app_messages.h"
 #include "update/update_controller.h"
 #include "update/update_state.h"
 
 namespace vlx {
 
+class FactorySender;
+
 // Where this system keeps the history by default and who makes the runs; the shell gives it.
 struct HistoryPlace {
   std::string default_path;  // empty: no default (the runs keep none unless --history-db names one)
   std::string host;
   std::string user;
+  std::string factory_settings_path;  // the settings file that may name a factory database
 };
 
 class DesktopHistory {
@@ -37,13 +41,18 @@ class DesktopHistory {
   std::string Record(const RunReport& report, const SharedUpdateState& state);
 
   // Where the production station appends its records, and who makes its runs.
-  HistoryRecorder& Recorder() { return *recorder_; }
+  HistoryRecorder& Recorder();
   HistoryOrigin Origin() const;
 
  private:
   HistoryPlace place_;
   const AppMessages& messages_;
-  std::unique_ptr<HistoryRecorder> recorder_;
+  std::unique_ptr<HistoryRecorder> store_;  // the local store, or no history
+#if defined(VLX_FACTORY_DATABASE)
+  RealClock clock_;
+  std::unique_ptr<FactorySender> sender_;        // the settings file's factory database
+  std::unique_ptr<HistoryRecorder> forwarding_;  // the store, then the sender
+#endif
   std::string start_note_;
 };
 

@@ -4,9 +4,11 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "desktop/startup_report.h"
+#include "history/factory_settings.h"
 #include "history/history_recorder.h"
 #include "platform/posix/history_place.h"
 #include "platform/posix/stop_signals.h"
@@ -61,7 +63,10 @@ std::string CVLX880GWOstrevinApp::TextForReport(std::u16string_view text) { retu
 std::unique_ptr<PortLibrary> CVLX880GWOstrevinApp::MakePorts() { return MakePortLibrary(); }
 
 HistoryPlace CVLX880GWOstrevinApp::History() {
-  return {posix::DefaultHistoryPath(), posix::HostName(), posix::UserName()};
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  return {posix::DefaultHistoryPath(), posix::HostName(), posix::UserName(),
+          FactorySettingsPath(config_home != nullptr ? config_home : "", home != nullptr ? home : "")};
 }
 
 void CVLX880GWOstrevinApp::PrepareWindows(const ResourceModule& resources) {

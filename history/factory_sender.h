@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "history/history_recorder.h"
 #include "history/record_queue.h"
 #include "link/clock.h"
 
@@ -83,6 +84,23 @@ class FactorySender {
   std::thread thread_;
   bool finished_ = false;
   bool ended_in_time_ = false;
+};
+
+// A program's recorder when a factory database is configured: every record is kept by the
+// local store first (the queue), then the sender is asked to pass it on in the background.
+class FactoryForwardingRecorder final : public HistoryRecorder {
+ public:
+  // Both must outlive the recorder.
+  FactoryForwardingRecorder(HistoryRecorder& local, FactorySender& sender) : local_(local), sender_(sender) {}
+  HistoryAppendResult Append(const HistoryRecord& record) override {
+    HistoryAppendResult result = local_.Append(record);
+    if (result.stored) sender_.TrySoon();
+    return result;
+  }
+
+ private:
+  HistoryRecorder& local_;
+  FactorySender& sender_;
 };
 
 // The program's entry point: checks `url` and starts a sender on `queue`. Null with `problem`

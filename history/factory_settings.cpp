@@ -1,5 +1,7 @@
 #include "history/factory_settings.h"
 
+#include <fstream>
+
 #include "history/factory_url.h"
 
 namespace vlx {
@@ -53,6 +55,23 @@ FactorySettings ParseFactorySettings(std::string_view text, std::string_view fil
   }
   settings.url = std::move(url);
   return settings;
+}
+
+FactorySettings ReadFactorySettings(const std::string& path) {
+  // A settings file is a few lines; anything much larger is not one.
+  constexpr std::streamoff kLargest = 64 * 1024;
+  if (path.empty()) return {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > kLargest) {
+    return {{}, path + ": this is not a settings file (it is larger than 64 KiB); no factory database is used."};
+  }
+  in.seekg(0);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  if (!in.read(text.data(), size)) return {{}, path + ": the settings file cannot be read; no factory database is used."};
+  return ParseFactorySettings(text, path);
 }
 
 }  // namespace vlx

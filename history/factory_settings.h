@@ -6,7 +6,7 @@
 //   url=postgresql://station@factory-db.example/line3
 //
 // Blank lines and lines starting with # are comments; other keys are left for later versions.
-// The platform reads the file and hands its text in; nothing here touches the file system.
+// The parser takes the file's text; ReadFactorySettings reads the file for the programs.
 #pragma once
 
 #include <string>
@@ -26,5 +26,9 @@ struct FactorySettings {
 // Reads the settings file's text; `file` names it in the problem's sentence. The url is
 // checked as a --history-url is: one with a password is refused, never used.
 FactorySettings ParseFactorySettings(std::string_view text, std::string_view file);
+
+// The settings file at `path` read and parsed; a missing file (or an empty path) configures no
+// factory database and is no problem. A file larger than a settings file can be is refused.
+FactorySettings ReadFactorySettings(const std::string& path);
 
 }  // namespace vlx

@@ -41,7 +41,7 @@ TEST_F(DesktopHistoryTest, ARunGoesToTheNamedFileElseTheDefaultOneElseNowhere) {
   state_.step_total = 70;
   const std::string named = folder_.Join("named.sqlite3");
   const std::string fallback = folder_.Join("default/history.sqlite3");
-  const HistoryPlace place{fallback, "line-3", "operator"};
+  const HistoryPlace place{fallback, "line-3", "operator", ""};
 
   DesktopArguments arguments;
   arguments.history_db = named;
