@@ -45,7 +45,7 @@ std::string CVLX880GWOstrevinApp::TextForReport(std::u16string_view text) { retu
 std::unique_ptr<PortLibrary> CVLX880GWOstrevinApp::MakePorts() { return MakePortLibrary(); }
 
 HistoryPlace CVLX880GWOstrevinApp::History() {
-  return {win32::DefaultHistoryPath(), win32::HostName(), win32::UserName()};
+  return {win32::DefaultHistoryPath(), win32::HostName(), win32::UserName(), {}};  // no factory database here
 }
 
 int CVLX880GWOstrevinApp::RunMainDialog(CVLX880GWOstrevinDlg& dialog) {
