@@ -105,8 +105,14 @@ async function launchBackgroundingChromium() {
         browser.kill('SIGTERM');
         await ended;
       }
-      // (The browser's helper processes may still write there as it ends.)
-      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+      // The browser's helper processes may still write there for a moment after it ended: the
+      // profile is removed as soon as they let go, and a leftover temporary folder never fails
+      // a test that has passed.
+      try {
+        fs.rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 200 });
+      } catch (error) {
+        console.error(`note: the browser's temporary profile ${profile} stays (${error.code})`);
+      }
     },
   };
 }
