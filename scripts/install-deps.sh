@@ -13,7 +13,7 @@ packages=(
   libpq-dev postgresql
   qt6-base-dev qt6-base-dev-tools libgl-dev
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  xvfb xauth x11-utils fonts-ipafont-gothic openbox
+  xvfb xauth x11-utils fonts-ipafont-gothic openbox imagemagick
   help2man dpkg-dev lintian desktop-file-utils appstream shared-mime-info libxml2-utils
   man-db bash-completion
 )

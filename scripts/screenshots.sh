@@ -22,28 +22,9 @@ tool="$build/bin/vlx880gw-screenshots"
 rm -rf "$out"
 mkdir -p "$out"
 
-# Runs inside the virtual display: a window manager first (when there is one), then the tool.
-session=$(cat <<'SESSION'
-set -euo pipefail
-wm_pid=""
-if command -v openbox >/dev/null 2>&1; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm_pid=$!
-  # Wait until the window manager has announced itself on the root window (at most 5 s).
-  for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
-fi
-status=0
-"$TOOL" "$OUT" || status=$?
-"$TOOL" "$OUT/en" "$ENGLISH" || status=$?
-[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-exit "$status"
-SESSION
-)
-TOOL="$tool" OUT="$out" ENGLISH="$english" XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}" \
-  xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" bash -c "$session"
+# Runs inside the virtual display: the tool in Japanese, then with the English resource library.
+session='status=0; "$TOOL" "$OUT" || status=$?; "$TOOL" "$OUT/en" "$ENGLISH" || status=$?; exit "$status"'
+TOOL="$tool" OUT="$out" ENGLISH="$english" "$root/scripts/lib/virtual-display.sh" bash -c "$session"
 
 echo "Screenshots in $out:"
 ls -1 "$out" "$out/en"

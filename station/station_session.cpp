@@ -38,7 +38,8 @@ int RunStationSession(const StationSessionInput& input) {
   std::optional<StationFolder> folder = PrepareStationFolder(input.files, input.folder, input.messages);
   if (!folder) return 0;
 
-  const std::u16string caption_suffix = input.messages.LoadResString(kStrCaption);
+  // The window shows the title and the caption with a space between: the record keeps the title.
+  const std::u16string caption_suffix = u" " + input.messages.LoadResString(kStrCaption);
   HistoryRunInput run_input;
   run_input.control = &folder->descriptor;
   run_input.caption_suffix = caption_suffix;
