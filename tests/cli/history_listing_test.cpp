@@ -6,35 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/history/support/sample_record.h"
+
 namespace vlx::cli {
 namespace {
 
+// The shared sample as the store gives it back, of a unit of the EU.
 HistoryRecord Sample() {
-  HistoryRecord r;
+  HistoryRecord r = test::SampleRecord();
   r.id = 7;
   r.uid = "0123456789abcdef0123456789abcdef";
-  r.time_utc = "2026-12-17T19:58:01.123Z";
-  r.host = "line-3";
-  r.user = "operator";
-  r.program = "vlx880gw-update";
-  r.program_version = "1.0.0";
-  r.device = "/dev/ttyACM0";
-  r.usb_serial = "A1B2";
-  r.serial_number = 0x40012345;
   r.region = "EU";
   r.title = "RF module";
-  r.version = "2.01";
-  r.image_sha256 = std::string(64, 'a');
-  r.first_block = 0;
-  r.end_block = 33;
-  r.outcome = "update_failed";
-  r.code = -7;
-  r.warnings = R"([{"block":3,"kind":"sum_mismatch"}])";
-  r.blocks_sent = 4;
-  r.blocks_verified = 3;
-  r.steps = 12;
-  r.step_total = 70;
-  r.duration_ms = 61234;
   return r;
 }
 
@@ -47,7 +30,7 @@ TEST(HistoryListing, JsonHasTheReportsFieldNamesAndTypes) {
                                              "version", "image_sha256", "first_block", "end_block", "outcome", "code",
                                              "warnings", "blocks_sent", "blocks_verified", "steps", "step_total",
                                              "duration_ms"}));
-  EXPECT_EQ(j["serial_number"], 0x40012345) << "a number, as the --json report has it";
+  EXPECT_EQ(j["serial_number"], 0x40012341) << "a number, as the --json report has it";
   EXPECT_EQ(j["code"], -7);
   ASSERT_TRUE(j["warnings"].is_array());
   EXPECT_EQ(j["warnings"][0]["block"], 3);
@@ -89,7 +72,7 @@ TEST(HistoryListing, CsvQuotesAndGuardsFormulas) {
             "version,image_sha256,first_block,end_block,outcome,code,warnings,blocks_sent,blocks_verified,steps,"
             "step_total,duration_ms");
   // Numbers are written as numbers, a negative code too; the warnings as their JSON text.
-  EXPECT_NE(csv.find(",update_failed,-7,\"[{\"\"block\"\":3,\"\"kind\"\":\"\"sum_mismatch\"\"}]\",4,3,12,70,61234\r\n"),
+  EXPECT_NE(csv.find(",update_failed,-7,\"[{\"\"block\"\":3,\"\"kind\"\":\"\"sum_mismatch\"\"}]\",31,30,60,70,61235\r\n"),
             std::string::npos)
       << csv;
   EXPECT_EQ(HistoryCsv({}).find("\r\n"), HistoryCsv({}).size() - 2) << "only the header when there is nothing";
@@ -105,9 +88,9 @@ TEST(HistoryListing, TableShowsOneLinePerRecordWithTerminalSafeText) {
   }
   ASSERT_EQ(lines.size(), 3u) << table;
   EXPECT_EQ(lines[0].rfind("ID", 0), 0u);
-  EXPECT_NE(lines[1].find("40012345"), std::string::npos);
+  EXPECT_NE(lines[1].find("40012341"), std::string::npos);
   EXPECT_NE(lines[1].find("update_failed"), std::string::npos);
-  EXPECT_NE(lines[1].find("3/33"), std::string::npos);
+  EXPECT_NE(lines[1].find("30/31"), std::string::npos);
   EXPECT_EQ(table.find('\x1b'), std::string::npos) << "no escape sequence reaches the terminal";
   // Columns line up: the outcome starts at the same place on every line.
   EXPECT_EQ(lines[0].find("OUTCOME"), lines[2].find("update_failed"));

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/history/support/memory_record_queue.h"
+#include "tests/history/support/sample_record.h"
 #include "tests/history/support/postgres_server.h"
 
 namespace vlx {

@@ -14,7 +14,7 @@
 #include "history/history_store.h"
 #include "resources/resource_reader.h"
 #include "tests/common/temp_folder.h"
-#include "tests/history/support/memory_record_queue.h"
+#include "tests/history/support/sample_record.h"
 #include "tests/history/support/postgres_server.h"
 
 namespace vlx {

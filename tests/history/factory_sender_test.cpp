@@ -7,6 +7,7 @@
 
 #include "history/factory_database.h"
 #include "tests/history/support/memory_record_queue.h"
+#include "tests/history/support/sample_record.h"
 #include "tests/history/support/postgres_server.h"
 #include "tests/history/support/silent_server.h"
 

@@ -17,6 +17,7 @@
 #include "resources/resource_reader.h"
 #include "tests/common/child_process.h"
 #include "tests/common/temp_folder.h"
+#include "tests/history/support/sample_record.h"
 
 namespace vlx {
 namespace {
@@ -25,31 +26,12 @@ using ::testing::HasSubstr;
 
 constexpr std::int64_t kNowMs = 1797537481123;  // 2026-12-17T19:58:01.123Z
 
+// The shared sample with what a store must keep exactly: a serial number above INT32_MAX and a
+// title that would break a query spliced together from it.
 HistoryRecord FullRecord() {
-  HistoryRecord r;
-  r.time_utc = "2026-12-17T19:58:01.123Z";
-  r.host = "line-3";
-  r.user = "operator";
-  r.program = "vlx880gw-update";
-  r.program_version = "1.0.0";
-  r.station = true;
-  r.device = "/dev/ttyACM0";
-  r.usb_serial = "A1B2";
+  HistoryRecord r = test::SampleRecord();
   r.serial_number = 0xF0012345;  // above INT32_MAX: must not come back negative
-  r.region = "JP";
   r.title = "RF 日本'); DROP TABLE records;--";
-  r.version = "2.01";
-  r.image_sha256 = std::string(64, 'a');
-  r.first_block = 2;
-  r.end_block = 33;
-  r.outcome = "update_failed";
-  r.code = -7;
-  r.warnings = R"([{"kind":"x"}])";
-  r.blocks_sent = 31;
-  r.blocks_verified = 30;
-  r.steps = 60;
-  r.step_total = 70;
-  r.duration_ms = 61234;
   return r;
 }
 

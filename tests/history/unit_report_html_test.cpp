@@ -6,37 +6,20 @@
 #include <string>
 
 #include "resources/resource_reader.h"
+#include "tests/history/support/sample_record.h"
 
 namespace vlx {
 namespace {
 
+// A failed station run as the store gives it back, with a title that is outside input.
 HistoryRecord Failed() {
-  HistoryRecord r;
+  HistoryRecord r = test::SampleRecord();
   r.id = 12;
   r.uid = "0123456789abcdef0123456789abcdef";
-  r.time_utc = "2026-12-17T19:58:01.123Z";
-  r.host = "line-3";
-  r.user = "operator";
   r.program = "VLX880GW_Ostrevin";
-  r.program_version = "1.0.0";
   r.station = true;
-  r.device = "/dev/ttyACM0";
-  r.usb_serial = "A1B2";
-  r.serial_number = 0x40012345;
-  r.region = "EU";
   r.title = "<script>alert('x')</script> & \"more\"";
-  r.version = "2.01";
-  r.image_sha256 = std::string(64, 'c');
-  r.first_block = 0;
-  r.end_block = 33;
-  r.outcome = "update_failed";
   r.code = -5;
-  r.warnings = "[]";
-  r.blocks_sent = 4;
-  r.blocks_verified = 3;
-  r.steps = 12;
-  r.step_total = 70;
-  r.duration_ms = 61234;
   return r;
 }
 
@@ -60,10 +43,10 @@ TEST_F(UnitReportHtml, EscapesEveryTextOfTheRecord) {
 
 TEST_F(UnitReportHtml, NamesTheUnitFirmwareOutcomeAndWhere) {
   const std::string html = vlx::UnitReportHtml(Failed(), *texts_);
-  for (const std::string& part : {std::string("40012345"), std::string("EU"), std::string("/dev/ttyACM0"),
-                                  std::string("A1B2"), std::string("2.01"), std::string(64, 'c'),
-                                  std::string("update_failed"), std::string("-5"), std::string("12 / 70"),
-                                  std::string("4 / 3"), std::string("2026-12-17T19:58:01.123Z"), std::string("line-3"),
+  for (const std::string& part : {std::string("40012341"), std::string("JP"), std::string("/dev/ttyACM1"),
+                                  std::string("A1B2-1"), std::string("2.01"), std::string(64, 'a'),
+                                  std::string("update_failed"), std::string("-5"), std::string("60 / 70"),
+                                  std::string("31 / 30"), std::string("2026-12-11T08:00:01.123Z"), std::string("line-3"),
                                   std::string("VLX880GW_Ostrevin 1.0.0"), std::string("<meta charset=\"utf-8\">")}) {
     EXPECT_NE(html.find(part), std::string::npos) << part;
   }

@@ -11,20 +11,18 @@
 #include <memory>
 
 #include "tests/common/temp_folder.h"
+#include "tests/history/support/sample_record.h"
 #include "resources/resource_reader.h"
 
 namespace vlx {
 namespace {
 
+// A station's record, with a title that is outside input.
 HistoryRecord Record() {
-  HistoryRecord r;
+  HistoryRecord r = test::SampleRecord();
   r.id = 7;
-  r.serial_number = 0x40012345;
-  r.region = "EU";
-  r.title = "RF firmware <b>";
-  r.outcome = "succeeded";
-  r.code = 0;
   r.station = true;
+  r.title = "RF firmware <b>";
   return r;
 }
 
@@ -49,7 +47,7 @@ TEST(StationReport, WritesAPdfOrHtmlByTheChosenName) {
   const std::filesystem::path html = folder.path() / "unit.HTML";
   ASSERT_TRUE(WriteUnitReport(QString::fromStdString(html.string()), Record(), *texts));
   const std::string page = Contents(html);
-  EXPECT_NE(page.find("40012345"), std::string::npos);
+  EXPECT_NE(page.find("40012341"), std::string::npos);
   EXPECT_EQ(page.find("<b>"), std::string::npos) << "the title is outside input";
 
   // A folder in the way: nothing is written and the caller is told.

@@ -51,32 +51,4 @@ bool MemoryRecordQueue::WaitAllMarked(std::chrono::milliseconds limit) {
   return marked_.wait_for(lock, limit, [&] { return sent_.size() == records_.size(); });
 }
 
-HistoryRecord SampleRecord(int n) {
-  HistoryRecord r;
-  r.time_utc = "2026-12-1" + std::to_string(n % 10) + "T08:00:0" + std::to_string(n % 10) + ".123Z";
-  r.host = "line-3";
-  r.user = "operator";
-  r.program = "vlx880gw-update";
-  r.program_version = "1.0.0";
-  r.station = n % 2 == 0;
-  r.device = "/dev/ttyACM" + std::to_string(n);
-  r.usb_serial = "A1B2-" + std::to_string(n);
-  r.serial_number = 0x40012340u + static_cast<std::uint32_t>(n);
-  r.region = "JP";
-  r.title = "RF module update 日本";
-  r.version = "2.01";
-  r.image_sha256 = std::string(64, 'a');
-  r.first_block = 0;
-  r.end_block = 33;
-  r.outcome = "succeeded";
-  r.code = 0;
-  r.warnings = R"(["slow answer"])";
-  r.blocks_sent = 33;
-  r.blocks_verified = 33;
-  r.steps = 70;
-  r.step_total = 70;
-  r.duration_ms = 61234 + n;
-  return r;
-}
-
 }  // namespace vlx::test

@@ -37,7 +37,4 @@ class MemoryRecordQueue final : public RecordQueue {
   int failing_marks_ = 0;
 };
 
-// A record with every field set, different for each `n`.
-HistoryRecord SampleRecord(int n);
-
 }  // namespace vlx::test
