@@ -14,21 +14,15 @@
 #include <memory>
 #include <vector>
 
-#include "link/clock.h"
 #include "sim/base_unit.h"
-#include "sim/rf_module.h"
 #include "station/station_texts.h"
-#include "tests/common/memory_program_files.h"
-#include "tests/common/unit_rack.h"
-#include "update/firmware_image.h"
+#include "tests/common/rack_rig.h"
 #include "update/message_box_types.h"
 #include "update/string_ids.h"
 #include "update/text_format.h"
 
 namespace vlx {
 namespace {
-
-constexpr char16_t kFolder[] = u"/opt/vlx880gw";
 
 class NumberedStrings final : public OperatorMessages {
  public:
@@ -58,17 +52,13 @@ class QtApplication final : public ::testing::Environment {
 
 QString Id(std::uint32_t id) { return QStringLiteral("#%1").arg(id); }
 
-class StationWindowTest : public ::testing::Test {
+class StationWindowTest : public ::testing::Test, protected test::RackRig {
  protected:
-  StationWindowTest() : rack(clock, 3) {
+  StationWindowTest() : RackRig(3) {
     descriptor.title = u"RF firmware";
     descriptor.version = u"2.1";
-    descriptor.region = u"EU";
-    descriptor.first_block = 0;
-    descriptor.end_block = 32;
-    files.Put(kFirmwareFileName, std::vector<std::uint8_t>(kMinimumImageSize, 0x5A));
-    EXPECT_TRUE(LoadBatchImage(files, kFolder, strings, descriptor, image));
-    engine = std::make_unique<StationEngine>(rack.ports, clock, files, strings, descriptor, image, sink);
+    EXPECT_TRUE(LoadImage(strings));
+    engine = std::make_unique<StationEngine>(rack.ports, clock, files, strings, descriptor, batch_image, sink);
     window = std::make_unique<StationWindow>(*engine, strings, descriptor, false);
   }
   ~StationWindowTest() override {
@@ -87,11 +77,6 @@ class StationWindowTest : public ::testing::Test {
     return qobject_cast<QProgressBar*>(window->table()->cellWidget(row, StationWindow::kProgress))->value();
   }
 
-  FakeClock clock;
-  test::UnitRack rack;
-  test::MemoryProgramFiles files{kFolder};
-  UpdateDescriptor descriptor;
-  BatchImage image;
   NumberedStrings strings;
   NoSink sink;
   std::unique_ptr<StationEngine> engine;

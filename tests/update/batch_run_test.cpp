@@ -14,24 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "link/clock.h"
-#include "sim/rf_module.h"
-#include "tests/common/memory_program_files.h"
-#include "tests/common/unit_rack.h"
-#include "update/firmware_image.h"
+#include "tests/common/rack_rig.h"
 #include "update/program_files.h"
 #include "update/string_ids.h"
 
 namespace vlx {
 namespace {
 
-constexpr char16_t kFolder[] = u"/opt/vlx880gw";
-
-std::vector<std::uint8_t> TestImage() {
-  std::vector<std::uint8_t> image(kMinimumImageSize);
-  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>((i / kBlockSize) * 7 + i % 13);
-  return image;
-}
+using test::RackRig;
 
 // One unit's messages, called from that unit's worker only.
 class UnitMessages final : public OperatorMessages {
@@ -51,38 +41,27 @@ class UnitMessages final : public OperatorMessages {
   }
 };
 
-bool FlashHolds(const sim::RfModule& rf, std::size_t flash_block, const std::vector<std::uint8_t>& image,
-                std::size_t image_block) {
-  const auto block = rf.Block(flash_block);
-  return std::equal(block.begin(), block.end(), image.begin() + static_cast<std::ptrdiff_t>(image_block * kBlockSize));
-}
-
-void ExpectImageInBank(const sim::RfModule& rf, const std::vector<std::uint8_t>& image, int bank) {
-  for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_TRUE(FlashHolds(rf, static_cast<std::size_t>(bank) * 4 + i, image, i)) << "image block " << i;
-  }
-  for (std::size_t i = 8; i < 32; ++i) {
-    if (i == 29 || i == 30) continue;
-    EXPECT_TRUE(FlashHolds(rf, i, image, i)) << "block " << i;
-  }
-  EXPECT_EQ(rf.active_bank(), bank);
-  EXPECT_EQ(rf.swaps(), 1u);
-}
-
-class BatchRunTest : public ::testing::Test {
+class BatchRunTest : public ::testing::Test, protected RackRig {
  protected:
-  explicit BatchRunTest(std::size_t units = 4) : rack(clock, units) {
-    descriptor.region = u"EU";
-    descriptor.first_block = 0;
-    descriptor.end_block = 32;
-    files.Put(kFirmwareFileName, image);
+  explicit BatchRunTest(std::size_t units = 4) : RackRig(units) {}
+
+  void ExpectImageInBank(std::size_t unit, int bank) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_TRUE(FlashHolds(unit, static_cast<std::size_t>(bank) * 4 + i, i)) << "image block " << i;
+    }
+    for (std::size_t i = 8; i < 32; ++i) {
+      if (i == 29 || i == 30) continue;
+      EXPECT_TRUE(FlashHolds(unit, i, i)) << "block " << i;
+    }
+    EXPECT_EQ(rack.unit(unit).rf_module().active_bank(), bank);
+    EXPECT_EQ(rack.unit(unit).rf_module().swaps(), 1u);
   }
 
   // Finds the rack's units by the search, loads the image once, and runs them all to the end
   // the way the command-line updater does: polling, never blocking on one unit.
   void RunAll(std::span<const std::string> named = {}) {
     UnitMessages loading;
-    ASSERT_TRUE(LoadBatchImage(files, kFolder, loading, descriptor, batch_image));
+    ASSERT_TRUE(LoadImage(loading));
     BatchCandidates found = FindBatchUnits(rack.ports, named);
     for (std::size_t i = 0; i < found.units.size(); ++i) messages.push_back(std::make_unique<UnitMessages>());
     run = std::make_unique<BatchRun>(rack.ports, clock, files, descriptor, batch_image, std::move(found.units),
@@ -97,12 +76,6 @@ class BatchRunTest : public ::testing::Test {
 
   RunOutcome OutcomeOf(std::size_t unit) const { return run->Report(unit).run.outcome; }
 
-  FakeClock clock;
-  test::UnitRack rack;
-  test::MemoryProgramFiles files{kFolder};
-  std::vector<std::uint8_t> image = TestImage();
-  UpdateDescriptor descriptor;
-  BatchImage batch_image;
   std::vector<std::unique_ptr<UnitMessages>> messages;
   std::unique_ptr<BatchRun> run;
 };
@@ -124,7 +97,7 @@ TEST_F(BatchRunTest, FourUnitsAtOnceEachHoldTheImageInTheBankItsBootFlagNamed) {
     EXPECT_EQ(report.run.blocks_sent, 26);  // 32 less blocks 4-7, 29 and 30
     EXPECT_EQ(report.run.blocks_verified, 32);
     EXPECT_EQ(run->Progress(i).phase, UnitPhase::kDone);
-    ExpectImageInBank(rack.unit(i).rf_module(), image, i % 2 == 1 ? 1 : 0);
+    ExpectImageInBank(i, i % 2 == 1 ? 1 : 0);
     EXPECT_EQ(rack.unit_ports(i).open_ports(), 0u) << "a port was left open";
     EXPECT_TRUE(messages[i]->boxes.empty());
   }
@@ -154,7 +127,7 @@ TEST_P(BatchRunFaultTest, DoesNotDisturbTheOtherUnits) {
       EXPECT_EQ(rack.unit(i).rf_module().swaps(), 0u) << "a failed unit swapped its bank";
     } else {
       EXPECT_EQ(OutcomeOf(i), RunOutcome::kSucceeded);
-      ExpectImageInBank(rack.unit(i).rf_module(), image, 0);
+      ExpectImageInBank(i, 0);
     }
     EXPECT_EQ(rack.unit_ports(i).open_ports(), 0u);
   }

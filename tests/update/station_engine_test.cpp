@@ -11,23 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "link/clock.h"
-#include "sim/rf_module.h"
-#include "tests/common/memory_program_files.h"
-#include "tests/common/unit_rack.h"
-#include "update/firmware_image.h"
+#include "tests/common/rack_rig.h"
 #include "update/string_ids.h"
 
 namespace vlx {
 namespace {
-
-constexpr char16_t kFolder[] = u"/opt/vlx880gw";
-
-std::vector<std::uint8_t> TestImage() {
-  std::vector<std::uint8_t> image(kMinimumImageSize);
-  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>((i / kBlockSize) * 5 + i % 11);
-  return image;
-}
 
 class NumberedStrings final : public OperatorMessages {
  public:
@@ -59,15 +47,11 @@ class RecordingSink final : public StationRunSink {
   std::vector<StationRun> runs_;
 };
 
-class StationEngineTest : public ::testing::Test {
+class StationEngineTest : public ::testing::Test, protected test::RackRig {
  protected:
-  explicit StationEngineTest(std::size_t units = 4) : rack(clock, units) {
-    descriptor.region = u"EU";
-    descriptor.first_block = 0;
-    descriptor.end_block = 32;
-    files.Put(kFirmwareFileName, image);
+  explicit StationEngineTest(std::size_t units = 4) : RackRig(units) {
     NumberedStrings loading;
-    EXPECT_TRUE(LoadBatchImage(files, kFolder, loading, descriptor, batch_image));
+    EXPECT_TRUE(LoadImage(loading));
     engine = std::make_unique<StationEngine>(rack.ports, clock, files, strings, descriptor, batch_image, sink);
   }
 
@@ -99,12 +83,6 @@ class StationEngineTest : public ::testing::Test {
     EXPECT_EQ(rack.unit_ports(unit).open_ports(), 0u) << "a port was left open";
   }
 
-  FakeClock clock;
-  test::UnitRack rack;
-  test::MemoryProgramFiles files{kFolder};
-  std::vector<std::uint8_t> image = TestImage();
-  UpdateDescriptor descriptor;
-  BatchImage batch_image;
   NumberedStrings strings;
   RecordingSink sink;
   std::unique_ptr<StationEngine> engine;
@@ -123,9 +101,7 @@ TEST_F(StationEngineTest, AutomaticModeUpdatesEachUnitAsItAppearsAndReportsEachR
     EXPECT_EQ(Row(i).usb_serial, UsbSerial(i));
     for (std::size_t b = 8; b < 32; ++b) {
       if (b == 29 || b == 30) continue;
-      const auto block = rack.unit(i).rf_module().Block(b);
-      EXPECT_TRUE(std::equal(block.begin(), block.end(), image.begin() + static_cast<std::ptrdiff_t>(b * kBlockSize)))
-          << "unit " << i << " block " << b;
+      EXPECT_TRUE(FlashHolds(i, b, b)) << "unit " << i << " block " << b;
     }
   }
   const std::vector<StationRun> runs = sink.Runs();
