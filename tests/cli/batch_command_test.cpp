@@ -20,6 +20,7 @@
 #include "cli/native_platform.h"
 #include "link/clock.h"
 #include "support/cli_rig.h"
+#include "tests/cli/support/command_line.h"
 #include "tests/common/memory_program_files.h"
 #include "tests/common/unit_rack.h"
 #include "update/control_file.h"
@@ -47,10 +48,8 @@ class BatchRig {
 
   CommandResult Run(std::vector<std::string> args) {
     args.insert(args.begin(), {"--dir", CommandRig::kDir});
-    std::vector<const char*> argv{"vlx880gw-update"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
     CommandResult result;
-    const cli::ParsedCommandLine parsed = cli::ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    const cli::ParsedCommandLine parsed = Parse(args);
     std::ostringstream out;
     std::ostringstream err;
     if (!parsed.run) {

@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "cli/exit_status.h"
+#include "tests/cli/support/command_line.h"
 
 namespace vlx::cli {
 namespace {
 
-ParsedCommandLine Parse(const std::vector<std::string>& args) {
-  std::vector<const char*> argv{"vlx880gw-update"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-}
+using cli_test::Parse;
 
 TEST(CliOptionsTest, NoArgumentsRunsASearchInTheProgramFolder) {
   const ParsedCommandLine p = Parse({});

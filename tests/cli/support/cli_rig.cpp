@@ -5,6 +5,7 @@
 #include "resources/resource_reader.h"
 #include "cli/native_platform.h"
 #include "update/control_file.h"
+#include "tests/cli/support/command_line.h"
 #include "update/firmware_image.h"
 
 namespace vlx::cli_test {
@@ -39,11 +40,8 @@ void CommandRig::RefuseOpen(std::uint32_t nth) {
 }
 
 CommandResult CommandRig::Run(const std::vector<std::string>& args) {
-  std::vector<const char*> argv{"vlx880gw-update"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-
   CommandResult result;
-  const cli::ParsedCommandLine parsed = cli::ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+  const cli::ParsedCommandLine parsed = Parse(args);
   std::ostringstream out;
   std::ostringstream err;
   if (!parsed.run) {
