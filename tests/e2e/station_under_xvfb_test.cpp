@@ -90,9 +90,9 @@ TEST(StationUnderXvfb, RecordsEveryUnitAsTheSimulatorSawIt) {
   const fs::path picture = fs::path(kScreenshotDir) / "station-ended.png";
   fs::remove(picture);
   const fs::path db = dir / "history.sqlite3";
-  std::vector<std::string> argv{kVirtualDisplay, kStationShots, kUpdate,         db.string(), std::to_string(kUnits),
-                                picture.string(), "--",         kStation,        "--station", "--dir",
-                                dir.string()};
+  // On the virtual display: the station until every unit is recorded in `db`, then its picture.
+  std::vector<std::string> argv{kVirtualDisplay, kStationShots, kUpdate, db.string(), std::to_string(kUnits),
+                                picture.string(), "--", kStation, "--station", "--dir", dir.string()};
   for (const std::string& port : ports) {
     argv.push_back("--port");
     argv.push_back(port);
@@ -104,6 +104,7 @@ TEST(StationUnderXvfb, RecordsEveryUnitAsTheSimulatorSawIt) {
   EXPECT_EQ(status, 0) << ReadWholeFile(dir / "station.out") << ReadWholeFile(dir / "station.err");
   EXPECT_TRUE(fs::exists(picture)) << ReadWholeFile(dir / "station.err");
   std::cout << "The ended station's window: " << picture.string() << '\n';
+  RecordProperty("screenshot", picture.string());
 
   // Stopped, the simulator writes each unit's transcript (sim.json.N).
   EXPECT_EQ(sim.Stop(), 0) << ReadWholeFile(dir / "sim.err");
