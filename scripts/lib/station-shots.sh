@@ -4,8 +4,8 @@
 # The station is PROGRAM ARG... (the desktop program with --station and its ports); this script
 # adds `--history-db DB`, a history file of the run's own, and counts its records with the
 # command-line updater UPDATE. The station's output goes to this script's output.
-# Options: --running PNG also takes a picture RUNNING_SECONDS (default 4) after the start;
-# VLX_STATION_WAIT (default 60) is the bound in seconds on the wait for the records.
+# --running PNG also takes a picture while the units are updated, VLX_STATION_RUNNING seconds
+# (default 4) after the start; VLX_STATION_WAIT (default 60) bounds the wait for the records.
 # Exit status: 0 every unit recorded (and the pictures taken), 1 not within the bound, or the
 # station ended first (its end is said on standard error).
 # Needs ImageMagick's import for the pictures; without it they are left out, with a warning.
@@ -45,7 +45,7 @@ while [ "$(recorded)" -lt "$units" ]; do
     echo "station-shots: the station ended (status $ended) with $(recorded) of $units units recorded" >&2
     exit 1
   fi
-  if [ -n "$running_png" ] && [ $((now - started)) -ge "${RUNNING_SECONDS:-4}" ]; then
+  if [ -n "$running_png" ] && [ $((now - started)) -ge "${VLX_STATION_RUNNING:-4}" ]; then
     shoot "$running_png"
     running_png=""
   fi
