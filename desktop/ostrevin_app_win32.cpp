@@ -7,6 +7,7 @@
 #include "platform/win32/utf.h"
 #include "ui/main_dialog.h"
 #include "update/message_box_types.h"
+#include "update/string_ids.h"
 
 namespace vlx {
 
@@ -61,11 +62,9 @@ int CVLX880GWOstrevinApp::RunMainDialog(CVLX880GWOstrevinDlg& dialog) {
 
 namespace vlx {
 
-int CVLX880GWOstrevinApp::RunStation(PortLibrary&, ProgramFiles&, AppMessages&, const std::u16string&,
+int CVLX880GWOstrevinApp::RunStation(PortLibrary&, ProgramFiles&, AppMessages& messages, const std::u16string&,
                                      const std::vector<std::string>&, HistoryRecorder&, const HistoryOrigin&) {
-  Say("VLX880GW_Ostrevin: the production station (--station) is not available on Windows yet; use the "
-      "program without --station for one unit, or vlx880gw-update --all for several.\n",
-      Saying::kError);
+  Say("VLX880GW_Ostrevin: " + TextForReport(messages.LoadResString(kStrStationNotOnWindows)) + "\n", Saying::kError);
   return 1;
 }
 
