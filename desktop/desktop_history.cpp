@@ -70,13 +70,16 @@ HistoryOrigin DesktopHistory::Origin() const {
   return origin;
 }
 
-std::string DesktopHistory::Record(const RunReport& report, const SharedUpdateState& state) {
+std::string DesktopHistory::Record(const RunReport& report, const SharedUpdateState& state,
+                                   const std::optional<std::string>& image_sha256) {
   const HistoryOrigin origin = Origin();
   HistoryRunInput input;
   input.control = &state.descriptor;
   const std::u16string suffix = u" " + messages_.LoadResString(kStrCaption);
   input.caption_suffix = suffix;
   input.step_total = state.step_total;
+  input.image_sha256 = image_sha256;
+  if (place_.usb_serial && !report.unit_port.device.empty()) input.usb_serial = place_.usb_serial(report.unit_port.device);
   using namespace std::chrono;
   const std::int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
   const HistoryAppendResult result = Recorder().Append(MakeHistoryRecord(report, input, origin, HistoryTimeText(now)));
