@@ -47,7 +47,7 @@ CommandSession::CommandSession(const CliOptions& options, CommandEnvironment& en
       console_(env.out, env.err, env.progress_mode, !options.json),
       sink_(console_),
       messages_(*resources_.module, sink_),
-      files_(env.files),
+      files_(env.files, native::Sha256),
       folder_(options.dir ? native::Utf8ToUtf16(*options.dir) : env.files.GetProgramFolder()),
       named_devices_(DistinctDevices(options.ports, env.device_identity)) {
   // A library too large to be one is named, as nothing else would show why its texts are

@@ -53,13 +53,13 @@ std::string HistoryPath(const CliOptions& options, const CommandEnvironment& env
 std::string FactoryUrl(CommandSession& session) {
   if (session.options().no_history) return {};
   if (const std::optional<std::string>& url = session.options().history_url) {
-    if (const std::string problem = FactoryUrlProblem(*url); !problem.empty()) {
+    if (const std::string problem = FactoryUrlProblem(*url, session.resources()); !problem.empty()) {
       session.Say("--history-url: " + Console::TerminalText(problem));
       return {};
     }
     return *url;
   }
-  const FactorySettings settings = ReadFactorySettings(session.env().factory_settings_path);
+  const FactorySettings settings = ReadFactorySettings(session.env().factory_settings_path, session.resources());
   if (!settings.problem.empty()) session.Say(Console::TerminalText(settings.problem));
   return settings.url;
 }
@@ -101,7 +101,8 @@ int ListOrReport(CommandSession& session, const std::string& path) {
   const std::string factory = options.history && options.history_url ? FactoryUrl(session) : std::string();
   if (options.history_url && options.history && factory.empty()) return ToInt(ExitStatus::kUsage);
   if (!factory.empty()) {
-    records = ReadFactoryHistory(factory, FactoryHistoryFilter{query.serial_number, query.since_utc.value_or("")}, problem);
+    records = ReadFactoryHistory(factory, FactoryHistoryFilter{query.serial_number, query.since_utc.value_or("")},
+                                 session.resources(), problem);
   } else
 #endif
   {
@@ -173,7 +174,7 @@ RunRecorder::RunRecorder(CommandSession& session) : session_(session) {
     // The local store is the factory database's queue: what cannot be sent now goes later.
     if (const std::string url = FactoryUrl(session); !url.empty()) {
       std::string problem;
-      sender_ = StartFactorySync(*store, url, session.env().clock, problem);
+      sender_ = StartFactorySync(*store, url, session.resources(), session.env().clock, problem);
       if (!problem.empty()) session.Say(Console::TerminalText(problem));
       if (sender_) forwarding_ = std::make_unique<FactoryForwardingRecorder>(*store, *sender_);
     }

@@ -1,12 +1,12 @@
 #include "cli/traceability.h"
 
 #include "cli/native_platform.h"
-#include "link/hex_format.h"
+#include "update/hashing_program_files.h"
 
 namespace vlx::cli {
 
 std::string Sha256Text(std::span<const std::uint8_t> bytes) {
-  return FormatHexBytes(native::Sha256(bytes), HexCase::kLower);
+  return ::vlx::Sha256Text(bytes, native::Sha256);
 }
 
 void AddTraceability(nlohmann::json& report, std::optional<std::uint32_t> serial_number,

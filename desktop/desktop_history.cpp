@@ -27,11 +27,11 @@ DesktopHistory::DesktopHistory(const DesktopArguments& arguments, HistoryPlace p
 #if defined(VLX_FACTORY_DATABASE)
     // The factory database of the settings file: the local store is its queue, so a record
     // that cannot be sent now goes with a later run.
-    const FactorySettings settings = ReadFactorySettings(place_.factory_settings_path);
+    const FactorySettings settings = ReadFactorySettings(place_.factory_settings_path, messages_.ResourceModuleInUse());
     if (!settings.problem.empty()) start_note_ = "VLX880GW_Ostrevin: " + settings.problem + "\n";
     if (!settings.url.empty()) {
       std::string problem;
-      sender_ = StartFactorySync(*store, settings.url, clock_, problem);
+      sender_ = StartFactorySync(*store, settings.url, messages_.ResourceModuleInUse(), clock_, problem);
       if (!problem.empty()) start_note_ += "VLX880GW_Ostrevin: " + problem + "\n";
       if (sender_) forwarding_ = std::make_unique<FactoryForwardingRecorder>(*store, *sender_);
     }
@@ -70,13 +70,16 @@ HistoryOrigin DesktopHistory::Origin() const {
   return origin;
 }
 
-std::string DesktopHistory::Record(const RunReport& report, const SharedUpdateState& state) {
+std::string DesktopHistory::Record(const RunReport& report, const SharedUpdateState& state,
+                                   const std::optional<std::string>& image_sha256) {
   const HistoryOrigin origin = Origin();
   HistoryRunInput input;
   input.control = &state.descriptor;
   const std::u16string suffix = u" " + messages_.LoadResString(kStrCaption);
   input.caption_suffix = suffix;
   input.step_total = state.step_total;
+  input.image_sha256 = image_sha256;
+  if (place_.usb_serial && !report.unit_port.device.empty()) input.usb_serial = place_.usb_serial(report.unit_port.device);
   using namespace std::chrono;
   const std::int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
   const HistoryAppendResult result = Recorder().Append(MakeHistoryRecord(report, input, origin, HistoryTimeText(now)));

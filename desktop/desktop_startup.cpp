@@ -11,6 +11,7 @@
 #include "resources/resource_reader.h"
 #include "ui/main_dialog.h"
 #include "update/control_file.h"
+#include "update/hashing_program_files.h"
 #include "update/message_box_types.h"
 #include "update/string_ids.h"
 #include "update/text_format.h"
@@ -90,13 +91,17 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, Program
   }
 
   const std::unique_ptr<PortLibrary> ports = shell.MakePorts();
-  DesktopHistory history(parsed, shell.History(), messages);
+  const HistoryPlace place = shell.History();
+  DesktopHistory history(parsed, place, messages);
   shell.Say(history.StartNote(), Saying::kLog);
   if (parsed.station) {
     return shell.RunStation(*ports, files, messages, *folder, parsed.ports, history.Recorder(), history.Origin());
   }
   RealClock clock;
-  UpdateServices services{*ports, clock, messages, files};
+  // The dialog reads the image through this, so that each run's record carries the hash of
+  // the very bytes it sent.
+  HashingProgramFiles image_files(files, place.sha256);
+  UpdateServices services{*ports, clock, messages, image_files};
   if (parsed.port) services.named_ports.push_back(*parsed.port);
 
   CVLX880GWOstrevinDlg* dialog_pointer = nullptr;
@@ -110,9 +115,9 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, Program
   dialog_pointer = &dialog;
   // The boxes stay as the system shows them; what a run saw beside its result, and a record
   // the history could not keep, are written where the session's log keeps them.
-  dialog.SetRunReported([&shell, &history, &dialog, &messages](const RunReport& report) {
+  dialog.SetRunReported([&shell, &history, &dialog, &messages, &image_files](const RunReport& report) {
     shell.Say(shell.TextForReport(RunFindingsText(report, messages)), Saying::kLog);
-    shell.Say(history.Record(report, dialog.State()), Saying::kLog);
+    shell.Say(history.Record(report, dialog.State(), image_files.TakeImageSha256()), Saying::kLog);
   });
   // The end of the session during a run: the run finishes and reports first; the RF module is
   // never left in flash-write mode.

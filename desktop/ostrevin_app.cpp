@@ -11,7 +11,9 @@
 #include "history/factory_settings.h"
 #include "history/history_recorder.h"
 #include "platform/posix/history_place.h"
+#include "platform/posix/sha256.h"
 #include "platform/posix/stop_signals.h"
+#include "platform/posix/udev_tty_scan.h"
 #include "platform/posix/user_language.h"
 #include "platform/posix/utf.h"
 #include "platform/qt/qt_text.h"
@@ -66,7 +68,11 @@ HistoryPlace CVLX880GWOstrevinApp::History() {
   const char* config_home = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
   return {posix::DefaultHistoryPath(), posix::HostName(), posix::UserName(),
-          FactorySettingsPath(config_home != nullptr ? config_home : "", home != nullptr ? home : "")};
+          FactorySettingsPath(config_home != nullptr ? config_home : "", home != nullptr ? home : ""), posix::Sha256,
+          [](std::string_view device) {
+            const std::optional<posix::TtyUsbDetails> usb = posix::DescribeTtyWithUdev(device);
+            return usb ? usb->serial : std::string();
+          }};
 }
 
 void CVLX880GWOstrevinApp::PrepareWindows(const ResourceModule& resources) {

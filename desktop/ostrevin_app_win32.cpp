@@ -3,10 +3,13 @@
 #include "platform/win32/history_place.h"
 #include "platform/win32/parent_console.h"
 #include "platform/win32/program_setup.h"
+#include "platform/win32/setupapi_port_scan.h"
+#include "platform/win32/sha256.h"
 #include "platform/win32/user_language.h"
 #include "platform/win32/utf.h"
 #include "ui/main_dialog.h"
 #include "update/message_box_types.h"
+#include "update/string_ids.h"
 
 namespace vlx {
 
@@ -45,7 +48,12 @@ std::string CVLX880GWOstrevinApp::TextForReport(std::u16string_view text) { retu
 std::unique_ptr<PortLibrary> CVLX880GWOstrevinApp::MakePorts() { return MakePortLibrary(); }
 
 HistoryPlace CVLX880GWOstrevinApp::History() {
-  return {win32::DefaultHistoryPath(), win32::HostName(), win32::UserName(), {}};  // no factory database here
+  // No factory database here.
+  return {win32::DefaultHistoryPath(), win32::HostName(), win32::UserName(), {}, win32::Sha256,
+          [](std::string_view device) {
+            const std::optional<win32::UsbPortDetails> usb = win32::DescribeUsbComPort(device);
+            return usb ? usb->serial : std::string();
+          }};
 }
 
 int CVLX880GWOstrevinApp::RunMainDialog(CVLX880GWOstrevinDlg& dialog) {
@@ -61,11 +69,9 @@ int CVLX880GWOstrevinApp::RunMainDialog(CVLX880GWOstrevinDlg& dialog) {
 
 namespace vlx {
 
-int CVLX880GWOstrevinApp::RunStation(PortLibrary&, ProgramFiles&, AppMessages&, const std::u16string&,
+int CVLX880GWOstrevinApp::RunStation(PortLibrary&, ProgramFiles&, AppMessages& messages, const std::u16string&,
                                      const std::vector<std::string>&, HistoryRecorder&, const HistoryOrigin&) {
-  Say("VLX880GW_Ostrevin: the production station (--station) is not available on Windows yet; use the "
-      "program without --station for one unit, or vlx880gw-update --all for several.\n",
-      Saying::kError);
+  Say("VLX880GW_Ostrevin: " + TextForReport(messages.LoadResString(kStrStationNotOnWindows)) + "\n", Saying::kError);
   return 1;
 }
 

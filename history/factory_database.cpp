@@ -6,6 +6,8 @@
 #include <charconv>
 
 #include "history/factory_url.h"
+#include "history/table_text.h"
+#include "update/string_ids.h"
 
 namespace vlx {
 namespace {
@@ -70,19 +72,19 @@ struct ResultClear {
 using Result = std::unique_ptr<PGresult, ResultClear>;
 
 // libpq's messages end in a newline and may run over several lines; a sentence needs one.
-std::string OneLine(const char* message) {
+std::string OneLine(const char* message, const ResourceModule& texts) {
   std::string text = message != nullptr ? message : "";
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (!text.empty() && text.back() == '.') text.pop_back();
-  return text.empty() ? "no reason given" : text;
+  return text.empty() ? TableText(texts, kStrFactoryNoReason) : text;
 }
 
-std::string Reason(PGconn* connection, const PGresult* result) {
-  if (result != nullptr && *PQresultErrorMessage(result) != '\0') return OneLine(PQresultErrorMessage(result));
-  return OneLine(PQerrorMessage(connection));
+std::string Reason(PGconn* connection, const PGresult* result, const ResourceModule& texts) {
+  if (result != nullptr && *PQresultErrorMessage(result) != '\0') return OneLine(PQresultErrorMessage(result), texts);
+  return OneLine(PQerrorMessage(connection), texts);
 }
 
 // The server's notices ("relation already exists, skipping") would go to standard error; the
@@ -184,13 +186,14 @@ Result ExecWithParameters(PGconn* connection, const char* sql, const std::array<
 
 }  // namespace
 
-FactoryDatabase::FactoryDatabase(PGconn* connection, std::string server)
-    : connection_(connection), server_(std::move(server)) {}
+FactoryDatabase::FactoryDatabase(PGconn* connection, std::string server, const ResourceModule& texts)
+    : connection_(connection), server_(std::move(server)), texts_(texts) {}
 
 FactoryDatabase::~FactoryDatabase() { PQfinish(connection_); }
 
-std::unique_ptr<FactoryDatabase> FactoryDatabase::Connect(std::string_view url, std::string& problem) {
-  problem = FactoryUrlProblem(url);
+std::unique_ptr<FactoryDatabase> FactoryDatabase::Connect(std::string_view url, const ResourceModule& texts,
+                                                          std::string& problem) {
+  problem = FactoryUrlProblem(url, texts);
   if (!problem.empty()) return nullptr;
   const std::string server = FactoryServerName(url);
   const std::string dbname(url);
@@ -204,35 +207,25 @@ std::unique_ptr<FactoryDatabase> FactoryDatabase::Connect(std::string_view url, 
                           "vlx880gw", nullptr};
   PGconn* connection = PQconnectdbParams(keywords, values, 1);
   if (connection == nullptr) {
-    problem = "The factory database at " + server +
-              " cannot be reached: out of memory. The records stay in the local history and are "
-              "sent next time.";
+    problem = TableText(texts, kStrFactoryOutOfMemory, {server});
     return nullptr;
   }
-  std::unique_ptr<FactoryDatabase> database(new FactoryDatabase(connection, server));
+  std::unique_ptr<FactoryDatabase> database(new FactoryDatabase(connection, server, texts));
   PQsetNoticeProcessor(connection, IgnoreNotice, nullptr);
   if (PQstatus(connection) != CONNECTION_OK) {
-    const std::string reason = OneLine(PQerrorMessage(connection));
+    const std::string reason = OneLine(PQerrorMessage(connection), texts);
     if (PQconnectionNeedsPassword(connection)) {
-      problem = "The factory database at " + server +
-                " asks for a password and none is written for it. Write it in ~/.pgpass (or in the "
-                "file that PGPASSFILE names), as host:port:database:user:password in a file that only "
-                "you can read. The records stay in the local history and are sent next time.";
+      problem = TableText(texts, kStrFactoryNoPassword, {server});
     } else if (PQconnectionUsedPassword(connection)) {
-      problem = "The factory database at " + server + " refused the password from ~/.pgpass (or PGPASSFILE) (" +
-                reason + "). Correct it there; the records stay in the local history and are sent next time.";
+      problem = TableText(texts, kStrFactoryPasswordRefused, {server, reason});
     } else {
-      problem = "The factory database at " + server + " cannot be reached (" + reason +
-                "). The records stay in the local history and are sent next time; check that the "
-                "server runs and that this computer can reach it.";
+      problem = TableText(texts, kStrFactoryNotReached, {server, reason});
     }
     return nullptr;
   }
   const Result created(PQexec(connection, kCreateTable));
   if (!Succeeded(created.get(), PGRES_COMMAND_OK)) {
-    problem = "The factory database at " + server + " has no history table and it cannot be made (" +
-              Reason(connection, created.get()) +
-              "). Ask the database's administrator to let this user create tables, or to make it.";
+    problem = TableText(texts, kStrFactoryNoTable, {server, Reason(connection, created.get(), texts)});
     return nullptr;
   }
   return database;
@@ -243,15 +236,12 @@ bool FactoryDatabase::connected() const { return PQstatus(connection_) == CONNEC
 bool FactoryDatabase::Send(std::span<const HistoryRecord> records, std::string& problem) {
   for (const HistoryRecord& r : records) {
     if (r.uid.empty()) {
-      problem = "A history record (number " + std::to_string(r.id) +
-                ") has no unique id and is not sent to the factory database at " + server_ +
-                ". Report this fault of the program.";
+      problem = TableText(texts_, kStrFactoryNoUid, {std::to_string(r.id), server_});
       return false;
     }
   }
   auto failed = [&](const PGresult* result) {
-    problem = "History records could not be sent to the factory database at " + server_ + " (" +
-              Reason(connection_, result) + "). They stay in the local history and are sent next time.";
+    problem = TableText(texts_, kStrFactoryNotSent, {server_, Reason(connection_, result, texts_)});
     PQclear(PQexec(connection_, "ROLLBACK"));
     return false;
   };
@@ -272,8 +262,7 @@ std::vector<HistoryRecord> FactoryDatabase::Read(const FactoryHistoryFilter& fil
   if (!filter.since.empty()) values[1] = filter.since;
   const Result result = ExecWithParameters(connection_, kSelect, values);
   if (!Succeeded(result.get(), PGRES_TUPLES_OK)) {
-    problem = "The history cannot be read from the factory database at " + server_ + " (" +
-              Reason(connection_, result.get()) + "). Check that the server runs and try again.";
+    problem = TableText(texts_, kStrFactoryNotRead, {server_, Reason(connection_, result.get(), texts_)});
     return {};
   }
   std::vector<HistoryRecord> records;
@@ -284,8 +273,8 @@ std::vector<HistoryRecord> FactoryDatabase::Read(const FactoryHistoryFilter& fil
 }
 
 std::vector<HistoryRecord> ReadFactoryHistory(std::string_view url, const FactoryHistoryFilter& filter,
-                                              std::string& problem) {
-  const std::unique_ptr<FactoryDatabase> database = FactoryDatabase::Connect(url, problem);
+                                              const ResourceModule& texts, std::string& problem) {
+  const std::unique_ptr<FactoryDatabase> database = FactoryDatabase::Connect(url, texts, problem);
   if (!database) return {};
   return database->Read(filter, problem);
 }

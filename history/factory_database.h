@@ -5,8 +5,9 @@
 // `uid` unique, and the server's time of receipt. A record sent twice (sent, then the local
 // mark of it lost) is kept once. Values travel only as query parameters, never inside the SQL.
 //
-// Not thread-safe: one connection, used by one thread at a time. Failures are sentences for
-// the operator (which server, what happened, what to do); nothing is thrown or printed.
+// Not thread-safe: one connection, used by one thread at a time. Failures are sentences of the
+// string table for the operator (which server, what happened, what to do), with libpq's own
+// reason inside them as libpq gives it; nothing is thrown or printed.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "history/history_record.h"
+#include "resources/resource_module.h"
 
 struct pg_conn;
 
@@ -40,7 +42,10 @@ class FactoryDatabase {
  public:
   // Connects to `url` (checked by FactoryUrlProblem first) and makes the table when it is
   // missing. Null, with `problem`, when the URL is refused or the server cannot be used.
-  static std::unique_ptr<FactoryDatabase> Connect(std::string_view url, std::string& problem);
+  // `texts` words every problem of the connection; it must outlive it and allow lookups from
+  // the thread that uses the connection.
+  static std::unique_ptr<FactoryDatabase> Connect(std::string_view url, const ResourceModule& texts,
+                                                  std::string& problem);
   ~FactoryDatabase();
   FactoryDatabase(const FactoryDatabase&) = delete;
   FactoryDatabase& operator=(const FactoryDatabase&) = delete;
@@ -58,16 +63,19 @@ class FactoryDatabase {
   bool connected() const;
   // The server, for messages ("db.example:5432/factory").
   const std::string& server() const { return server_; }
+  // The module the connection's problems are worded from.
+  const ResourceModule& texts() const { return texts_; }
 
  private:
-  FactoryDatabase(pg_conn* connection, std::string server);
+  FactoryDatabase(pg_conn* connection, std::string server, const ResourceModule& texts);
 
   pg_conn* connection_;
   std::string server_;
+  const ResourceModule& texts_;
 };
 
 // Connects, reads and disconnects: --history with a factory database.
 std::vector<HistoryRecord> ReadFactoryHistory(std::string_view url, const FactoryHistoryFilter& filter,
-                                              std::string& problem);
+                                              const ResourceModule& texts, std::string& problem);
 
 }  // namespace vlx

@@ -3,11 +3,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "history/factory_database.h"
 #include "history/factory_url.h"
+#include "history/table_text.h"
+#include "update/string_ids.h"
 
 namespace vlx {
 namespace {
@@ -44,6 +47,31 @@ class GuardedQueue final : public RecordQueue {
   bool closed_ = false;
 };
 
+// The program's texts as the sender's thread sees them, for the same reason: a thread left
+// blocked on the network may word its problem long after the program has let go of the module.
+// Once closed, every lookup finds nothing (a problem nobody will take any more).
+class GuardedTexts final : public ResourceModule {
+ public:
+  explicit GuardedTexts(const ResourceModule& texts) : texts_(texts) {}
+
+  std::optional<std::u16string> FindString(std::uint32_t id) const override {
+    const std::lock_guard lock(mutex_);
+    if (closed_) return std::nullopt;
+    return texts_.FindString(id);
+  }
+  std::optional<DialogTemplate> FindDialog(std::uint32_t) const override { return std::nullopt; }
+  std::optional<IconGroup> FindIcon(std::uint32_t) const override { return std::nullopt; }
+  void Close() {
+    const std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+
+ private:
+  const ResourceModule& texts_;
+  mutable std::mutex mutex_;
+  bool closed_ = false;
+};
+
 }  // namespace
 
 FactorySendResult SendUnsent(RecordQueue& queue, FactoryDatabase& database, std::size_t batch) {
@@ -60,8 +88,7 @@ FactorySendResult SendUnsent(RecordQueue& queue, FactoryDatabase& database, std:
     // A queue that hands out the same records again has not kept its marks: stop rather
     // than send them forever.
     if (result.sent > 0 && records.front().id == previous_first) {
-      result.problem = "The local history does not keep which records reached the factory database at " +
-                       database.server() + "; they will be sent again next time (the server keeps each once).";
+      result.problem = TableText(database.texts(), kStrFactoryMarksNotKept, {database.server()});
       return result;
     }
     previous_first = records.front().id;
@@ -79,9 +106,17 @@ FactorySendResult SendUnsent(RecordQueue& queue, FactoryDatabase& database, std:
 }
 
 struct FactorySender::Shared {
-  Shared(RecordQueue& q, std::string u, std::size_t b) : queue(q), url(std::move(u)), batch(b) {}
+  Shared(RecordQueue& q, std::string u, const ResourceModule& t, std::size_t b)
+      : queue(q), texts(t), url(std::move(u)), batch(b) {}
+
+  // Both closed together once the program stops waiting for the thread.
+  void Close() {
+    queue.Close();
+    texts.Close();
+  }
 
   GuardedQueue queue;
+  GuardedTexts texts;
   const std::string url;
   const std::size_t batch;
   std::atomic<std::int64_t> sent{0};
@@ -106,8 +141,9 @@ struct FactorySender::Shared {
   }
 };
 
-FactorySender::FactorySender(RecordQueue& queue, std::string url, Clock& clock, std::size_t batch)
-    : shared_(std::make_shared<Shared>(queue, std::move(url), batch)), clock_(clock) {
+FactorySender::FactorySender(RecordQueue& queue, std::string url, const ResourceModule& texts, Clock& clock,
+                             std::size_t batch)
+    : shared_(std::make_shared<Shared>(queue, std::move(url), texts, batch)), clock_(clock) {
   shared_->requested = true;
   thread_ = std::thread(Run, shared_);
 }
@@ -124,7 +160,7 @@ void FactorySender::Run(std::shared_ptr<Shared> shared) {
       shared->requested = false;
     }
     std::string problem;
-    if (!database || !database->connected()) database = FactoryDatabase::Connect(shared->url, problem);
+    if (!database || !database->connected()) database = FactoryDatabase::Connect(shared->url, shared->texts, problem);
     if (database) {
       const FactorySendResult result = SendUnsent(shared->queue, *database, shared->batch);
       shared->sent += static_cast<std::int64_t>(result.sent);
@@ -159,14 +195,14 @@ bool FactorySender::Finish(std::int32_t max_wait_ms) {
       if (shared_->ended) break;
     }
     if (clock_.Milliseconds() >= until) {
-      shared_->queue.Close();
+      shared_->Close();
       thread_.detach();
       return ended_in_time_ = false;
     }
     clock_.PauseMs(kFinishPollMs);
   }
   thread_.join();
-  shared_->queue.Close();
+  shared_->Close();
   return ended_in_time_ = true;
 }
 
@@ -177,16 +213,15 @@ std::vector<std::string> FactorySender::TakeProblems() {
 
 std::int64_t FactorySender::sent() const { return shared_->sent.load(); }
 
-std::unique_ptr<FactorySender> StartFactorySync(RecordQueue& queue, std::string url, Clock& clock,
-                                                std::string& problem) {
-  problem = FactoryUrlProblem(url);
+std::unique_ptr<FactorySender> StartFactorySync(RecordQueue& queue, std::string url, const ResourceModule& texts,
+                                                Clock& clock, std::string& problem) {
+  problem = FactoryUrlProblem(url, texts);
   if (!problem.empty()) return nullptr;
   const std::string server = FactoryServerName(url);
   try {
-    return std::make_unique<FactorySender>(queue, std::move(url), clock);
+    return std::make_unique<FactorySender>(queue, std::move(url), texts, clock);
   } catch (const std::system_error& error) {
-    problem = "Records cannot be sent to the factory database at " + server + " in this run (" + error.what() +
-              "). They stay in the local history and are sent by a later run.";
+    problem = TableText(texts, kStrFactoryNoThread, {server, error.what()});
     return nullptr;
   }
 }

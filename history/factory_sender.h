@@ -12,8 +12,8 @@
 // still blocked on the network then is left to end by itself; it touches the queue no more, so
 // the queue may go as soon as Finish() returns.
 //
-// Problems (which server, what happened, what to do) are kept as sentences for the program to
-// show: the sender never prints and never throws.
+// Problems (which server, what happened, what to do) are kept as sentences of the string table
+// for the program to show: the sender never prints and never throws.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +27,7 @@
 #include "history/history_recorder.h"
 #include "history/record_queue.h"
 #include "link/clock.h"
+#include "resources/resource_module.h"
 
 namespace vlx {
 
@@ -51,9 +52,11 @@ class FactorySender {
  public:
   // Starts the thread, which makes a first pass at once for the records earlier runs left.
   // `url` must have passed FactoryUrlProblem. `clock` times Finish()'s wait and must outlive
-  // the sender; `queue` must until Finish() has returned. Throws std::system_error when no
-  // thread can be started (StartFactorySync turns that into a problem).
-  FactorySender(RecordQueue& queue, std::string url, Clock& clock, std::size_t batch = kFactoryBatch);
+  // the sender; `queue` and `texts` (the problems' words, looked up from the thread) must
+  // until Finish() has returned. Throws std::system_error when no thread can be started
+  // (StartFactorySync turns that into a problem).
+  FactorySender(RecordQueue& queue, std::string url, const ResourceModule& texts, Clock& clock,
+                std::size_t batch = kFactoryBatch);
   ~FactorySender();  // Finish(kFactoryExitWaitMs)
   FactorySender(const FactorySender&) = delete;
   FactorySender& operator=(const FactorySender&) = delete;
@@ -64,7 +67,7 @@ class FactorySender {
 
   // Stops the sender: the requested pass may still end within `max_wait_ms`. True when the
   // thread ended in time; false when it was left blocked on the server. Either way the queue
-  // is no longer used. Later calls return the first call's answer. Called by the thread that
+  // and the texts are no longer used. Later calls return the first call's answer. Called by the thread that
   // owns the sender.
   bool Finish(std::int32_t max_wait_ms);
 
@@ -106,7 +109,7 @@ class FactoryForwardingRecorder final : public HistoryRecorder {
 // The program's entry point: checks `url` and starts a sender on `queue`. Null with `problem`
 // when the URL is refused or no thread can be started (then the run goes on without the
 // factory database; its records wait in the local history for a later run).
-std::unique_ptr<FactorySender> StartFactorySync(RecordQueue& queue, std::string url, Clock& clock,
-                                                std::string& problem);
+std::unique_ptr<FactorySender> StartFactorySync(RecordQueue& queue, std::string url, const ResourceModule& texts,
+                                                Clock& clock, std::string& problem);
 
 }  // namespace vlx

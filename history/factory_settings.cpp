@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include "history/factory_url.h"
+#include "history/table_text.h"
+#include "update/string_ids.h"
 
 namespace vlx {
 namespace {
@@ -30,7 +32,7 @@ std::string FactorySettingsPath(std::string_view xdg_config_home, std::string_vi
   return base + "/vlx880gw/history.conf";
 }
 
-FactorySettings ParseFactorySettings(std::string_view text, std::string_view file) {
+FactorySettings ParseFactorySettings(std::string_view text, std::string_view file, const ResourceModule& texts) {
   FactorySettings settings;
   std::string url;
   std::size_t line_number = 0;
@@ -48,16 +50,16 @@ FactorySettings ParseFactorySettings(std::string_view text, std::string_view fil
     url_line = line_number;
   }
   if (url.empty()) return settings;
-  const std::string problem = FactoryUrlProblem(url);
+  const std::string problem = FactoryUrlProblem(url, texts);
   if (!problem.empty()) {
-    settings.problem = "In " + std::string(file) + ", line " + std::to_string(url_line) + ": " + problem;
+    settings.problem = TableText(texts, kStrFactorySettingsLine, {file, std::to_string(url_line), problem});
     return settings;
   }
   settings.url = std::move(url);
   return settings;
 }
 
-FactorySettings ReadFactorySettings(const std::string& path) {
+FactorySettings ReadFactorySettings(const std::string& path, const ResourceModule& texts) {
   // A settings file is a few lines; anything much larger is not one.
   constexpr std::streamoff kLargest = 64 * 1024;
   if (path.empty()) return {};
@@ -66,12 +68,12 @@ FactorySettings ReadFactorySettings(const std::string& path) {
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
   if (size < 0 || size > kLargest) {
-    return {{}, path + ": this is not a settings file (it is larger than 64 KiB); no factory database is used."};
+    return {{}, TableText(texts, kStrFactorySettingsTooLarge, {path})};
   }
   in.seekg(0);
   std::string text(static_cast<std::size_t>(size), '\0');
-  if (!in.read(text.data(), size)) return {{}, path + ": the settings file cannot be read; no factory database is used."};
-  return ParseFactorySettings(text, path);
+  if (!in.read(text.data(), size)) return {{}, TableText(texts, kStrFactorySettingsNotRead, {path})};
+  return ParseFactorySettings(text, path, texts);
 }
 
 }  // namespace vlx

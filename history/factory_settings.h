@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "resources/resource_module.h"
+
 namespace vlx {
 
 // The settings file's path from the environment's values (empty when unset). A relative
@@ -23,12 +25,12 @@ struct FactorySettings {
   std::string problem;  // why the file's url cannot be used (then `url` is empty)
 };
 
-// Reads the settings file's text; `file` names it in the problem's sentence. The url is
-// checked as a --history-url is: one with a password is refused, never used.
-FactorySettings ParseFactorySettings(std::string_view text, std::string_view file);
+// Reads the settings file's text; `file` names it in the problem's sentence, which is one of
+// `texts`. The url is checked as a --history-url is: one with a password is refused, never used.
+FactorySettings ParseFactorySettings(std::string_view text, std::string_view file, const ResourceModule& texts);
 
 // The settings file at `path` read and parsed; a missing file (or an empty path) configures no
 // factory database and is no problem. A file larger than a settings file can be is refused.
-FactorySettings ReadFactorySettings(const std::string& path);
+FactorySettings ReadFactorySettings(const std::string& path, const ResourceModule& texts);
 
 }  // namespace vlx

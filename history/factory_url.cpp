@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include "history/table_text.h"
+#include "update/string_ids.h"
+
 namespace vlx {
 namespace {
 
@@ -42,22 +45,12 @@ std::string Value(const PQconninfoOption* options, std::string_view keyword) {
 
 }  // namespace
 
-std::string FactoryUrlProblem(std::string_view url) {
-  if (!HasPostgresScheme(url)) {
-    return "The factory database address is not a postgresql:// URL. Give it as "
-           "postgresql://user@host:port/database.";
-  }
+std::string FactoryUrlProblem(std::string_view url, const ResourceModule& texts) {
+  if (!HasPostgresScheme(url)) return TableText(texts, kStrFactoryUrlNotPostgres);
   std::string reason;
   const Conninfo options = Parse(url, reason);
-  if (!options) {
-    return "The factory database address cannot be read (" + reason +
-           "). Give it as postgresql://user@host:port/database.";
-  }
-  if (!Value(options.get(), "password").empty()) {
-    return "The factory database address for " + FactoryServerName(url) +
-           " contains a password, which would be readable by others. Give the address without "
-           "it and write the password in ~/.pgpass (or in the file that PGPASSFILE names).";
-  }
+  if (!options) return TableText(texts, kStrFactoryUrlUnreadable, {reason});
+  if (!Value(options.get(), "password").empty()) return TableText(texts, kStrFactoryUrlPassword, {FactoryServerName(url)});
   return "";
 }
 

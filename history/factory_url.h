@@ -9,13 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "resources/resource_module.h"
+
 namespace vlx {
 
-// Empty when `url` may be used; otherwise a sentence that says what is wrong with it and what
-// to do. Refused: anything but a postgresql:// (or postgres://) URL, a URL libpq cannot parse,
+// Empty when `url` may be used; otherwise a sentence of `texts` that says what is wrong with
+// it and what to do. Refused: anything but a postgresql:// (or postgres://) URL, a URL libpq cannot parse,
 // and a URL that carries a password (user:password@host, or ?password=). The sentence never
 // repeats the password.
-std::string FactoryUrlProblem(std::string_view url);
+std::string FactoryUrlProblem(std::string_view url, const ResourceModule& texts);
 
 // The server a URL names, for messages: "host:port/database", with the parts the URL gives
 // ("db.example:5432/factory", "/run/postgresql/factory"); never the user's password.

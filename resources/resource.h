@@ -199,6 +199,27 @@
 #define IDS_STATION_NO_MONITOR          1580
 #define IDS_STATION_HISTORY_PROBLEM     1581
 
+// The factory database's problems and the desktop program's --station where there is no
+// station (1590-1609); placeholders %1..%9 are filled by FillPlaceholders.
+#define IDS_FACTORY_NOT_REACHED         1590
+#define IDS_FACTORY_OUT_OF_MEMORY       1591
+#define IDS_FACTORY_NO_PASSWORD         1592
+#define IDS_FACTORY_PASSWORD_REFUSED    1593
+#define IDS_FACTORY_NO_TABLE            1594
+#define IDS_FACTORY_NO_UID              1595
+#define IDS_FACTORY_NOT_SENT            1596
+#define IDS_FACTORY_NOT_READ            1597
+#define IDS_FACTORY_MARKS_NOT_KEPT      1598
+#define IDS_FACTORY_NO_THREAD           1599
+#define IDS_FACTORY_URL_NOT_POSTGRES    1600
+#define IDS_FACTORY_URL_UNREADABLE      1601
+#define IDS_FACTORY_URL_PASSWORD        1602
+#define IDS_FACTORY_SETTINGS_LINE       1603
+#define IDS_FACTORY_SETTINGS_TOO_LARGE  1604
+#define IDS_FACTORY_SETTINGS_NOT_READ   1605
+#define IDS_FACTORY_NO_REASON           1606
+#define IDS_STATION_NOT_ON_WINDOWS      1607
+
 // Controls of the main dialog.
 #define IDC_UPDATE_BUTTON               1000
 #define IDC_PROGRESS                    1001

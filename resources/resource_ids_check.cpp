@@ -176,6 +176,24 @@ static_assert(IDS_STATION_UNPLUGGED == kStrStationUnplugged);
 static_assert(IDS_STATION_CODE == kStrStationCode);
 static_assert(IDS_STATION_NO_MONITOR == kStrStationNoMonitor);
 static_assert(IDS_STATION_HISTORY_PROBLEM == kStrStationHistoryProblem);
+static_assert(IDS_FACTORY_NOT_REACHED == kStrFactoryNotReached);
+static_assert(IDS_FACTORY_OUT_OF_MEMORY == kStrFactoryOutOfMemory);
+static_assert(IDS_FACTORY_NO_PASSWORD == kStrFactoryNoPassword);
+static_assert(IDS_FACTORY_PASSWORD_REFUSED == kStrFactoryPasswordRefused);
+static_assert(IDS_FACTORY_NO_TABLE == kStrFactoryNoTable);
+static_assert(IDS_FACTORY_NO_UID == kStrFactoryNoUid);
+static_assert(IDS_FACTORY_NOT_SENT == kStrFactoryNotSent);
+static_assert(IDS_FACTORY_NOT_READ == kStrFactoryNotRead);
+static_assert(IDS_FACTORY_MARKS_NOT_KEPT == kStrFactoryMarksNotKept);
+static_assert(IDS_FACTORY_NO_THREAD == kStrFactoryNoThread);
+static_assert(IDS_FACTORY_URL_NOT_POSTGRES == kStrFactoryUrlNotPostgres);
+static_assert(IDS_FACTORY_URL_UNREADABLE == kStrFactoryUrlUnreadable);
+static_assert(IDS_FACTORY_URL_PASSWORD == kStrFactoryUrlPassword);
+static_assert(IDS_FACTORY_SETTINGS_LINE == kStrFactorySettingsLine);
+static_assert(IDS_FACTORY_SETTINGS_TOO_LARGE == kStrFactorySettingsTooLarge);
+static_assert(IDS_FACTORY_SETTINGS_NOT_READ == kStrFactorySettingsNotRead);
+static_assert(IDS_FACTORY_NO_REASON == kStrFactoryNoReason);
+static_assert(IDS_STATION_NOT_ON_WINDOWS == kStrStationNotOnWindows);
 
 }  // namespace
 }  // namespace vlx

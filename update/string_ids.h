@@ -197,5 +197,25 @@ inline constexpr std::uint32_t kStrStationUnplugged = 1577;
 inline constexpr std::uint32_t kStrStationCode = 1578;
 inline constexpr std::uint32_t kStrStationNoMonitor = 1580;
 inline constexpr std::uint32_t kStrStationHistoryProblem = 1581;
+// The factory database's problems (which server or file, what happened, what to do; %1..%9
+// filled by FillPlaceholders), and the desktop program's --station on a system without the station.
+inline constexpr std::uint32_t kStrFactoryNotReached = 1590;
+inline constexpr std::uint32_t kStrFactoryOutOfMemory = 1591;
+inline constexpr std::uint32_t kStrFactoryNoPassword = 1592;
+inline constexpr std::uint32_t kStrFactoryPasswordRefused = 1593;
+inline constexpr std::uint32_t kStrFactoryNoTable = 1594;
+inline constexpr std::uint32_t kStrFactoryNoUid = 1595;
+inline constexpr std::uint32_t kStrFactoryNotSent = 1596;
+inline constexpr std::uint32_t kStrFactoryNotRead = 1597;
+inline constexpr std::uint32_t kStrFactoryMarksNotKept = 1598;
+inline constexpr std::uint32_t kStrFactoryNoThread = 1599;
+inline constexpr std::uint32_t kStrFactoryUrlNotPostgres = 1600;
+inline constexpr std::uint32_t kStrFactoryUrlUnreadable = 1601;
+inline constexpr std::uint32_t kStrFactoryUrlPassword = 1602;
+inline constexpr std::uint32_t kStrFactorySettingsLine = 1603;
+inline constexpr std::uint32_t kStrFactorySettingsTooLarge = 1604;
+inline constexpr std::uint32_t kStrFactorySettingsNotRead = 1605;
+inline constexpr std::uint32_t kStrFactoryNoReason = 1606;
+inline constexpr std::uint32_t kStrStationNotOnWindows = 1607;
 
 }  // namespace vlx

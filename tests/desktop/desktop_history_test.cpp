@@ -41,19 +41,19 @@ TEST_F(DesktopHistoryTest, ARunGoesToTheNamedFileElseTheDefaultOneElseNowhere) {
   state_.step_total = 70;
   const std::string named = folder_.Join("named.sqlite3");
   const std::string fallback = folder_.Join("default/history.sqlite3");
-  const HistoryPlace place{fallback, "line-3", "operator", ""};
+  const HistoryPlace place{fallback, "line-3", "operator", "", nullptr, {}};
 
   DesktopArguments arguments;
   arguments.history_db = named;
-  EXPECT_EQ(DesktopHistory(arguments, place, messages_).Record(Report(), state_), "");
+  EXPECT_EQ(DesktopHistory(arguments, place, messages_).Record(Report(), state_, std::nullopt), "");
   EXPECT_FALSE(std::filesystem::exists(fallback));
 
   DesktopArguments none;
   none.no_history = true;
-  EXPECT_EQ(DesktopHistory(none, place, messages_).Record(Report(), state_), "");
+  EXPECT_EQ(DesktopHistory(none, place, messages_).Record(Report(), state_, std::nullopt), "");
   EXPECT_FALSE(std::filesystem::exists(fallback));
 
-  EXPECT_EQ(DesktopHistory(DesktopArguments{}, place, messages_).Record(Report(), state_), "");
+  EXPECT_EQ(DesktopHistory(DesktopArguments{}, place, messages_).Record(Report(), state_, std::nullopt), "");
   ASSERT_TRUE(std::filesystem::exists(fallback));
 
   HistoryStore store(named, *texts_);
@@ -70,12 +70,44 @@ TEST_F(DesktopHistoryTest, ARunGoesToTheNamedFileElseTheDefaultOneElseNowhere) {
   EXPECT_FALSE(records[0].station);
 }
 
+// The record names the image by the hash of the bytes the run read, and the unit's adapter by
+// the USB serial number that the system gives for the run's port.
+TEST_F(DesktopHistoryTest, ARecordCarriesTheImageHashAndThePortsUsbSerial) {
+  state_.descriptor = {u"RF module", u"2.01", u"EU", 0, 33};
+  const std::string file = folder_.Join("history.sqlite3");
+  HistoryPlace place{"", "line-3", "operator", "", nullptr, {}};
+  std::vector<std::string> asked;
+  place.usb_serial = [&asked](std::string_view device) {
+    asked.emplace_back(device);
+    return std::string("A7K3-0042");
+  };
+  DesktopArguments arguments;
+  arguments.history_db = file;
+  DesktopHistory history(arguments, place, messages_);
+  const std::string sha256(64, 'e');
+  EXPECT_EQ(history.Record(Report(), state_, sha256), "");
+  RunReport no_unit = Report();
+  no_unit.unit_port.device.clear();  // no unit found: no port to ask about
+  no_unit.outcome = RunOutcome::kNoUnit;
+  EXPECT_EQ(history.Record(no_unit, state_, std::nullopt), "");
+
+  HistoryStore store(file, *texts_);
+  std::string problem;
+  const std::vector<HistoryRecord> records = store.List({}, problem);
+  ASSERT_EQ(records.size(), 2u) << problem;
+  EXPECT_EQ(records[0].image_sha256, sha256);
+  EXPECT_EQ(records[0].usb_serial, "A7K3-0042");
+  EXPECT_EQ(records[1].image_sha256, std::nullopt);
+  EXPECT_EQ(records[1].usb_serial, "");
+  EXPECT_EQ(asked, std::vector<std::string>{"/dev/ttyACM0"});
+}
+
 TEST_F(DesktopHistoryTest, ARecordNotKeptIsALogLineNamingTheFile) {
   std::filesystem::create_directory(folder_.path() / "plain");
   const std::string file = folder_.Join("plain");  // a folder where the file should be
   DesktopArguments arguments;
   arguments.history_db = file;
-  const std::string line = DesktopHistory(arguments, {}, messages_).Record(Report(), state_);
+  const std::string line = DesktopHistory(arguments, {}, messages_).Record(Report(), state_, std::nullopt);
   EXPECT_EQ(line.rfind("VLX880GW_Ostrevin: " + file, 0), 0u) << line;
   EXPECT_EQ(line.back(), '\n');
 }

@@ -3,6 +3,7 @@
 // build whose message boxes are printed and whose windows are closed as soon as they show
 // (vlx_program_under_test); the command line is tried on the program itself.
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -24,6 +25,9 @@
 
 #include "resources/resource_module.h"
 #include "resources/resource_reader.h"
+#if defined(VLX_HISTORY_STORE)
+#include "history/history_store.h"
+#endif
 
 #include "support/qt_environment.h"
 #include "support/test_paths.h"
@@ -313,9 +317,12 @@ TEST(ProgramStartTest, TheLibrarysCaptionIsUsedForTheBoxesOfTheStartUp) {
             QStringList{QStringLiteral("BOX\t0x40\tTest library caption\tBad control file.")});
 }
 
+// The image of the runs on the simulated unit.
+QByteArray SimulatedRunImage() { return QByteArray(32 * 1024, '\x5A'); }
+
 // One run of the program, its update button pressed, on the simulated unit at full speed
-// with `faults` (the simulator's --fault texts).
-Outcome RunOnSimulatedUnit(const QStringList& faults) {
+// with `faults` (the simulator's --fault texts) and the program's `extra` arguments.
+Outcome RunOnSimulatedUnit(const QStringList& faults, const QStringList& extra = {}) {
   QProcess simulator;
   QStringList arguments{QStringLiteral("--line-speed"), QStringLiteral("off"), QStringLiteral("--flash-write-ms"),
                         QStringLiteral("0")};
@@ -332,10 +339,10 @@ Outcome RunOnSimulatedUnit(const QStringList& faults) {
   QTemporaryDir image_folder;
   QFile image(image_folder.filePath(QStringLiteral("image.bin")));
   EXPECT_TRUE(image.open(QIODevice::WriteOnly));
-  image.write(QByteArray(32 * 1024, '\x5A'));
+  image.write(SimulatedRunImage());
   image.close();
   folder.PutFile(QStringLiteral("VLX880GW_RF_Firm.bin"), image.fileName());
-  const Outcome outcome = folder.Start({QStringLiteral("--port"), device}, true);
+  const Outcome outcome = folder.Start(QStringList{QStringLiteral("--port"), device} + extra, true);
   simulator.terminate();
   simulator.waitForFinished();
   return outcome;
@@ -350,6 +357,26 @@ TEST(ProgramStartTest, UpdatesTheSimulatedUnitOnThePortGivenWithPort) {
   EXPECT_FALSE(outcome.errors.contains(QStringLiteral("警告")) || outcome.errors.contains(QStringLiteral("warning")))
       << outcome.errors.toStdString();
 }
+
+#if defined(VLX_HISTORY_STORE)
+// The dialog's record names the image by the hash of the file the fixture wrote (the bytes the
+// run read and sent). A pseudo-terminal has no USB adapter, so its USB serial number stays empty.
+TEST(ProgramStartTest, TheRunsRecordCarriesTheImagesHash) {
+  QTemporaryDir state;
+  const QString history = state.filePath(QStringLiteral("history.sqlite3"));
+  const Outcome outcome = RunOnSimulatedUnit({}, {QStringLiteral("--history-db"), history});
+  ASSERT_EQ(outcome.exit_status, 0) << outcome.errors.toStdString();
+  const std::unique_ptr<ResourceModule> texts = LoadBuiltInResources();
+  HistoryStore store(history.toStdString(), *texts);
+  std::string problem;
+  const std::vector<HistoryRecord> records = store.List({}, problem);
+  ASSERT_EQ(records.size(), 1u) << problem << outcome.errors.toStdString();
+  EXPECT_EQ(records[0].outcome, "succeeded");
+  EXPECT_EQ(records[0].image_sha256,
+            QCryptographicHash::hash(SimulatedRunImage(), QCryptographicHash::Sha256).toHex().toStdString());
+  EXPECT_EQ(records[0].usb_serial, "");
+}
+#endif
 
 // The boxes stay as the system shows them; what the run saw beside its result goes to
 // standard error, in the program's language.

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/history/support/english_texts.h"
 #include "tests/history/support/sample_record.h"
 #include "tests/history/support/postgres_server.h"
 
 namespace vlx {
 namespace {
 
+using test::EnglishTexts;
 using test::SampleRecord;
 
 // The record as the station keeps it: local id and uid given.
@@ -31,7 +33,7 @@ HistoryRecord WithoutId(HistoryRecord r) {
 
 std::unique_ptr<FactoryDatabase> ConnectTo(const std::string& url) {
   std::string problem;
-  std::unique_ptr<FactoryDatabase> database = FactoryDatabase::Connect(url, problem);
+  std::unique_ptr<FactoryDatabase> database = FactoryDatabase::Connect(url, EnglishTexts(), problem);
   EXPECT_NE(database, nullptr) << problem;
   return database;
 }
@@ -139,7 +141,7 @@ TEST(FactoryDatabase, ReadsBackWithTheListingsFilters) {
     EXPECT_EQ(times, c.times) << (c.filter.serial_number ? *c.filter.serial_number : 0) << " " << c.filter.since;
   }
   // The one-call form the command line uses.
-  const std::vector<HistoryRecord> unit = ReadFactoryHistory(url, {0x40012345, "2026-12-15"}, problem);
+  const std::vector<HistoryRecord> unit = ReadFactoryHistory(url, {0x40012345, "2026-12-15"}, EnglishTexts(), problem);
   ASSERT_EQ(unit.size(), 1u) << problem;
   EXPECT_EQ(unit[0].time_utc, "2026-12-16T09:00:00.000Z");
 }
@@ -165,14 +167,14 @@ TEST(FactoryDatabase, SaysWhichServerCannotBeReachedAndWhatToDo) {
   test::TempFolder empty;
   const std::string url = "postgresql://vlx@/postgres?host=" + empty.path().string();
   std::string problem;
-  EXPECT_EQ(FactoryDatabase::Connect(url, problem), nullptr);
+  EXPECT_EQ(FactoryDatabase::Connect(url, EnglishTexts(), problem), nullptr);
   EXPECT_NE(problem.find("factory database at " + empty.path().string() + "/postgres cannot be reached"),
             std::string::npos)
       << problem;
   EXPECT_NE(problem.find("stay in the local history"), std::string::npos) << problem;
 
   problem.clear();
-  EXPECT_TRUE(ReadFactoryHistory(url, {}, problem).empty());
+  EXPECT_TRUE(ReadFactoryHistory(url, {}, EnglishTexts(), problem).empty());
   EXPECT_NE(problem.find("cannot be reached"), std::string::npos) << problem;
 }
 
@@ -180,9 +182,9 @@ TEST(FactoryDatabase, SaysWhichServerCannotBeReachedAndWhatToDo) {
 TEST(FactoryDatabase, RefusesAUrlWithAPasswordBeforeConnecting) {
   const std::string url = "postgresql://vlx:secret@/postgres?host=/run/postgresql";
   std::string problem;
-  EXPECT_EQ(FactoryDatabase::Connect(url, problem), nullptr);
+  EXPECT_EQ(FactoryDatabase::Connect(url, EnglishTexts(), problem), nullptr);
   EXPECT_NE(problem.find("~/.pgpass"), std::string::npos) << problem;
-  EXPECT_TRUE(ReadFactoryHistory(url, {}, problem).empty());
+  EXPECT_TRUE(ReadFactoryHistory(url, {}, EnglishTexts(), problem).empty());
   EXPECT_NE(problem.find("~/.pgpass"), std::string::npos) << problem;
 }
 
@@ -206,17 +208,17 @@ TEST(FactoryDatabase, TakesThePasswordFromThePasswordFile) {
   } chosen(pgpass);
 
   write_pgpass("*:*:*:someone_else:line3-secret");
-  EXPECT_EQ(FactoryDatabase::Connect(url, problem), nullptr);
+  EXPECT_EQ(FactoryDatabase::Connect(url, EnglishTexts(), problem), nullptr);
   EXPECT_NE(problem.find("asks for a password and none is written for it"), std::string::npos) << problem;
   EXPECT_NE(problem.find("~/.pgpass"), std::string::npos) << problem;
 
   write_pgpass("*:*:*:station:not-the-password");
-  EXPECT_EQ(FactoryDatabase::Connect(url, problem), nullptr);
+  EXPECT_EQ(FactoryDatabase::Connect(url, EnglishTexts(), problem), nullptr);
   EXPECT_NE(problem.find("refused the password from ~/.pgpass"), std::string::npos) << problem;
   EXPECT_EQ(problem.find("not-the-password"), std::string::npos) << problem;
 
   write_pgpass("*:*:*:station:line3-secret");
-  const std::unique_ptr<FactoryDatabase> database = FactoryDatabase::Connect(url, problem);
+  const std::unique_ptr<FactoryDatabase> database = FactoryDatabase::Connect(url, EnglishTexts(), problem);
   ASSERT_NE(database, nullptr) << problem;
   const HistoryRecord batch[] = {Stored(1, 1)};
   EXPECT_TRUE(database->Send(batch, problem)) << problem;

@@ -14,16 +14,19 @@
 #include "history/history_store.h"
 #include "resources/resource_reader.h"
 #include "tests/common/temp_folder.h"
+#include "tests/history/support/english_texts.h"
 #include "tests/history/support/sample_record.h"
 #include "tests/history/support/postgres_server.h"
 
 namespace vlx {
 namespace {
 
+using test::EnglishTexts;
+
 std::vector<std::string> ServerUids(const std::string& url) {
   std::string problem;
   std::vector<std::string> uids;
-  for (const HistoryRecord& r : ReadFactoryHistory(url, {}, problem)) uids.push_back(r.uid);
+  for (const HistoryRecord& r : ReadFactoryHistory(url, {}, EnglishTexts(), problem)) uids.push_back(r.uid);
   EXPECT_EQ(problem, "");
   return uids;
 }
@@ -43,7 +46,7 @@ TEST(FactoryForwarding, TheLocalStoreIsTheQueueAcrossRuns) {
   std::string first_uid;
   {
     HistoryStore store(path, *texts);
-    std::unique_ptr<FactorySender> sender = StartFactorySync(store, url, clock, problem);
+    std::unique_ptr<FactorySender> sender = StartFactorySync(store, url, EnglishTexts(), clock, problem);
     ASSERT_NE(sender, nullptr) << problem;
     FactoryForwardingRecorder recorder(store, *sender);
     const HistoryAppendResult kept = recorder.Append(test::SampleRecord(1));
@@ -59,7 +62,7 @@ TEST(FactoryForwarding, TheLocalStoreIsTheQueueAcrossRuns) {
   // The next run, with the server back: its own record and the waiting one arrive, once each.
   ASSERT_TRUE(server->Start(problem)) << problem;
   HistoryStore store(path, *texts);
-  std::unique_ptr<FactorySender> sender = StartFactorySync(store, url, clock, problem);
+  std::unique_ptr<FactorySender> sender = StartFactorySync(store, url, EnglishTexts(), clock, problem);
   ASSERT_NE(sender, nullptr) << problem;
   FactoryForwardingRecorder recorder(store, *sender);
   ASSERT_TRUE(recorder.Append(test::SampleRecord(2)).stored);
@@ -74,12 +77,12 @@ TEST(FactoryForwarding, TheLocalStoreIsTheQueueAcrossRuns) {
 TEST(FactorySettingsFile, NamesTheServerOrNothing) {
   test::TempFolder folder;
   const std::string path = (folder.path() / "history.conf").string();
-  EXPECT_EQ(ReadFactorySettings(path).url, "") << "no file: no factory database, no problem";
-  EXPECT_EQ(ReadFactorySettings(path).problem, "");
+  EXPECT_EQ(ReadFactorySettings(path, EnglishTexts()).url, "") << "no file: no factory database, no problem";
+  EXPECT_EQ(ReadFactorySettings(path, EnglishTexts()).problem, "");
   std::ofstream(path) << "# line 3\nurl=postgresql://station@factory-db/line3\n";
-  EXPECT_EQ(ReadFactorySettings(path).url, "postgresql://station@factory-db/line3");
+  EXPECT_EQ(ReadFactorySettings(path, EnglishTexts()).url, "postgresql://station@factory-db/line3");
   std::ofstream(path) << std::string(70 * 1024, '#');
-  const FactorySettings large = ReadFactorySettings(path);
+  const FactorySettings large = ReadFactorySettings(path, EnglishTexts());
   EXPECT_EQ(large.url, "");
   EXPECT_NE(large.problem.find(path), std::string::npos);
 }

@@ -6,6 +6,8 @@
 #include <chrono>
 
 #include "history/factory_database.h"
+#include "resources/resource_reader.h"
+#include "tests/history/support/english_texts.h"
 #include "tests/history/support/memory_record_queue.h"
 #include "tests/history/support/sample_record.h"
 #include "tests/history/support/postgres_server.h"
@@ -13,6 +15,8 @@
 
 namespace vlx {
 namespace {
+
+using test::EnglishTexts;
 
 using namespace std::chrono_literals;
 using test::MemoryRecordQueue;
@@ -24,7 +28,7 @@ constexpr auto kEventLimit = 30s;
 
 std::unique_ptr<FactoryDatabase> ConnectTo(const std::string& url) {
   std::string problem;
-  std::unique_ptr<FactoryDatabase> database = FactoryDatabase::Connect(url, problem);
+  std::unique_ptr<FactoryDatabase> database = FactoryDatabase::Connect(url, EnglishTexts(), problem);
   EXPECT_NE(database, nullptr) << problem;
   return database;
 }
@@ -33,7 +37,7 @@ std::unique_ptr<FactoryDatabase> ConnectTo(const std::string& url) {
 std::vector<std::string> ServerUids(const std::string& url) {
   std::string problem;
   std::vector<std::string> uids;
-  for (const HistoryRecord& r : ReadFactoryHistory(url, {}, problem)) uids.push_back(r.uid);
+  for (const HistoryRecord& r : ReadFactoryHistory(url, {}, EnglishTexts(), problem)) uids.push_back(r.uid);
   EXPECT_EQ(problem, "");
   return uids;
 }
@@ -113,7 +117,7 @@ TEST(FactorySendUnsent, AServerStoppedMidRunGetsExactlyTheMissingRecordsWhenBack
   EXPECT_EQ(while_down.sent, 0u);
   EXPECT_NE(while_down.problem.find("stay in the local history"), std::string::npos) << while_down.problem;
   EXPECT_FALSE(database->connected());
-  EXPECT_EQ(FactoryDatabase::Connect(url, problem), nullptr);
+  EXPECT_EQ(FactoryDatabase::Connect(url, EnglishTexts(), problem), nullptr);
   EXPECT_EQ(queue.unsent_count(), 3u);
 
   ASSERT_TRUE(server->Start(problem)) << problem;
@@ -139,7 +143,7 @@ TEST(FactorySender, DeliversInTheBackgroundAndLeavesWhatItCannotSendForTheNextRu
   appended.push_back(queue.Append(SampleRecord(0)));  // left by an earlier run
 
   {
-    const std::unique_ptr<FactorySender> sender = StartFactorySync(queue, url, clock, problem);
+    const std::unique_ptr<FactorySender> sender = StartFactorySync(queue, url, EnglishTexts(), clock, problem);
     ASSERT_NE(sender, nullptr) << problem;
     ASSERT_TRUE(queue.WaitAllMarked(kEventLimit)) << "the first pass sends what earlier runs left";
     appended.push_back(queue.Append(SampleRecord(1)));
@@ -161,7 +165,7 @@ TEST(FactorySender, DeliversInTheBackgroundAndLeavesWhatItCannotSendForTheNextRu
   }
 
   ASSERT_TRUE(server->Start(problem)) << problem;
-  const std::unique_ptr<FactorySender> next_run = StartFactorySync(queue, url, clock, problem);
+  const std::unique_ptr<FactorySender> next_run = StartFactorySync(queue, url, EnglishTexts(), clock, problem);
   ASSERT_NE(next_run, nullptr) << problem;
   ASSERT_TRUE(queue.WaitAllMarked(kEventLimit));
   EXPECT_TRUE(next_run->Finish(kFactoryExitWaitMs));
@@ -179,8 +183,10 @@ TEST(FactorySender, AnUnansweringServerCostsTheProgramAtMostTheExitWait) {
   FakeClock clock(1000);
   MemoryRecordQueue queue;
   queue.Append(SampleRecord(0));
+  // The program's texts, which go with the program while the thread is still stuck.
+  std::unique_ptr<ResourceModule> texts = LoadBuiltInResources();
   std::string problem;
-  std::unique_ptr<FactorySender> sender = StartFactorySync(queue, silent.url(), clock, problem);
+  std::unique_ptr<FactorySender> sender = StartFactorySync(queue, silent.url(), *texts, clock, problem);
   ASSERT_NE(sender, nullptr) << problem;
   ASSERT_TRUE(silent.WaitForCaller(kEventLimit)) << "the sender's first pass is under way";
 
@@ -193,16 +199,18 @@ TEST(FactorySender, AnUnansweringServerCostsTheProgramAtMostTheExitWait) {
   EXPECT_LE(waited, kFactoryExitWaitMs + 50);
   EXPECT_EQ(queue.unsent_count(), 2u);
   EXPECT_FALSE(sender->Finish(kFactoryExitWaitMs)) << "a second call gives the first answer";
-  sender.reset();  // the queue may go now, while the thread is still stuck
+  sender.reset();  // the queue and the texts may go now, while the thread is still stuck
+  texts.reset();
+  // The server going away wakes the thread, whose failed pass words its problem without them.
 }
 
 TEST(FactorySender, StartsOnlyOnAUsableUrl) {
   FakeClock clock;
   MemoryRecordQueue queue;
   std::string problem;
-  EXPECT_EQ(StartFactorySync(queue, "postgresql://station:s3cr3t@db.example/line3", clock, problem), nullptr);
+  EXPECT_EQ(StartFactorySync(queue, "postgresql://station:s3cr3t@db.example/line3", EnglishTexts(), clock, problem), nullptr);
   EXPECT_NE(problem.find("~/.pgpass"), std::string::npos) << problem;
-  EXPECT_EQ(StartFactorySync(queue, "db.example", clock, problem), nullptr);
+  EXPECT_EQ(StartFactorySync(queue, "db.example", EnglishTexts(), clock, problem), nullptr);
   EXPECT_NE(problem.find("not a postgresql:// URL"), std::string::npos) << problem;
 }
 

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "resources/resource_reader.h"
+#include "tests/history/support/english_texts.h"
+
 namespace vlx {
 namespace {
+
+using test::EnglishTexts;
 
 TEST(FactorySettings, LivesInTheUsersConfigurationFolder) {
   struct Case {
@@ -37,7 +44,7 @@ TEST(FactorySettings, ReadsTheUrlLine) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    const FactorySettings settings = ParseFactorySettings(c.text, "history.conf");
+    const FactorySettings settings = ParseFactorySettings(c.text, "history.conf", EnglishTexts());
     EXPECT_EQ(settings.url, c.url) << c.text;
     EXPECT_EQ(settings.problem, "") << c.text;
   }
@@ -45,16 +52,30 @@ TEST(FactorySettings, ReadsTheUrlLine) {
 
 TEST(FactorySettings, RefusesAUrlThatCannotBeUsedAndSaysWhere) {
   const FactorySettings with_password = ParseFactorySettings(
-      "# factory\nurl=postgresql://station:s3cr3t@db.example/line3\n", "/home/op/.config/vlx880gw/history.conf");
+      "# factory\nurl=postgresql://station:s3cr3t@db.example/line3\n", "/home/op/.config/vlx880gw/history.conf", EnglishTexts());
   EXPECT_EQ(with_password.url, "") << "a password in a settings file is never used";
   EXPECT_NE(with_password.problem.find("/home/op/.config/vlx880gw/history.conf, line 2"), std::string::npos)
       << with_password.problem;
   EXPECT_NE(with_password.problem.find("~/.pgpass"), std::string::npos) << with_password.problem;
   EXPECT_EQ(with_password.problem.find("s3cr3t"), std::string::npos) << with_password.problem;
 
-  const FactorySettings other = ParseFactorySettings("url=mysql://db.example/line3\n", "history.conf");
+  const FactorySettings other = ParseFactorySettings("url=mysql://db.example/line3\n", "history.conf", EnglishTexts());
   EXPECT_EQ(other.url, "");
   EXPECT_NE(other.problem.find("not a postgresql:// URL"), std::string::npos) << other.problem;
+}
+
+// The sentences come from the string table in use: the built-in table words them in Japanese,
+// the file's name, its line and the URL's problem each in their place.
+TEST(FactorySettings, TheBuiltInTableSaysItInJapanese) {
+  const std::unique_ptr<ResourceModule> japanese = LoadBuiltInResources();
+  const FactorySettings settings =
+      ParseFactorySettings("\nurl=postgresql://station:s3cr3t@db.example/line3\n", "/etc/vlx/history.conf", *japanese);
+  EXPECT_EQ(settings.url, "");
+  EXPECT_EQ(settings.problem.rfind("/etc/vlx/history.confの2行目: 工場データベースdb.example/line3のアドレスにパスワード", 0), 0u)
+      << settings.problem;
+  EXPECT_NE(settings.problem.find("~/.pgpass"), std::string::npos) << settings.problem;
+  EXPECT_EQ(settings.problem.find("s3cr3t"), std::string::npos) << settings.problem;
+  EXPECT_EQ(settings.problem.find('%'), std::string::npos) << "every placeholder filled: " << settings.problem;
 }
 
 }  // namespace

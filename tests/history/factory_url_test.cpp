@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/history/support/english_texts.h"
+
 namespace vlx {
 namespace {
+
+using test::EnglishTexts;
 
 TEST(FactoryUrl, AcceptsPostgresUrlsWithoutAPassword) {
   for (const char* url : {
@@ -12,7 +16,7 @@ TEST(FactoryUrl, AcceptsPostgresUrlsWithoutAPassword) {
            "postgresql://station@/line3?host=/run/postgresql",
            "postgresql://station@db.example/line3?sslmode=verify-full&passfile=/etc/vlx/pgpass",
        }) {
-    EXPECT_EQ(FactoryUrlProblem(url), "") << url;
+    EXPECT_EQ(FactoryUrlProblem(url, EnglishTexts()), "") << url;
   }
 }
 
@@ -24,7 +28,7 @@ TEST(FactoryUrl, RefusesAPasswordAndNeverRepeatsIt) {
            "postgresql://station@factory-db.example/line3?password=s3cr3t",
            "postgres://station:s3cr3t@/line3?host=/run/postgresql",
        }) {
-    const std::string problem = FactoryUrlProblem(url);
+    const std::string problem = FactoryUrlProblem(url, EnglishTexts());
     EXPECT_NE(problem.find("password"), std::string::npos) << url;
     EXPECT_NE(problem.find("~/.pgpass"), std::string::npos) << problem;
     EXPECT_NE(problem.find("PGPASSFILE"), std::string::npos) << problem;
@@ -46,7 +50,7 @@ TEST(FactoryUrl, RefusesWhatIsNotAPostgresUrl) {
       {"postgresql://[::1/line3", "cannot be read"},
   };
   for (const Case& c : cases) {
-    EXPECT_NE(FactoryUrlProblem(c.url).find(c.says), std::string::npos) << c.url << ": " << FactoryUrlProblem(c.url);
+    EXPECT_NE(FactoryUrlProblem(c.url, EnglishTexts()).find(c.says), std::string::npos) << c.url << ": " << FactoryUrlProblem(c.url, EnglishTexts());
   }
 }
 
