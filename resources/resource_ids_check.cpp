@@ -176,6 +176,8 @@ static_assert(IDS_STATION_UNPLUGGED == kStrStationUnplugged);
 static_assert(IDS_STATION_CODE == kStrStationCode);
 static_assert(IDS_STATION_NO_MONITOR == kStrStationNoMonitor);
 static_assert(IDS_STATION_HISTORY_PROBLEM == kStrStationHistoryProblem);
+static_assert(IDS_FACTORY_NOT_IN_WINDOWS == kStrFactoryNotInWindows);
+static_assert(IDS_REPORT_NO_PDF_IN_WINDOWS == kStrReportNoPdfInWindows);
 
 }  // namespace
 }  // namespace vlx

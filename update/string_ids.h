@@ -198,4 +198,8 @@ inline constexpr std::uint32_t kStrStationCode = 1578;
 inline constexpr std::uint32_t kStrStationNoMonitor = 1580;
 inline constexpr std::uint32_t kStrStationHistoryProblem = 1581;
 
+// What the Windows programs' history cannot do.
+inline constexpr std::uint32_t kStrFactoryNotInWindows = 1610;
+inline constexpr std::uint32_t kStrReportNoPdfInWindows = 1611;
+
 }  // namespace vlx
