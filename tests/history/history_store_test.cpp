@@ -86,7 +86,9 @@ TEST_F(HistoryStoreTest, KeepsEveryFieldAndGivesIdAndUid) {
   expected.id = first.id;
   expected.uid = all[0].uid;
   EXPECT_EQ(all[0], expected);
-  EXPECT_THAT(all[0].uid, ::testing::MatchesRegex("[0-9a-f]{32}"));
+  // 32 lower-case hex digits (spelt out: GoogleTest's regular expressions on Windows have no classes).
+  EXPECT_EQ(all[0].uid.size(), 32u);
+  EXPECT_EQ(all[0].uid.find_first_not_of("0123456789abcdef"), std::string::npos) << all[0].uid;
   EXPECT_NE(all[0].uid, all[1].uid);
   EXPECT_EQ(all[1].serial_number, std::nullopt);
   EXPECT_EQ(all[1].image_sha256, std::nullopt);
