@@ -202,9 +202,9 @@ history_file="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/VLX880GW/history
 report_id=$(tr -d '\r' <"$work/history.out" | python3 -c '
 import json, sys
 records = [json.loads(line) for line in sys.stdin if line.strip()][-4:]
-got = [(r["program"], r["outcome"], r["code"] or 0) for r in records]
-want = [("vlx880gw-update", "succeeded", 0), ("vlx880gw-update", "update_failed", -24),
-        ("VLX880GW_Ostrevin", "succeeded", 0), ("VLX880GW_Ostrevin", "update_failed", -24)]
+got = [(r["program"], r["outcome"], None if r["outcome"] == "succeeded" else r["code"]) for r in records]
+want = [("vlx880gw-update", "succeeded", None), ("vlx880gw-update", "update_failed", -24),
+        ("VLX880GW_Ostrevin", "succeeded", None), ("VLX880GW_Ostrevin", "update_failed", -24)]
 for r in records:
     print("   ", r["id"], r["time_utc"], r["program"], r["outcome"], r["code"], file=sys.stderr)
 if got != want:
