@@ -129,7 +129,7 @@ int ListOrReport(CommandSession& session, const std::string& path) {
     }
     return WriteReportFile(session, *options.pdf, pdf) ? 0 : ToInt(ExitStatus::kUsage);
 #else
-    session.Say("--pdf: this build writes no PDF; use --html FILE");
+    session.Say("--pdf: " + session.Text(kStrReportNoPdfInWindows));
     return ToInt(ExitStatus::kUsage);
 #endif
   }
@@ -152,6 +152,13 @@ bool IsHistoryCommand(const CliOptions& options) { return options.history || opt
 
 int RunHistoryCommand(const CliOptions& options, CommandEnvironment& env) {
   CommandSession session(options, env);
+#if !defined(VLX_FACTORY_DATABASE)
+  if (options.history_url) {
+    session.Say("--history-url: " + session.Text(kStrFactoryNotInWindows));
+    // A listing of this computer's records would pass for the whole line's.
+    if (options.history) return session.Finish(ToInt(ExitStatus::kUsage));
+  }
+#endif
 #if defined(VLX_HISTORY_STORE)
   const std::string path = HistoryPath(options, env);
   if (path.empty()) {
@@ -166,6 +173,10 @@ int RunHistoryCommand(const CliOptions& options, CommandEnvironment& env) {
 }
 
 RunRecorder::RunRecorder(CommandSession& session) : session_(session) {
+#if !defined(VLX_FACTORY_DATABASE)
+  // The update goes on: its record still goes to the local history.
+  if (session.options().history_url) session.Say("--history-url: " + session.Text(kStrFactoryNotInWindows));
+#endif
 #if defined(VLX_HISTORY_STORE)
   const std::string path = HistoryPath(session.options(), session.env());
   if (!path.empty()) {

@@ -18,6 +18,10 @@ namespace {
 constexpr int kSchemaVersion = 1;
 // How long a writer waits for the others (a batch of sixteen units ends nearly at once).
 constexpr int kBusyTimeoutMs = 10000;
+// A new file's first opening (the switch to the write-ahead log, the schema) can be refused as
+// busy at once, without the busy timeout's wait, while another program does the same; it is
+// tried again this often within the busy timeout.
+constexpr int kOpenRetryMs = 20;
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS records ("
@@ -79,6 +83,12 @@ class Statement {
   }
   void Int(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
   void Null(int index) { sqlite3_bind_null(stmt_, index); }
+  // Lets go of the file before the connection closes: a statement still alive keeps the
+  // connection, and its open file, after sqlite3_close_v2, and Windows renames no open file.
+  void Finish() {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+  }
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
@@ -287,14 +297,23 @@ bool HistoryStore::Ready(OpenMode mode, std::string& problem, std::string& remar
     }
   }
   int code = SQLITE_OK;
-  if (OpenAndPrepare(mode, problem, code)) return true;
+  if (OpenWaiting(mode, problem, code)) return true;
   if (!IsDamage(code)) return false;
   const std::string moved = MoveAside();
   if (moved.empty()) return false;
   remark = Problem(kStrHistoryDamaged, moved);
   problem.clear();
   if (mode == OpenMode::kExistingOnly) return false;
-  return OpenAndPrepare(mode, problem, code);
+  return OpenWaiting(mode, problem, code);
+}
+
+bool HistoryStore::OpenWaiting(OpenMode mode, std::string& problem, int& sqlite_code) {
+  for (int waited = 0;; waited += kOpenRetryMs) {
+    if (OpenAndPrepare(mode, problem, sqlite_code)) return true;
+    if ((sqlite_code & 0xFF) != SQLITE_BUSY || waited >= kBusyTimeoutMs) return false;
+    problem.clear();
+    sqlite3_sleep(kOpenRetryMs);
+  }
 }
 
 HistoryAppendResult HistoryStore::Append(const HistoryRecord& r) {
@@ -346,6 +365,7 @@ HistoryAppendResult HistoryStore::Append(const HistoryRecord& r) {
     }
     result.problem = Problem(kStrHistoryNotWritten, DatabaseError());
     // Damage found only now (the file broke while it was open): moved aside once, tried again.
+    insert.Finish();
     Close();
     if (!IsDamage(code) || attempt > 0) break;
     const std::string moved = MoveAside();
@@ -373,6 +393,7 @@ std::vector<HistoryRecord> HistoryStore::Select(OpenMode mode, std::string_view 
   if (code != SQLITE_DONE) {
     problem = Problem(kStrHistoryNotRead, DatabaseError());
     records.clear();
+    select.Finish();
     Close();
     // Damage that only the records' pages show: moved aside as when the file would not open.
     if (IsDamage(code)) {

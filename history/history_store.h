@@ -74,6 +74,8 @@ class HistoryStore final : public HistoryRecorder, public RecordQueue {
   // kExistingOnly, none at all: then `problem` stays empty).
   bool Ready(OpenMode mode, std::string& problem, std::string& remark);
   bool OpenAndPrepare(OpenMode mode, std::string& problem, int& sqlite_code);
+  // OpenAndPrepare, tried again while another program holds a new file's first opening.
+  bool OpenWaiting(OpenMode mode, std::string& problem, int& sqlite_code);
   std::string MoveAside();
   void Close();
   std::string Problem(std::uint32_t id, std::string_view detail = {}) const;

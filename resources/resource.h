@@ -220,6 +220,10 @@
 #define IDS_FACTORY_NO_REASON           1606
 #define IDS_STATION_NOT_ON_WINDOWS      1607
 
+// What the Windows programs' history cannot do.
+#define IDS_FACTORY_NOT_IN_WINDOWS      1610
+#define IDS_REPORT_NO_PDF_IN_WINDOWS    1611
+
 // Controls of the main dialog.
 #define IDC_UPDATE_BUTTON               1000
 #define IDC_PROGRESS                    1001

@@ -194,6 +194,8 @@ static_assert(IDS_FACTORY_SETTINGS_TOO_LARGE == kStrFactorySettingsTooLarge);
 static_assert(IDS_FACTORY_SETTINGS_NOT_READ == kStrFactorySettingsNotRead);
 static_assert(IDS_FACTORY_NO_REASON == kStrFactoryNoReason);
 static_assert(IDS_STATION_NOT_ON_WINDOWS == kStrStationNotOnWindows);
+static_assert(IDS_FACTORY_NOT_IN_WINDOWS == kStrFactoryNotInWindows);
+static_assert(IDS_REPORT_NO_PDF_IN_WINDOWS == kStrReportNoPdfInWindows);
 
 }  // namespace
 }  // namespace vlx

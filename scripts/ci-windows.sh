@@ -7,7 +7,9 @@
 #      successfully and once with a refused verification (its code and exit status);
 #   3. the desktop program VLX880GW_Ostrevin.exe driven by tests/bin/dialog_driver.exe through a
 #      whole update of vlx880gw-sim (the missing-control-file case runs in ctest), and a check
-#      that its manifest (common controls version 6, for the link control) is a resource of it.
+#      that its manifest (common controls version 6, for the link control) is a resource of it;
+#   4. the update history that the runs of 2 and 3 left in the prefix's %LOCALAPPDATA%, listed
+#      and one record's report written by vlx880gw-update.exe.
 # The dialogs run on Wine's null graphics driver, without an X server.
 # VLX_WINDOWS_SCREENSHOTS=1 also takes the screenshots (scripts/windows-screenshots.sh);
 # VLX_WINDOWS_INSTALLER=1 also builds the zip and the installer (scripts/package-windows.sh) and
@@ -187,6 +189,36 @@ say "End to end: the desktop program and a verification the unit refuses"
 serve_unit_as_com 45 --sessions 2 --fault verify:block=8:status=0x15
 drive_update 45 "アップデート失敗(code=-24)"
 stop_units
+
+say "The update history: every run above left its record in %LOCALAPPDATA%\\VLX880GW"
+history_file="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/VLX880GW/history.sqlite3"
+[ -f "$history_file" ] || { echo "ci-windows.sh: no history at $history_file" >&2; exit 1; }
+"$wine" "$update_exe" --history --json </dev/null >"$work/history.out" 2>"$work/history.err" || {
+  echo "ci-windows.sh: vlx880gw-update.exe --history failed" >&2
+  sed 's/^/   /' "$work/history.err" >&2
+  exit 1
+}
+# The last four records: the two command-line runs, then the two desktop runs, each with its outcome.
+report_id=$(tr -d '\r' <"$work/history.out" | python3 -c '
+import json, sys
+records = [json.loads(line) for line in sys.stdin if line.strip()][-4:]
+got = [(r["program"], r["outcome"], None if r["outcome"] == "succeeded" else r["code"]) for r in records]
+want = [("vlx880gw-update", "succeeded", None), ("vlx880gw-update", "update_failed", -24),
+        ("VLX880GW_Ostrevin", "succeeded", None), ("VLX880GW_Ostrevin", "update_failed", -24)]
+for r in records:
+    print("   ", r["id"], r["time_utc"], r["program"], r["outcome"], r["code"], file=sys.stderr)
+if got != want:
+    sys.exit("ci-windows.sh: the history holds %r, not %r" % (got, want))
+print(records[0]["id"])
+')
+report="$work/report.html"
+"$wine" "$update_exe" --report "$report_id" --html "Z:${report//\//\\}" </dev/null >/dev/null 2>"$work/report.err" || {
+  echo "ci-windows.sh: vlx880gw-update.exe --report $report_id --html failed" >&2
+  sed 's/^/   /' "$work/report.err" >&2
+  exit 1
+}
+grep -q '<html' "$report" || { echo "ci-windows.sh: the report of record $report_id is no HTML page" >&2; exit 1; }
+echo "   record $report_id's report: $(wc -c <"$report") bytes of HTML"
 
 if [ "${VLX_WINDOWS_SCREENSHOTS:-0}" = 1 ]; then
   say "Screenshots of the Windows dialogs under Xvfb"

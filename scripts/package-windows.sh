@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows programs (mingw-w64 cross build) and packs them into
 # build-win/vlx880gw-<version>-win64.zip: the desktop program, the command-line updater, the
-# English resource library, the README and the licence, laid out as an installation (bin/,
+# English resource library, the README, the licence and SQLite's notice, laid out as an installation (bin/,
 # share/), so that the programs find their English library as they do when installed on Linux;
 # and the installer build-win/vlx880gw-<version>-win64-setup.exe (NSIS) with the same files, a
 # Start menu entry and an uninstaller.
@@ -25,6 +25,8 @@ cmake --install "$win_build" --prefix "$stage" --strip >/dev/null
 for file in README.md LICENSE; do
   sed 's/\r*$/\r/' "$root/$file" >"$stage/${file%.md}.txt"
 done
+# The notice of the third-party code inside the programs (SQLite, for the history).
+sed 's/\r*$/\r/' "$root/packaging/windows/SQLITE-NOTICE.txt" >"$stage/SQLITE-NOTICE.txt"
 zip="$win_build/$name.zip"
 rm -f "$zip"
 (cd "$win_build/package" && cmake -E tar cf "$zip" --format=zip "$name")

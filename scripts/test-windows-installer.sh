@@ -24,7 +24,7 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VLX880GW Updater'
 "$wine" "$setup" /S </dev/null >/dev/null 2>&1 || fail "the silent install failed"
 wineserver -w
 for file in bin/VLX880GW_Ostrevin.exe bin/vlx880gw-update.exe share/vlx880gw/en/VLX880GW_Ostrevin.dll \
-            README.txt LICENSE.txt uninstall.exe; do
+            README.txt LICENSE.txt SQLITE-NOTICE.txt uninstall.exe; do
   [ -f "$installed/$file" ] || fail "not installed: $file"
 done
 [ -f "$shortcut" ] || fail "no Start menu entry"

@@ -218,4 +218,8 @@ inline constexpr std::uint32_t kStrFactorySettingsNotRead = 1605;
 inline constexpr std::uint32_t kStrFactoryNoReason = 1606;
 inline constexpr std::uint32_t kStrStationNotOnWindows = 1607;
 
+// What the Windows programs' history cannot do.
+inline constexpr std::uint32_t kStrFactoryNotInWindows = 1610;
+inline constexpr std::uint32_t kStrReportNoPdfInWindows = 1611;
+
 }  // namespace vlx

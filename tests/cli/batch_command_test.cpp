@@ -27,13 +27,9 @@
 #include "update/firmware_image.h"
 #include "update/string_ids.h"
 #include "sim/fault_plan.h"
-#if defined(VLX_HISTORY_STORE)
 #include "history/history_store.h"
-#endif
 #include "resources/resource_reader.h"
-#if defined(VLX_HISTORY_STORE)
 #include "tests/common/temp_folder.h"
-#endif
 
 namespace vlx::cli_test {
 namespace {
@@ -312,7 +308,6 @@ TEST(BatchProgressText, ABlockTallerThanTheTerminalIsASummaryAndTheUnitsStillAtW
   EXPECT_NE(second.find("(28 not shown)"), std::string::npos) << second.substr(0, 80);
 }
 
-#if defined(VLX_HISTORY_STORE)  // the Windows build keeps no history
 // Every unit of a batch leaves one record in the history, with its own outcome, whatever the
 // others did; --no-history leaves none, not even a file.
 TEST(BatchCommand, EveryUnitAppendsOneRecordToTheHistory) {
@@ -348,7 +343,6 @@ TEST(BatchCommand, EveryUnitAppendsOneRecordToTheHistory) {
   EXPECT_TRUE(records[2].code.has_value() && *records[2].code < 0);
   EXPECT_FALSE(records[1].code.has_value());
 }
-#endif
 
 }  // namespace
 }  // namespace vlx::cli_test

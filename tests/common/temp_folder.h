@@ -15,8 +15,8 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  // `name` inside the folder, as a native (UTF-8) string.
-  std::string Join(const std::string& name) const { return (path_ / name).string(); }
+  // `name` (UTF-8) inside the folder, as a UTF-8 string.
+  std::string Join(const std::string& name) const;
 
  private:
   std::filesystem::path path_;

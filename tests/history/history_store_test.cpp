@@ -2,8 +2,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <sqlite3.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,10 +14,13 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "resources/resource_reader.h"
+#if !defined(_WIN32)
 #include "tests/common/child_process.h"
+#endif
 #include "tests/common/temp_folder.h"
 #include "tests/history/support/sample_record.h"
 
@@ -63,7 +68,9 @@ TEST_F(HistoryStoreTest, KeepsEveryFieldAndGivesIdAndUid) {
   expected.id = first.id;
   expected.uid = all[0].uid;
   EXPECT_EQ(all[0], expected);
-  EXPECT_THAT(all[0].uid, ::testing::MatchesRegex("[0-9a-f]{32}"));
+  // 32 lower-case hex digits (spelt out: GoogleTest's regular expressions on Windows have no classes).
+  EXPECT_EQ(all[0].uid.size(), 32u);
+  EXPECT_EQ(all[0].uid.find_first_not_of("0123456789abcdef"), std::string::npos) << all[0].uid;
   EXPECT_NE(all[0].uid, all[1].uid);
   EXPECT_EQ(all[1].serial_number, std::nullopt);
   EXPECT_EQ(all[1].image_sha256, std::nullopt);
@@ -167,6 +174,7 @@ TEST_F(HistoryStoreTest, ADamagedFileIsMovedAsideAndANewOneStarted) {
   }
 }
 
+#if !defined(_WIN32)  // folder permissions are the POSIX kind
 TEST_F(HistoryStoreTest, AFolderThatCannotBeWrittenGivesAProblemNotAThrow) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   const std::filesystem::path locked = folder_.path() / "locked";
@@ -182,6 +190,7 @@ TEST_F(HistoryStoreTest, AFolderThatCannotBeWrittenGivesAProblemNotAThrow) {
   }
   std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
+#endif
 
 // A path whose folder is a plain file fails the same way for root too.
 TEST_F(HistoryStoreTest, APathThroughAFileGivesAProblem) {
@@ -198,7 +207,13 @@ TEST_F(HistoryStoreTest, AFileOfANewerSchemaIsLeftAlone) {
     HistoryStore store(path_, *texts_);
     ASSERT_TRUE(store.Append(FullRecord()).stored);
   }
-  ASSERT_EQ(std::system(("sqlite3 '" + path_ + "' 'PRAGMA user_version=9' >/dev/null").c_str()), 0);
+  {
+    // As a later version of the program would leave it.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version=9", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
   HistoryStore store(path_, *texts_);
   const HistoryAppendResult result = store.Append(FullRecord());
   EXPECT_FALSE(result.stored);
@@ -224,6 +239,79 @@ TEST_F(HistoryStoreTest, QueueGivesUnsentOldestFirstAndForgetsMarkedOnes) {
   EXPECT_EQ(store.List({}, problem).size(), 4u);
 }
 
+// The folder of a user whose name is in Japanese (%LOCALAPPDATA% on Windows, $HOME on Linux):
+// the file is opened, listed and moved aside there by its own name, never a code page's
+// rendering of it.
+TEST_F(HistoryStoreTest, AFolderNamedInJapaneseHoldsTheHistory) {
+  const std::string path = folder_.Join("山田太郎/AppData/Local/VLX880GW/history.sqlite3");
+  const auto native = [](const std::string& utf8) { return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())); };
+  {
+    HistoryStore store(path, *texts_, [] { return kNowMs; });
+    const HistoryAppendResult result = store.Append(FullRecord());
+    ASSERT_TRUE(result.stored) << result.problem;
+  }
+  ASSERT_TRUE(std::filesystem::is_regular_file(native(path)));
+  // Damaged: moved aside beside it, under the same folder's name.
+  { std::ofstream(native(path), std::ios::binary) << std::string(8192, 'x'); }
+  HistoryStore store(path, *texts_, [] { return kNowMs; });
+  const HistoryAppendResult result = store.Append(FullRecord());
+  ASSERT_TRUE(result.stored) << result.problem;
+  EXPECT_THAT(result.problem, HasSubstr("山田太郎"));
+  EXPECT_TRUE(std::filesystem::exists(native(path + ".damaged-20261217T195801Z")));
+  std::string problem;
+  EXPECT_EQ(store.List({}, problem).size(), 1u) << problem;
+}
+
+// Each writer's records all there, once each, in the writer's own order, with ids and uids
+// that no two records share.
+void ExpectEveryWritersRecords(const std::vector<HistoryRecord>& all, std::size_t writers, int each) {
+  ASSERT_EQ(all.size(), writers * static_cast<std::size_t>(each));
+  std::set<std::int64_t> ids;
+  std::set<std::string> uids;
+  std::map<std::string, std::vector<int>> steps_by_writer;
+  for (const HistoryRecord& r : all) {
+    ids.insert(r.id);
+    uids.insert(r.uid);
+    steps_by_writer[r.host].push_back(r.steps);
+  }
+  EXPECT_EQ(ids.size(), all.size());
+  EXPECT_EQ(uids.size(), all.size());
+  ASSERT_EQ(steps_by_writer.size(), writers);
+  std::vector<int> expected;
+  for (int i = 0; i < each; ++i) expected.push_back(i);
+  for (const auto& [writer, steps] : steps_by_writer) {
+    EXPECT_EQ(steps, expected) << writer << ": each writer's records in its own order";
+  }
+}
+
+// Writers with a connection each, as the programs of one machine have: they take turns on the
+// file's locks (the busy timeout), which is what several processes do too.
+TEST_F(HistoryStoreTest, ParallelConnectionsLoseNothing) {
+  constexpr std::size_t kWriters = 4;
+  constexpr int kEach = 25;
+  std::vector<std::thread> writers;
+  std::vector<std::string> problems(kWriters);
+  for (std::size_t w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      HistoryStore store(path_, *texts_);
+      for (int i = 0; i < kEach; ++i) {
+        HistoryRecord r = FullRecord();
+        r.host = "writer-" + std::to_string(w);
+        r.steps = i;
+        const HistoryAppendResult result = store.Append(r);
+        if (!result.stored) problems[w] += result.problem + "\n";
+      }
+    });
+  }
+  for (std::thread& t : writers) t.join();
+  for (const std::string& p : problems) EXPECT_EQ(p, "");
+  HistoryStore store(path_, *texts_);
+  std::string problem;
+  ExpectEveryWritersRecords(store.List({}, problem), kWriters, kEach);
+  EXPECT_EQ(problem, "");
+}
+
+#if !defined(_WIN32)  // child processes are started the POSIX way
 // Child side of the parallel-writers test: run by that test only, through the environment.
 TEST(HistoryStoreChild, DISABLED_AppendsRecords) {
   const char* path = std::getenv("VLX_TEST_HISTORY_DB");
@@ -256,25 +344,10 @@ TEST_F(HistoryStoreTest, ParallelProcessesLoseNothing) {
   }
   HistoryStore store(path_, *texts_);
   std::string problem;
-  const std::vector<HistoryRecord> all = store.List({}, problem);
-  ASSERT_EQ(all.size(), kWriters * 40) << problem;
-  std::set<std::int64_t> ids;
-  std::set<std::string> uids;
-  std::map<std::string, std::vector<int>> steps_by_writer;
-  for (const HistoryRecord& r : all) {
-    ids.insert(r.id);
-    uids.insert(r.uid);
-    steps_by_writer[r.host].push_back(r.steps);
-  }
-  EXPECT_EQ(ids.size(), all.size());
-  EXPECT_EQ(uids.size(), all.size());
-  ASSERT_EQ(steps_by_writer.size(), kWriters);
-  for (const auto& [writer, steps] : steps_by_writer) {
-    std::vector<int> expected;
-    for (int i = 0; i < 40; ++i) expected.push_back(i);
-    EXPECT_EQ(steps, expected) << writer << ": each writer's records in its own order";
-  }
+  ExpectEveryWritersRecords(store.List({}, problem), kWriters, 40);
+  EXPECT_EQ(problem, "");
 }
+#endif
 
 }  // namespace
 }  // namespace vlx
