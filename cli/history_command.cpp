@@ -225,8 +225,8 @@ void RunRecorder::Record(const RunReport& report, const UpdateDescriptor& contro
   origin.station = false;
   HistoryRunInput input;
   input.control = &control;
-  const std::u16string suffix = u" " + session_.messages().LoadResString(kStrCaption);
-  input.caption_suffix = suffix;
+  const std::u16string suffix = session_.messages().LoadResString(kStrCaption);
+  input.title_suffix = suffix;
   input.image_sha256 = session_.ImageSha256();
   input.step_total = step_total;
   if (env.usb_details && !report.unit_port.device.empty()) input.usb_serial = env.usb_details(report.unit_port.device).serial;

@@ -1,6 +1,7 @@
 #include "cli/traceability.h"
 
 #include "cli/native_platform.h"
+#include "update/control_file.h"
 #include "update/hashing_program_files.h"
 
 namespace vlx::cli {
@@ -13,9 +14,7 @@ void AddTraceability(nlohmann::json& report, std::optional<std::uint32_t> serial
                      const UpdateDescriptor* control, std::u16string_view caption_suffix,
                      const std::optional<std::string>& image_sha256) {
   using nlohmann::json;
-  std::u16string title = control != nullptr ? control->title : std::u16string();
-  const std::u16string appended = u" " + std::u16string(caption_suffix);
-  if (title.size() >= appended.size() && title.ends_with(appended)) title.resize(title.size() - appended.size());
+  const std::u16string_view title = control != nullptr ? ControlFileTitle(control->title, caption_suffix) : u"";
   report["serial_number"] = serial_number ? json(*serial_number) : json();
   report["title"] = control != nullptr ? json(native::Utf16ToUtf8(title)) : json();
   report["version"] = control != nullptr ? json(native::Utf16ToUtf8(control->version)) : json();

@@ -75,8 +75,8 @@ std::string DesktopHistory::Record(const RunReport& report, const SharedUpdateSt
   const HistoryOrigin origin = Origin();
   HistoryRunInput input;
   input.control = &state.descriptor;
-  const std::u16string suffix = u" " + messages_.LoadResString(kStrCaption);
-  input.caption_suffix = suffix;
+  const std::u16string suffix = messages_.LoadResString(kStrCaption);
+  input.title_suffix = suffix;
   input.step_total = state.step_total;
   input.image_sha256 = image_sha256;
   if (place_.usb_serial && !report.unit_port.device.empty()) input.usb_serial = place_.usb_serial(report.unit_port.device);

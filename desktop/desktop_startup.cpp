@@ -42,8 +42,7 @@ std::optional<std::u16string> UpdateFolder(DesktopShell& shell, ProgramServices&
       messages.LoadResString(kStrChooseFolder), application.ReadSetting(kSettingsSection, kLastFolderEntry));
   if (!chosen) return std::nullopt;
   if (!application.WriteSetting(kSettingsSection, kLastFolderEntry, *chosen)) {
-    shell.Say("VLX880GW_Ostrevin: the chosen folder could not be remembered for the next start (the "
-              "settings cannot be written); the update goes on.\n",
+    shell.Say("VLX880GW_Ostrevin: " + shell.TextForReport(messages.LoadResString(kStrFolderNotRemembered)) + "\n",
               Saying::kLog);
   }
   return chosen;

@@ -5,6 +5,7 @@
 
 #include "history/utf8_text.h"
 #include "history/warnings_json.h"
+#include "update/control_file.h"
 #include "update/outcome_names.h"
 
 namespace vlx {
@@ -23,11 +24,7 @@ HistoryRecord MakeHistoryRecord(const RunReport& report, const HistoryRunInput& 
   r.serial_number = report.unit_serial_number;
   r.region = Utf8(report.unit_region);
   if (input.control != nullptr) {
-    std::u16string_view title = input.control->title;
-    if (!input.caption_suffix.empty() && title.ends_with(input.caption_suffix)) {
-      title.remove_suffix(input.caption_suffix.size());
-    }
-    r.title = Utf8(title);
+    r.title = Utf8(ControlFileTitle(input.control->title, input.title_suffix));
     r.version = Utf8(input.control->version);
     r.first_block = input.control->first_block;
     r.end_block = input.control->end_block;

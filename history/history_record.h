@@ -61,11 +61,12 @@ struct HistoryOrigin {
   bool station = false;
 };
 
-// What the run was given: the control file (title without the caption suffix the dialog
-// adds), the image's hash when the run read the whole image, and the step total it aimed at.
+// What the run was given: the control file (its title is recorded without the caption the
+// dialog shows it with), the image's hash when the run read the whole image, and the step
+// total it aimed at.
 struct HistoryRunInput {
   const UpdateDescriptor* control = nullptr;  // null when the control file was not read
-  std::u16string_view caption_suffix;         // removed from control->title when it ends with it
+  std::u16string_view title_suffix;           // the caption control->title was read with
   std::optional<std::string> image_sha256;
   std::int32_t step_total = 0;
   std::string usb_serial;

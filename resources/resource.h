@@ -224,6 +224,9 @@
 #define IDS_FACTORY_NOT_IN_WINDOWS      1610
 #define IDS_REPORT_NO_PDF_IN_WINDOWS    1611
 
+// The desktop program's start-up.
+#define IDS_FOLDER_NOT_REMEMBERED       1620
+
 // Controls of the main dialog.
 #define IDC_UPDATE_BUTTON               1000
 #define IDC_PROGRESS                    1001

@@ -196,6 +196,7 @@ static_assert(IDS_FACTORY_NO_REASON == kStrFactoryNoReason);
 static_assert(IDS_STATION_NOT_ON_WINDOWS == kStrStationNotOnWindows);
 static_assert(IDS_FACTORY_NOT_IN_WINDOWS == kStrFactoryNotInWindows);
 static_assert(IDS_REPORT_NO_PDF_IN_WINDOWS == kStrReportNoPdfInWindows);
+static_assert(IDS_FOLDER_NOT_REMEMBERED == kStrFolderNotRemembered);
 
 }  // namespace
 }  // namespace vlx

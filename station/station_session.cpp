@@ -38,11 +38,10 @@ int RunStationSession(const StationSessionInput& input) {
   std::optional<StationFolder> folder = PrepareStationFolder(input.files, input.folder, input.messages);
   if (!folder) return 0;
 
-  // The window shows the title and the caption with a space between: the record keeps the title.
-  const std::u16string caption_suffix = u" " + input.messages.LoadResString(kStrCaption);
+  const std::u16string caption_suffix = input.messages.LoadResString(kStrCaption);
   HistoryRunInput run_input;
   run_input.control = &folder->descriptor;
-  run_input.caption_suffix = caption_suffix;
+  run_input.title_suffix = caption_suffix;
   run_input.image_sha256 = HexText(posix::Sha256(*folder->image.bytes));
   run_input.step_total = StepTotal(folder->descriptor);
   StationHistorySink history(input.recorder, run_input, input.origin,

@@ -28,6 +28,9 @@ constexpr std::array<TagEntry, 6> kTags{{
 // of the line wherever the tag itself stood.
 constexpr std::size_t kValueOffset = 4;
 
+// Between the file's title and the caption the title is shown with.
+constexpr char16_t kTitleSeparator = u' ';
+
 // Block numbers: digits only (none at all reads as 0), saturating at the largest 32-bit
 // value; anything else marks the block as not written in digits.
 std::int32_t BlockNumber(std::u16string_view value) {
@@ -51,7 +54,7 @@ void ApplyLine(std::u16string_view line, std::u16string_view title_suffix,
     switch (entry.tag) {
       case Tag::kTitle:
         descriptor.title.assign(value);
-        descriptor.title.push_back(u' ');
+        descriptor.title.push_back(kTitleSeparator);
         descriptor.title.append(title_suffix);
         break;
       case Tag::kRegion: descriptor.region.assign(value); break;
@@ -107,6 +110,12 @@ std::int32_t ReadUpdateControlFile(ProgramFiles& files, std::u16string_view fold
   ParseUpdateControlFile(contents.bytes, messages.LoadResString(kStrCaption), parsed);
   descriptor = std::move(parsed);
   return 0;
+}
+
+std::u16string_view ControlFileTitle(std::u16string_view shown, std::u16string_view title_suffix) {
+  if (shown.size() <= title_suffix.size() || !shown.ends_with(title_suffix)) return shown;
+  const std::u16string_view title = shown.substr(0, shown.size() - title_suffix.size());
+  return title.ends_with(kTitleSeparator) ? title.substr(0, title.size() - 1) : shown;
 }
 
 BlockRangeProblem CheckBlockRange(const UpdateDescriptor& descriptor) {

@@ -34,6 +34,10 @@ std::int32_t ReadUpdateControlFile(ProgramFiles& files, std::u16string_view fold
 void ParseUpdateControlFile(std::span<const std::uint8_t> bytes, std::u16string_view title_suffix,
                             UpdateDescriptor& descriptor);
 
+// The title as the control file gives it: `shown` (a descriptor's title) without the space and
+// `title_suffix` that the parsing appends to it; `shown` itself when it does not end so.
+std::u16string_view ControlFileTitle(std::u16string_view shown, std::u16string_view title_suffix);
+
 // Why a block range cannot be served by the image and its 32 block sums; kOk when it can.
 enum class BlockRangeProblem { kOk, kNegativeBlock, kEndBeyondSums };
 BlockRangeProblem CheckBlockRange(const UpdateDescriptor& descriptor);

@@ -222,4 +222,7 @@ inline constexpr std::uint32_t kStrStationNotOnWindows = 1607;
 inline constexpr std::uint32_t kStrFactoryNotInWindows = 1610;
 inline constexpr std::uint32_t kStrReportNoPdfInWindows = 1611;
 
+// The desktop program's start-up.
+inline constexpr std::uint32_t kStrFolderNotRemembered = 1620;
+
 }  // namespace vlx

@@ -24,7 +24,7 @@ TEST(HistoryRecord, TakesTheUnitTheFilesAndTheOriginOfAFinishedRun) {
   report.duration_ms = 61234;
   const UpdateDescriptor control = Control();
   const HistoryRecord r = MakeHistoryRecord(
-      report, {&control, u" (update)", std::string(64, 'a'), 70, "A1B2"}, kOrigin, "2026-12-17T19:58:01.123Z");
+      report, {&control, u"(update)", std::string(64, 'a'), 70, "A1B2"}, kOrigin, "2026-12-17T19:58:01.123Z");
 
   EXPECT_EQ(r.id, 0);
   EXPECT_EQ(r.time_utc, "2026-12-17T19:58:01.123Z");

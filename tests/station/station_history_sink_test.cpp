@@ -45,7 +45,7 @@ class StationHistorySinkTest : public ::testing::Test {
     control.first_block = 0;
     control.end_block = 32;
     input.control = &control;
-    input.caption_suffix = u" - suffix";
+    input.title_suffix = u"- suffix";
     input.image_sha256 = std::string(64, 'a');
     input.step_total = 68;
     input.usb_serial = "not this one";

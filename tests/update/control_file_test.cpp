@@ -147,6 +147,32 @@ TEST(ControlFileParse, VeryLongLineIsReadWhole) {
   EXPECT_EQ(Parse("#V# " + value).version, std::u16string(value.begin(), value.end()));
 }
 
+// The records and reports keep the title as the file writes it: what parsing appended comes
+// off, and only that.
+TEST(ControlFileTitle, TakesOffOnlyWhatParsingAppended) {
+  struct Case {
+    const char* line;
+    std::u16string_view suffix;
+    std::u16string_view expected;
+  };
+  const Case cases[] = {
+      {"#T# RF firmware", u"Caption", u"RF firmware"},
+      {"#T# RF firmware Caption", u"Caption", u"RF firmware Caption"},
+      {"#T# ", u"Caption", u""},
+      {"#T# Title", u"", u"Title"},
+  };
+  for (const Case& c : cases) {
+    UpdateDescriptor descriptor;
+    const std::string line = c.line;
+    ParseUpdateControlFile(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()), c.suffix,
+                           descriptor);
+    EXPECT_EQ(ControlFileTitle(descriptor.title, c.suffix), c.expected) << c.line;
+  }
+  // A title that merely ends with the caption, with no space before it, is the file's own.
+  EXPECT_EQ(ControlFileTitle(u"TitleCaption", u"Caption"), u"TitleCaption");
+  EXPECT_EQ(ControlFileTitle(u"Caption", u"Caption"), u"Caption");
+}
+
 // --- Reading the file from the program folder ------------------------------------------------
 
 class ReadControlFile : public ::testing::Test {
