@@ -11,10 +11,8 @@
 #include "cli/report_stream.h"
 #include "update/string_ids.h"
 
-#if defined(VLX_HISTORY_STORE)
 #include "history/history_store.h"
 #include "history/unit_report_html.h"
-#endif
 #if defined(VLX_FACTORY_DATABASE)
 #include "history/factory_database.h"
 #include "history/factory_sender.h"
@@ -40,7 +38,6 @@ std::int64_t UnixMs(const CommandEnvironment& env) {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-#if defined(VLX_HISTORY_STORE)
 // The history file the options choose; empty: none (--no-history, or no default known).
 std::string HistoryPath(const CliOptions& options, const CommandEnvironment& env) {
   if (options.no_history) return {};
@@ -144,7 +141,6 @@ int ListOrReport(CommandSession& session, const std::string& path) {
   }
   return ToInt(ExitStatus::kSuccess);
 }
-#endif
 
 }  // namespace
 
@@ -159,17 +155,12 @@ int RunHistoryCommand(const CliOptions& options, CommandEnvironment& env) {
     if (options.history) return session.Finish(ToInt(ExitStatus::kUsage));
   }
 #endif
-#if defined(VLX_HISTORY_STORE)
   const std::string path = HistoryPath(options, env);
   if (path.empty()) {
     session.Say("--history-db: " + session.Text(kStrHistoryNotRead));
     return session.Finish(ToInt(ExitStatus::kUsage));
   }
   return session.Finish(ListOrReport(session, path));
-#else
-  session.Say(session.Text(kStrHistoryNotKept));
-  return session.Finish(ToInt(ExitStatus::kUsage));
-#endif
 }
 
 RunRecorder::RunRecorder(CommandSession& session) : session_(session) {
@@ -177,7 +168,6 @@ RunRecorder::RunRecorder(CommandSession& session) : session_(session) {
   // The update goes on: its record still goes to the local history.
   if (session.options().history_url) session.Say("--history-url: " + session.Text(kStrFactoryNotInWindows));
 #endif
-#if defined(VLX_HISTORY_STORE)
   const std::string path = HistoryPath(session.options(), session.env());
   if (!path.empty()) {
     auto store = std::make_unique<HistoryStore>(path, session.resources(), session.env().unix_ms);
@@ -193,10 +183,6 @@ RunRecorder::RunRecorder(CommandSession& session) : session_(session) {
     local_ = std::move(store);
     return;
   }
-#else
-  // A file asked for by name and not written would pass for a record kept.
-  if (session.options().history_db) session.Say("--history-db: " + session.Text(kStrHistoryNotKept));
-#endif
   local_ = std::make_unique<NoHistory>();
 }
 

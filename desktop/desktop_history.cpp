@@ -7,9 +7,7 @@
 #include "update/string_ids.h"
 #include "vlx_version.h"
 
-#if defined(VLX_HISTORY_STORE)
 #include "history/history_store.h"
-#endif
 #if defined(VLX_FACTORY_DATABASE)
 #include "history/factory_sender.h"
 #include "history/factory_settings.h"
@@ -19,7 +17,6 @@ namespace vlx {
 
 DesktopHistory::DesktopHistory(const DesktopArguments& arguments, HistoryPlace place, const AppMessages& messages)
     : place_(std::move(place)), messages_(messages) {
-#if defined(VLX_HISTORY_STORE)
   const std::string path = arguments.no_history ? std::string() : arguments.history_db.value_or(place_.default_path);
   if (!path.empty()) {
     // The module in use when the program started: its language for the problems.
@@ -39,11 +36,6 @@ DesktopHistory::DesktopHistory(const DesktopArguments& arguments, HistoryPlace p
     store_ = std::move(store);
     return;
   }
-#else
-  if (arguments.history_db) {
-    start_note_ = "VLX880GW_Ostrevin: --history-db: " + Utf8(messages_.LoadResString(kStrHistoryNotKept)) + "\n";
-  }
-#endif
   store_ = std::make_unique<NoHistory>();
 }
 

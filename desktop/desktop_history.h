@@ -38,8 +38,8 @@ class DesktopHistory {
   // `messages` words the problems (and must outlive the object).
   DesktopHistory(const DesktopArguments& arguments, HistoryPlace place, const AppMessages& messages);
 
-  // What the log should say before the first run (a build without a history store that was
-  // given --history-db); empty: nothing.
+  // What the log should say before the first run (a factory settings file or database that
+  // cannot be used); empty: nothing.
   const std::string& StartNote() const { return start_note_; }
   ~DesktopHistory();
   DesktopHistory(const DesktopHistory&) = delete;

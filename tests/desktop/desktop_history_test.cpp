@@ -9,9 +9,7 @@
 #include "resources/recording_message_sink.h"
 #include "resources/resource_reader.h"
 #include "tests/common/temp_folder.h"
-#if defined(VLX_HISTORY_STORE)
 #include "history/history_store.h"
-#endif
 
 namespace vlx {
 namespace {
@@ -35,7 +33,6 @@ class DesktopHistoryTest : public ::testing::Test {
   SharedUpdateState state_;
 };
 
-#if defined(VLX_HISTORY_STORE)
 TEST_F(DesktopHistoryTest, ARunGoesToTheNamedFileElseTheDefaultOneElseNowhere) {
   state_.descriptor = {u"RF module", u"2.01", u"EU", 0, 33};
   state_.step_total = 70;
@@ -111,7 +108,6 @@ TEST_F(DesktopHistoryTest, ARecordNotKeptIsALogLineNamingTheFile) {
   EXPECT_EQ(line.rfind("VLX880GW_Ostrevin: " + file, 0), 0u) << line;
   EXPECT_EQ(line.back(), '\n');
 }
-#endif
 
 }  // namespace
 }  // namespace vlx

@@ -25,9 +25,7 @@
 
 #include "resources/resource_module.h"
 #include "resources/resource_reader.h"
-#if defined(VLX_HISTORY_STORE)
 #include "history/history_store.h"
-#endif
 
 #include "support/qt_environment.h"
 #include "support/test_paths.h"
@@ -358,7 +356,6 @@ TEST(ProgramStartTest, UpdatesTheSimulatedUnitOnThePortGivenWithPort) {
       << outcome.errors.toStdString();
 }
 
-#if defined(VLX_HISTORY_STORE)
 // The dialog's record names the image by the hash of the file the fixture wrote (the bytes the
 // run read and sent). A pseudo-terminal has no USB adapter, so its USB serial number stays empty.
 TEST(ProgramStartTest, TheRunsRecordCarriesTheImagesHash) {
@@ -376,7 +373,6 @@ TEST(ProgramStartTest, TheRunsRecordCarriesTheImagesHash) {
             QCryptographicHash::hash(SimulatedRunImage(), QCryptographicHash::Sha256).toHex().toStdString());
   EXPECT_EQ(records[0].usb_serial, "");
 }
-#endif
 
 // The boxes stay as the system shows them; what the run saw beside its result goes to
 // standard error, in the program's language.
