@@ -14,25 +14,13 @@
 #include "station/station_history_sink.h"
 #include "station/station_report.h"
 #include "station/station_window.h"
+#include "update/hashing_program_files.h"
 #include "update/station_engine.h"
 #include "update/station_folder.h"
 #include "update/string_ids.h"
 #include "update/update_controller.h"
 
 namespace vlx {
-namespace {
-
-std::string HexText(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (std::uint8_t byte : bytes) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0xF];
-  }
-  return text;
-}
-
-}  // namespace
 
 int RunStationSession(const StationSessionInput& input) {
   std::optional<StationFolder> folder = PrepareStationFolder(input.files, input.folder, input.messages);
@@ -42,7 +30,7 @@ int RunStationSession(const StationSessionInput& input) {
   HistoryRunInput run_input;
   run_input.control = &folder->descriptor;
   run_input.title_suffix = caption_suffix;
-  run_input.image_sha256 = HexText(posix::Sha256(*folder->image.bytes));
+  run_input.image_sha256 = Sha256Text(*folder->image.bytes, &posix::Sha256);
   run_input.step_total = StepTotal(folder->descriptor);
   StationHistorySink history(input.recorder, run_input, input.origin,
                              [] { return QDateTime::currentMSecsSinceEpoch(); });
