@@ -64,11 +64,18 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       ->type_name("FILE");
   CLI::Option* no_history = app.add_flag("--no-history", options.no_history, "Append no record of the runs to the update history");
   no_history->excludes(history_db);
-  CLI::Option* history_url = app.add_option("--history-url", options.history_url,
-                 "Also send every record to this factory database (postgresql://USER@HOST/DB; a\n"
-                 "password is read from ~/.pgpass, never from the URL); with --history: list from it.\n"
-                 "Without it, the url= line of ~/.config/vlx880gw/history.conf is used")
-      ->type_name("URL");
+#if defined(VLX_FACTORY_DATABASE)
+  const char* const history_url_help =
+      "Also send every record to this factory database (postgresql://USER@HOST/DB; a\n"
+      "password is read from ~/.pgpass, never from the URL); with --history: list from it.\n"
+      "Without it, the url= line of ~/.config/vlx880gw/history.conf is used";
+#else
+  // Taken, so that a line's shared command still runs here and says what it cannot do.
+  const char* const history_url_help =
+      "A factory database: not available in this build, the records stay in this\n"
+      "computer's update history";
+#endif
+  CLI::Option* history_url = app.add_option("--history-url", options.history_url, history_url_help)->type_name("URL");
   history_url->excludes(no_history);
   CLI::Option* history = app.add_flag(
       "--history", options.history,
