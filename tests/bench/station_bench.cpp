@@ -1,23 +1,35 @@
-// The production station's engine in automatic mode: N units of a rack of simulated units
-// appear at once and each is identified and updated on its own worker, with the line speed
-// emulated (19200 baud), 15 ms per flash block and the real clock, over blocks 0 to 32. The
-// argument is the count of units: 1 (run first) and 16.
+// The production station in automatic mode: N units of a rack of simulated units appear at
+// once and each is identified and updated on its own worker, with the line speed emulated
+// (19200 baud), 15 ms per flash block and the real clock.
 //
-// A unit's run is nearly all waiting on the unit (the mandated pauses and the line), so sixteen
-// units should take hardly longer than one. Counters:
+// BM_StationAutomaticStart, the engine alone over blocks 0 to 32; the argument is the count of
+// units: 1 (run first) and 16. A unit's run is nearly all waiting on the unit (the mandated
+// pauses and the line), so sixteen units should take hardly longer than one. Counters:
 //   wall_ms            from the first arrival to the last unit's end
 //   wall_per_one_unit  wall_ms against the one-unit run of the same process (aim: 1.02 at most)
 //   cpu_pct            the process's CPU time against wall time, all units together
+//
+// BM_StationWindowResponsiveness, the station's window (Qt, offscreen) over sixteen units
+// updating blocks 0 to 8: how late the window's thread serves a 10 ms timer while it draws the
+// rows every refresh. Counters:
+//   late_p99_ms, late_max_ms   the timer's lateness, 99th percentile and worst
+//   refresh_max_ms             the longest drawing of the rows
+#include <QApplication>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "link/clock.h"
 #include "tests/common/memory_program_files.h"
 #include "tests/common/unit_rack.h"
 #include "update/firmware_image.h"
+#include "station/station_window.h"
 #include "update/message_box_types.h"
 #include "update/station_engine.h"
 
@@ -42,8 +54,37 @@ class CountingSink final : public vlx::StationRunSink {
  public:
   void RunEnded(const vlx::StationRun& run) override {
     if (run.report.run.outcome == vlx::RunOutcome::kSucceeded) succeeded.fetch_add(1);
+    ended.fetch_add(1);
   }
   std::atomic<int> succeeded{0};
+  std::atomic<int> ended{0};
+};
+
+// A rack of `units` at line speed and the folder's image of blocks 0 to `end_block`, loaded.
+struct Station {
+  Station(std::size_t units, std::int32_t end_block) : rack(clock, units, Timing()), files(kFolder) {
+    std::vector<std::uint8_t> image(vlx::kMinimumImageSize);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(7 * (i % 1024) + 13 * (i / 1024));
+    files.Put(vlx::kFirmwareFileName, image);
+    descriptor.region = u"EU";
+    descriptor.first_block = 0;
+    descriptor.end_block = end_block;
+    loaded = vlx::LoadBatchImage(files, kFolder, strings, descriptor, batch_image);
+  }
+  static vlx::sim::LineTiming Timing() {
+    vlx::sim::LineTiming timing;
+    timing.emulate_line = true;
+    timing.flash_write_ms = 15;
+    return timing;
+  }
+
+  vlx::RealClock clock;
+  vlx::test::UnitRack rack;
+  vlx::test::MemoryProgramFiles files;
+  vlx::UpdateDescriptor descriptor;
+  Strings strings;
+  vlx::BatchImage batch_image;
+  bool loaded = false;
 };
 
 double one_unit_wall_ms = 0;
@@ -51,27 +92,14 @@ double one_unit_wall_ms = 0;
 void BM_StationAutomaticStart(benchmark::State& bench) {
   const auto units = static_cast<std::size_t>(bench.range(0));
   for (auto _ : bench) {
-    vlx::RealClock clock;
-    vlx::sim::LineTiming timing;
-    timing.emulate_line = true;
-    timing.flash_write_ms = 15;
-    vlx::test::UnitRack rack(clock, units, timing);
-    vlx::test::MemoryProgramFiles files(kFolder);
-    std::vector<std::uint8_t> image(vlx::kMinimumImageSize);
-    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(7 * (i % 1024) + 13 * (i / 1024));
-    files.Put(vlx::kFirmwareFileName, image);
-    vlx::UpdateDescriptor descriptor;
-    descriptor.region = u"EU";
-    descriptor.first_block = 0;
-    descriptor.end_block = 32;
-    Strings strings;
-    vlx::BatchImage batch_image;
-    if (!vlx::LoadBatchImage(files, kFolder, strings, descriptor, batch_image)) {
+    Station station(units, 32);
+    if (!station.loaded) {
       bench.SkipWithError("the image did not load");
       return;
     }
     CountingSink sink;
-    vlx::StationEngine engine(rack.ports, clock, files, strings, descriptor, batch_image, sink);
+    vlx::StationEngine engine(station.rack.ports, station.clock, station.files, station.strings, station.descriptor,
+                              station.batch_image, sink);
     engine.SetAutomatic(true);
 
     const std::int64_t cpu_before = CpuUs();
@@ -102,5 +130,61 @@ BENCHMARK(BM_StationAutomaticStart)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+void BM_StationWindowResponsiveness(benchmark::State& bench) {
+  constexpr std::size_t kUnits = 16;
+  constexpr int kProbeMs = 10;
+  static int argc = 1;
+  static char name[] = "station_bench";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication app(argc, argv);
+  for (auto _ : bench) {
+    Station station(kUnits, 8);
+    if (!station.loaded) {
+      bench.SkipWithError("the image did not load");
+      return;
+    }
+    CountingSink sink;
+    vlx::StationEngine engine(station.rack.ports, station.clock, station.files, station.strings, station.descriptor,
+                              station.batch_image, sink);
+    vlx::StationWindow window(engine, station.strings, station.descriptor, true);
+    window.show();
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> late_ms;
+    double refresh_max_ms = 0;
+    Clock::time_point last = Clock::now();
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      const Clock::time_point now = Clock::now();
+      late_ms.push_back(std::chrono::duration<double, std::milli>(now - last).count() - kProbeMs);
+      last = now;
+      // The window's own refresh timer draws too; this one is timed.
+      window.Refresh();
+      refresh_max_ms = std::max(refresh_max_ms, std::chrono::duration<double, std::milli>(Clock::now() - now).count());
+      if (sink.ended.load() == static_cast<int>(kUnits)) QApplication::quit();
+    });
+    for (std::size_t i = 0; i < kUnits; ++i) engine.Appeared(vlx::test::UnitRack::DeviceOf(i), "");
+    last = Clock::now();
+    probe.start(kProbeMs);
+    QApplication::exec();
+    probe.stop();
+    engine.WaitIdle();
+
+    if (sink.succeeded.load() != static_cast<int>(kUnits) || late_ms.empty()) {
+      bench.SkipWithError("not every unit succeeded");
+      return;
+    }
+    std::sort(late_ms.begin(), late_ms.end());
+    bench.counters["units"] = static_cast<double>(kUnits);
+    bench.counters["late_p99_ms"] = late_ms[late_ms.size() * 99 / 100];
+    bench.counters["late_max_ms"] = late_ms.back();
+    bench.counters["refresh_max_ms"] = refresh_max_ms;
+  }
+}
+
+BENCHMARK(BM_StationWindowResponsiveness)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
