@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "link/clock.h"
@@ -60,7 +61,8 @@ class CountingSink final : public vlx::StationRunSink {
   std::atomic<int> ended{0};
 };
 
-// A rack of `units` at line speed and the folder's image of blocks 0 to `end_block`, loaded.
+// A rack of `units` at line speed, the folder's image of blocks 0 to `end_block` and the
+// station's engine over them; no engine when the image did not load.
 struct Station {
   Station(std::size_t units, std::int32_t end_block) : rack(clock, units, Timing()), files(kFolder) {
     std::vector<std::uint8_t> image(vlx::kMinimumImageSize);
@@ -69,7 +71,9 @@ struct Station {
     descriptor.region = u"EU";
     descriptor.first_block = 0;
     descriptor.end_block = end_block;
-    loaded = vlx::LoadBatchImage(files, kFolder, strings, descriptor, batch_image);
+    if (vlx::LoadBatchImage(files, kFolder, strings, descriptor, batch_image)) {
+      engine.emplace(rack.ports, clock, files, strings, descriptor, batch_image, sink);
+    }
   }
   static vlx::sim::LineTiming Timing() {
     vlx::sim::LineTiming timing;
@@ -84,7 +88,8 @@ struct Station {
   vlx::UpdateDescriptor descriptor;
   Strings strings;
   vlx::BatchImage batch_image;
-  bool loaded = false;
+  CountingSink sink;
+  std::optional<vlx::StationEngine> engine;
 };
 
 double one_unit_wall_ms = 0;
@@ -93,13 +98,12 @@ void BM_StationAutomaticStart(benchmark::State& bench) {
   const auto units = static_cast<std::size_t>(bench.range(0));
   for (auto _ : bench) {
     Station station(units, 32);
-    if (!station.loaded) {
+    if (!station.engine) {
       bench.SkipWithError("the image did not load");
       return;
     }
-    CountingSink sink;
-    vlx::StationEngine engine(station.rack.ports, station.clock, station.files, station.strings, station.descriptor,
-                              station.batch_image, sink);
+    vlx::StationEngine& engine = *station.engine;
+    const CountingSink& sink = station.sink;
     engine.SetAutomatic(true);
 
     const std::int64_t cpu_before = CpuUs();
@@ -141,13 +145,12 @@ void BM_StationWindowResponsiveness(benchmark::State& bench) {
   static QApplication app(argc, argv);
   for (auto _ : bench) {
     Station station(kUnits, 8);
-    if (!station.loaded) {
+    if (!station.engine) {
       bench.SkipWithError("the image did not load");
       return;
     }
-    CountingSink sink;
-    vlx::StationEngine engine(station.rack.ports, station.clock, station.files, station.strings, station.descriptor,
-                              station.batch_image, sink);
+    vlx::StationEngine& engine = *station.engine;
+    const CountingSink& sink = station.sink;
     vlx::StationWindow window(engine, station.strings, station.descriptor, true);
     window.show();
 

@@ -5,20 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "update/message_box_types.h"
+#include "tests/common/numbered_strings.h"
 #include "update/string_ids.h"
-#include "update/text_format.h"
 
 namespace vlx {
 namespace {
 
-class NumberedStrings final : public OperatorMessages {
- public:
-  std::u16string LoadResString(std::uint32_t id) const override { return u"#" + DecimalText(static_cast<std::int32_t>(id)); }
-  std::int32_t MessageBox(std::u16string_view, std::uint32_t) override { return IDOK; }
-};
+using test::NumberedStrings;
 
-std::u16string Id(std::uint32_t id) { return u"#" + DecimalText(static_cast<std::int32_t>(id)); }
+std::u16string Id(std::uint32_t id) { return test::NumberedText(id); }
 
 TEST(StationTextsTest, ResultSaysWhatHappenedAndForAFailureWhatToDo) {
   NumberedStrings strings;

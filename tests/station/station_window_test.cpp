@@ -16,19 +16,14 @@
 
 #include "sim/base_unit.h"
 #include "station/station_texts.h"
+#include "tests/common/numbered_strings.h"
 #include "tests/common/rack_rig.h"
-#include "update/message_box_types.h"
 #include "update/string_ids.h"
-#include "update/text_format.h"
 
 namespace vlx {
 namespace {
 
-class NumberedStrings final : public OperatorMessages {
- public:
-  std::u16string LoadResString(std::uint32_t id) const override { return u"#" + DecimalText(static_cast<std::int32_t>(id)); }
-  std::int32_t MessageBox(std::u16string_view, std::uint32_t) override { return IDOK; }
-};
+using test::NumberedStrings;
 
 class NoSink final : public StationRunSink {
  public:
