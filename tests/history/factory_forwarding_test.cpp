@@ -16,20 +16,14 @@
 #include "tests/common/temp_folder.h"
 #include "tests/history/support/english_texts.h"
 #include "tests/history/support/sample_record.h"
+#include "tests/history/support/server_uids.h"
 #include "tests/history/support/postgres_server.h"
 
 namespace vlx {
 namespace {
 
 using test::EnglishTexts;
-
-std::vector<std::string> ServerUids(const std::string& url) {
-  std::string problem;
-  std::vector<std::string> uids;
-  for (const HistoryRecord& r : ReadFactoryHistory(url, {}, EnglishTexts(), problem)) uids.push_back(r.uid);
-  EXPECT_EQ(problem, "");
-  return uids;
-}
+using test::ServerUids;
 
 TEST(FactoryForwarding, TheLocalStoreIsTheQueueAcrossRuns) {
   VLX_SHARED_POSTGRES(server);

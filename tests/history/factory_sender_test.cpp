@@ -10,6 +10,7 @@
 #include "tests/history/support/english_texts.h"
 #include "tests/history/support/memory_record_queue.h"
 #include "tests/history/support/sample_record.h"
+#include "tests/history/support/server_uids.h"
 #include "tests/history/support/postgres_server.h"
 #include "tests/history/support/silent_server.h"
 
@@ -17,6 +18,7 @@ namespace vlx {
 namespace {
 
 using test::EnglishTexts;
+using test::ServerUids;
 
 using namespace std::chrono_literals;
 using test::MemoryRecordQueue;
@@ -31,15 +33,6 @@ std::unique_ptr<FactoryDatabase> ConnectTo(const std::string& url) {
   std::unique_ptr<FactoryDatabase> database = FactoryDatabase::Connect(url, EnglishTexts(), problem);
   EXPECT_NE(database, nullptr) << problem;
   return database;
-}
-
-// The uids the server holds, oldest first; each appears as often as the server keeps it.
-std::vector<std::string> ServerUids(const std::string& url) {
-  std::string problem;
-  std::vector<std::string> uids;
-  for (const HistoryRecord& r : ReadFactoryHistory(url, {}, EnglishTexts(), problem)) uids.push_back(r.uid);
-  EXPECT_EQ(problem, "");
-  return uids;
 }
 
 std::vector<std::string> Uids(const std::vector<HistoryRecord>& records) {
