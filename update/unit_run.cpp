@@ -60,13 +60,7 @@ void UpdateIdentifiedUnit(UpdateServices& services, SharedUpdateState& state, Un
   RunReport& run = report.run;
   track.SetPhase(UnitPhase::kUpdating);
   const std::int32_t result = RunUpdateSequence(services, state);
-  run.sequence_result = result;
-  run.blocks_sent = state.blocks_sent;
-  run.blocks_verified = state.blocks_verified;
-  run.port_fault = state.port_fault;
-  run.steps = state.step_counter.load(std::memory_order_relaxed);
-  run.findings = state.findings;
-  run.outcome = result < 0 ? RunOutcome::kUpdateFailed : RunOutcome::kSucceeded;
+  TakeSequenceEnd(result, state, run);
 }
 
 }  // namespace vlx

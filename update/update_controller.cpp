@@ -21,6 +21,16 @@ constexpr int kProgressDone = 100;
 
 }  // namespace
 
+void TakeSequenceEnd(std::int32_t sequence_result, const SharedUpdateState& state, RunReport& report) {
+  report.outcome = sequence_result < 0 ? RunOutcome::kUpdateFailed : RunOutcome::kSucceeded;
+  report.sequence_result = sequence_result;
+  report.blocks_sent = state.blocks_sent;
+  report.blocks_verified = state.blocks_verified;
+  report.port_fault = state.port_fault;
+  report.steps = state.step_counter.load(std::memory_order_relaxed);
+  report.findings = state.findings;
+}
+
 UpdateController::UpdateController(ControllerHost& host, UpdateServices& services,
                                    SharedUpdateState& state, std::u16string folder)
     : host_(host), services_(services), state_(state), folder_(std::move(folder)) {}
@@ -129,13 +139,7 @@ void UpdateController::StartUpdate() {
   host_.SetProgressPos(kProgressDone);
 
   const std::int32_t status = state_.update_status.load(std::memory_order_acquire);
-  report_.outcome = status < 0 ? RunOutcome::kUpdateFailed : RunOutcome::kSucceeded;
-  report_.sequence_result = status;
-  report_.blocks_sent = state_.blocks_sent;
-  report_.blocks_verified = state_.blocks_verified;
-  report_.port_fault = state_.port_fault;
-  report_.steps = state_.step_counter.load(std::memory_order_relaxed);
-  report_.findings = state_.findings;
+  TakeSequenceEnd(status, state_, report_);
   report_.duration_ms = services_.clock.Milliseconds() - started_ms;
 
   if (status < 0) {

@@ -47,6 +47,11 @@ struct RunReport {
   std::vector<RunFinding> findings;  // what the run saw that its result does not say
 };
 
+// Takes the end of the update sequence into `report`: its result `sequence_result` (negative:
+// failed), and from `state` the blocks sent and verified, the port's fault, the steps and the
+// findings. The outcome follows the result.
+void TakeSequenceEnd(std::int32_t sequence_result, const SharedUpdateState& state, RunReport& report);
+
 class UpdateController {
  public:
   // `folder` is where the firmware image is looked up. Every reference must outlive the
