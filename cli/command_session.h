@@ -18,7 +18,7 @@
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/console_message_sink.h"
-#include "cli/update_command.h"
+#include "cli/command_environment.h"
 #include "link/port_library.h"
 #include "update/hashing_program_files.h"
 #include "update/program_files.h"

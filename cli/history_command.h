@@ -8,7 +8,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/command_session.h"
-#include "cli/update_command.h"
+#include "cli/command_environment.h"
 #include "history/history_recorder.h"
 #include "update/update_controller.h"
 #include "update/update_descriptor.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "cli/cli_options.h"
-#include "cli/update_command.h"
+#include "cli/command_environment.h"
 
 namespace vlx::cli {
 
