@@ -105,6 +105,20 @@ FactorySendResult SendUnsent(RecordQueue& queue, FactoryDatabase& database, std:
   }
 }
 
+FactorySendResult SendUnsentNow(RecordQueue& queue, std::string_view url, const ResourceModule& texts,
+                                const FactoryLimits& limits) {
+  FactorySendResult result;
+  // Nothing waits: no connection (a reader's computer may hold no history at all).
+  if (queue.Unsent(1, result.problem).empty()) {
+    result.complete = result.problem.empty();
+    return result;
+  }
+  const std::unique_ptr<FactoryDatabase> database =
+      FactoryDatabase::Connect(url, texts, result.problem, FactoryUse::kSend, limits);
+  if (!database) return result;
+  return SendUnsent(queue, *database);
+}
+
 struct FactorySender::Shared {
   Shared(RecordQueue& q, std::string u, const ResourceModule& t, std::size_t b)
       : queue(q), texts(t), url(std::move(u)), batch(b) {}

@@ -21,17 +21,17 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "history/factory_database.h"
 #include "history/history_recorder.h"
 #include "history/record_queue.h"
 #include "link/clock.h"
 #include "resources/resource_module.h"
 
 namespace vlx {
-
-class FactoryDatabase;
 
 // Records sent in one transaction, and marked in one go.
 inline constexpr std::size_t kFactoryBatch = 100;
@@ -47,6 +47,13 @@ struct FactorySendResult {
 // One pass on the calling thread: batches of up to `batch` unsent records, each sent and then
 // marked, until the queue has none left or something fails (the rest stays for next time).
 FactorySendResult SendUnsent(RecordQueue& queue, FactoryDatabase& database, std::size_t batch = kFactoryBatch);
+
+// The same pass with a connection of its own, for a program that sends now and waits for the
+// answer (--history-send, and a listing of the factory database, which first sends what this
+// computer's history holds back). Connects only when a record waits; a connection that cannot
+// be had is the result's problem, with nothing sent.
+FactorySendResult SendUnsentNow(RecordQueue& queue, std::string_view url, const ResourceModule& texts,
+                                const FactoryLimits& limits = {});
 
 class FactorySender {
  public:

@@ -227,6 +227,24 @@
 // The desktop program's start-up.
 #define IDS_FOLDER_NOT_REMEMBERED       1620
 
+// The factory database as its administrators set it up, and --history-send.
+#define IDS_FACTORY_RECORDS_WAIT        1660
+#define IDS_FACTORY_NO_ANSWER           1661
+#define IDS_FACTORY_TABLE_BUSY          1662
+#define IDS_FACTORY_NO_TABLE_TO_LIST    1663
+#define IDS_FACTORY_OTHER_SHAPE         1664
+#define IDS_FACTORY_COLUMNS_MISSING     1665
+#define IDS_FACTORY_COLUMN_TYPE         1666
+#define IDS_FACTORY_NEWER_SCHEMA        1667
+#define IDS_FACTORY_MAY_NOT_SEND        1668
+#define IDS_FACTORY_MAY_NOT_READ        1669
+#define IDS_FACTORY_NO_SEQUENCE         1670
+#define IDS_FACTORY_NOT_MIGRATED        1671
+#define IDS_HISTORY_SENT                1672
+#define IDS_HISTORY_NONE_WAIT           1673
+#define IDS_HISTORY_NO_FACTORY          1674
+#define IDS_HISTORY_WAITING             1675
+
 // Controls of the main dialog.
 #define IDC_UPDATE_BUTTON               1000
 #define IDC_PROGRESS                    1001

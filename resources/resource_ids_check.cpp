@@ -197,6 +197,22 @@ static_assert(IDS_STATION_NOT_ON_WINDOWS == kStrStationNotOnWindows);
 static_assert(IDS_FACTORY_NOT_IN_WINDOWS == kStrFactoryNotInWindows);
 static_assert(IDS_REPORT_NO_PDF_IN_WINDOWS == kStrReportNoPdfInWindows);
 static_assert(IDS_FOLDER_NOT_REMEMBERED == kStrFolderNotRemembered);
+static_assert(IDS_FACTORY_RECORDS_WAIT == kStrFactoryRecordsWait);
+static_assert(IDS_FACTORY_NO_ANSWER == kStrFactoryNoAnswer);
+static_assert(IDS_FACTORY_TABLE_BUSY == kStrFactoryTableBusy);
+static_assert(IDS_FACTORY_NO_TABLE_TO_LIST == kStrFactoryNoTableToList);
+static_assert(IDS_FACTORY_OTHER_SHAPE == kStrFactoryOtherShape);
+static_assert(IDS_FACTORY_COLUMNS_MISSING == kStrFactoryColumnsMissing);
+static_assert(IDS_FACTORY_COLUMN_TYPE == kStrFactoryColumnType);
+static_assert(IDS_FACTORY_NEWER_SCHEMA == kStrFactoryNewerSchema);
+static_assert(IDS_FACTORY_MAY_NOT_SEND == kStrFactoryMayNotSend);
+static_assert(IDS_FACTORY_MAY_NOT_READ == kStrFactoryMayNotRead);
+static_assert(IDS_FACTORY_NO_SEQUENCE == kStrFactoryNoSequence);
+static_assert(IDS_FACTORY_NOT_MIGRATED == kStrFactoryNotMigrated);
+static_assert(IDS_HISTORY_SENT == kStrHistorySent);
+static_assert(IDS_HISTORY_NONE_WAIT == kStrHistoryNoneWait);
+static_assert(IDS_HISTORY_NO_FACTORY == kStrHistoryNoFactory);
+static_assert(IDS_HISTORY_WAITING == kStrHistoryWaiting);
 
 }  // namespace
 }  // namespace vlx

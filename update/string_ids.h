@@ -225,4 +225,23 @@ inline constexpr std::uint32_t kStrReportNoPdfInWindows = 1611;
 // The desktop program's start-up.
 inline constexpr std::uint32_t kStrFolderNotRemembered = 1620;
 
+// The factory database as its administrators set it up (roles, versions, limits), and
+// --history-send; %1..%9 filled by FillPlaceholders.
+inline constexpr std::uint32_t kStrFactoryRecordsWait = 1660;
+inline constexpr std::uint32_t kStrFactoryNoAnswer = 1661;
+inline constexpr std::uint32_t kStrFactoryTableBusy = 1662;
+inline constexpr std::uint32_t kStrFactoryNoTableToList = 1663;
+inline constexpr std::uint32_t kStrFactoryOtherShape = 1664;
+inline constexpr std::uint32_t kStrFactoryColumnsMissing = 1665;
+inline constexpr std::uint32_t kStrFactoryColumnType = 1666;
+inline constexpr std::uint32_t kStrFactoryNewerSchema = 1667;
+inline constexpr std::uint32_t kStrFactoryMayNotSend = 1668;
+inline constexpr std::uint32_t kStrFactoryMayNotRead = 1669;
+inline constexpr std::uint32_t kStrFactoryNoSequence = 1670;
+inline constexpr std::uint32_t kStrFactoryNotMigrated = 1671;
+inline constexpr std::uint32_t kStrHistorySent = 1672;
+inline constexpr std::uint32_t kStrHistoryNoneWait = 1673;
+inline constexpr std::uint32_t kStrHistoryNoFactory = 1674;
+inline constexpr std::uint32_t kStrHistoryWaiting = 1675;
+
 }  // namespace vlx
