@@ -346,35 +346,38 @@ std::string FactoryDatabase::CheckTable(bool may_migrate) {
   if (version > kFactorySchemaVersion) {
     return TableText(texts_, kStrFactoryNewerSchema, {server_, std::to_string(version), std::to_string(kFactorySchemaVersion)});
   }
+  std::string sequence;
+  if (exists) {
+    // A table by the history's name that is not one is named as such, before anything is
+    // done to it.
+    Result columns(PQexec(connection_, kColumns));
+    if (!Succeeded(columns.get(), PGRES_TUPLES_OK)) return Failure(failed, columns.get());
+    std::vector<FactoryColumn> present;
+    for (int row = 0; row < PQntuples(columns.get()); ++row) {
+      present.push_back({TextAt(columns.get(), row, 0), TextAt(columns.get(), row, 1)});
+      if (!PQgetisnull(columns.get(), row, 2)) sequence = TextAt(columns.get(), row, 2);
+    }
+    const FactoryShapeFaults faults = FactoryShapeOf(present);
+    if (!faults.missing.empty() || !faults.mistyped.empty()) {
+      std::string what;
+      if (!faults.missing.empty()) {
+        std::string names;
+        for (const std::string& name : faults.missing) names += (names.empty() ? "" : ", ") + name;
+        what = TableText(texts_, kStrFactoryColumnsMissing, {names});
+      }
+      for (const FactoryShapeFaults::Mistyped& column : faults.mistyped) {
+        what += (what.empty() ? "" : "; ") +
+                TableText(texts_, kStrFactoryColumnType, {column.found.name, column.found.type, column.needed});
+      }
+      return said(TableText(texts_, kStrFactoryOtherShape, {server_, what}));
+    }
+  }
   // Only a program that writes, and only the role that may: every other one uses the table
-  // as it finds it, when it can.
+  // as it finds it.
   if (may_migrate && use_ == FactoryUse::kSend && version < kFactorySchemaVersion && (!exists || owner)) {
     if (std::string migrated = Migrate(version); !migrated.empty()) return migrated;
     // The table and the role's rights on it, as they are now.
     return CheckTable(false);
-  }
-
-  Result columns(PQexec(connection_, kColumns));
-  if (!Succeeded(columns.get(), PGRES_TUPLES_OK)) return Failure(failed, columns.get());
-  std::vector<FactoryColumn> present;
-  std::string sequence;
-  for (int row = 0; row < PQntuples(columns.get()); ++row) {
-    present.push_back({TextAt(columns.get(), row, 0), TextAt(columns.get(), row, 1)});
-    if (!PQgetisnull(columns.get(), row, 2)) sequence = TextAt(columns.get(), row, 2);
-  }
-  const FactoryShapeFaults faults = FactoryShapeOf(present);
-  if (!faults.missing.empty() || !faults.mistyped.empty()) {
-    std::string what;
-    if (!faults.missing.empty()) {
-      std::string names;
-      for (const std::string& name : faults.missing) names += (names.empty() ? "" : ", ") + name;
-      what = TableText(texts_, kStrFactoryColumnsMissing, {names});
-    }
-    for (const FactoryShapeFaults::Mistyped& column : faults.mistyped) {
-      what += (what.empty() ? "" : "; ") +
-              TableText(texts_, kStrFactoryColumnType, {column.found.name, column.found.type, column.needed});
-    }
-    return said(TableText(texts_, kStrFactoryOtherShape, {server_, what}));
   }
   if (use_ == FactoryUse::kList) {
     if (!may_select) return TableText(texts_, kStrFactoryMayNotRead, {server_, role, quoted_role});
