@@ -58,8 +58,9 @@ struct CommandEnvironment {
   // The update history file when no --history-db names one (native::DefaultHistoryPath);
   // empty: the runs keep no history unless --history-db names a file.
   std::string history_path = {};
-  // The settings file that may name the factory database (FactorySettingsPath); empty: none.
-  std::string factory_settings_path = {};
+  // The settings files that may name the factory database, the least important first
+  // (FactorySettingsPaths); empty: none.
+  std::vector<std::string> factory_settings_paths = {};
   // Who makes the runs (host and user names), for their records; the program's name and
   // version are the command's own.
   HistoryOrigin history_origin = {};

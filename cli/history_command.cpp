@@ -56,7 +56,7 @@ std::string FactoryUrl(CommandSession& session) {
     }
     return *url;
   }
-  const FactorySettings settings = ReadFactorySettings(session.env().factory_settings_path, session.resources());
+  const FactorySettings settings = ReadFactorySettings(session.env().factory_settings_paths, session.resources());
   if (!settings.problem.empty()) session.Say(Console::TerminalText(settings.problem));
   return settings.url;
 }

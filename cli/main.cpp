@@ -84,9 +84,8 @@ int main(int argc, char** argv) {
 #endif
   env.history_path = cli::native::DefaultHistoryPath();
 #if defined(VLX_FACTORY_DATABASE)
-  const char* config_home = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  env.factory_settings_path = FactorySettingsPath(config_home != nullptr ? config_home : "", home != nullptr ? home : "");
+  const posix::ConfigPlaces places = posix::UserConfigPlaces();
+  env.factory_settings_paths = FactorySettingsPaths(places.xdg_config_dirs, places.xdg_config_home, places.home);
 #endif
   env.history_origin.host = cli::native::HostName();
   env.history_origin.user = cli::native::UserName();

@@ -24,7 +24,7 @@ DesktopHistory::DesktopHistory(const DesktopArguments& arguments, HistoryPlace p
 #if defined(VLX_FACTORY_DATABASE)
     // The factory database of the settings file: the local store is its queue, so a record
     // that cannot be sent now goes with a later run.
-    const FactorySettings settings = ReadFactorySettings(place_.factory_settings_path, messages_.ResourceModuleInUse());
+    const FactorySettings settings = ReadFactorySettings(place_.factory_settings_paths, messages_.ResourceModuleInUse());
     if (!settings.problem.empty()) start_note_ = "VLX880GW_Ostrevin: " + settings.problem + "\n";
     if (!settings.url.empty()) {
       std::string problem;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "desktop/desktop_arguments.h"
 #include "history/history_recorder.h"
@@ -26,7 +27,7 @@ struct HistoryPlace {
   std::string default_path;  // empty: no default (the runs keep none unless --history-db names one)
   std::string host;
   std::string user;
-  std::string factory_settings_path;  // the settings file that may name a factory database
+  std::vector<std::string> factory_settings_paths;  // the settings files that may name a factory database
   Sha256Function sha256 = nullptr;    // the image's hash as the run reads it; null: none
   // The USB serial number of the adapter behind a device ("/dev/ttyACM0", "COM3"); empty when
   // the system cannot tell. Unset: none.

@@ -65,10 +65,9 @@ std::string CVLX880GWOstrevinApp::TextForReport(std::u16string_view text) { retu
 std::unique_ptr<PortLibrary> CVLX880GWOstrevinApp::MakePorts() { return MakePortLibrary(); }
 
 HistoryPlace CVLX880GWOstrevinApp::History() {
-  const char* config_home = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
+  const posix::ConfigPlaces places = posix::UserConfigPlaces();
   return {posix::DefaultHistoryPath(), posix::HostName(), posix::UserName(),
-          FactorySettingsPath(config_home != nullptr ? config_home : "", home != nullptr ? home : ""), posix::Sha256,
+          FactorySettingsPaths(places.xdg_config_dirs, places.xdg_config_home, places.home), posix::Sha256,
           [](std::string_view device) {
             const std::optional<posix::TtyUsbDetails> usb = posix::DescribeTtyWithUdev(device);
             return usb ? usb->serial : std::string();

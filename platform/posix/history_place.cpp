@@ -33,6 +33,14 @@ std::string DefaultHistoryPath() {
   return home + "/.local/state/vlx880gw/history.sqlite3";
 }
 
+ConfigPlaces UserConfigPlaces() {
+  auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value != nullptr ? value : "");
+  };
+  return {variable("XDG_CONFIG_DIRS"), variable("XDG_CONFIG_HOME"), HomeFolder()};
+}
+
 std::string HostName() {
   char name[HOST_NAME_MAX + 1] = {};
   if (gethostname(name, sizeof name - 1) != 0) return {};

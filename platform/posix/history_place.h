@@ -10,6 +10,16 @@ namespace vlx::posix {
 // user has no home either.
 std::string DefaultHistoryPath();
 
+// Where the environment says settings live, for the settings files' paths (FactorySettingsPaths):
+// XDG_CONFIG_DIRS and XDG_CONFIG_HOME as they stand (empty when unset), and the user's home
+// folder ($HOME when absolute, else the password database's; empty when neither gives one).
+struct ConfigPlaces {
+  std::string xdg_config_dirs;
+  std::string xdg_config_home;
+  std::string home;
+};
+ConfigPlaces UserConfigPlaces();
+
 // The machine's name (gethostname); empty when the system gives none.
 std::string HostName();
 

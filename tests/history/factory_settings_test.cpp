@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "resources/resource_reader.h"
+#include "tests/common/temp_folder.h"
 #include "tests/history/support/english_texts.h"
 
 namespace vlx {
@@ -28,6 +33,70 @@ TEST(FactorySettings, LivesInTheUsersConfigurationFolder) {
   for (const Case& c : cases) {
     EXPECT_EQ(FactorySettingsPath(c.xdg_config_home, c.home), c.path) << c.xdg_config_home << " " << c.home;
   }
+}
+
+// A line PC's operator accounts share the system's file; each user's own is read after it.
+TEST(FactorySettings, TheSystemsFilesComeBeforeTheUsers) {
+  struct Case {
+    const char* xdg_config_dirs;
+    const char* xdg_config_home;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"", "", {"/etc/xdg/vlx880gw/history.conf", "/home/op/.config/vlx880gw/history.conf"}},
+      {"/opt/line/xdg/", "/home/op/.cfg",
+       {"/opt/line/xdg/vlx880gw/history.conf", "/home/op/.cfg/vlx880gw/history.conf"}},
+      // The first folder of the list matters most, so it is read last of the system's.
+      {"/etc/line3:/etc/xdg", "",
+       {"/etc/xdg/vlx880gw/history.conf", "/etc/line3/vlx880gw/history.conf", "/home/op/.config/vlx880gw/history.conf"}},
+      {"relative:", "", {"/etc/xdg/vlx880gw/history.conf", "/home/op/.config/vlx880gw/history.conf"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FactorySettingsPaths(c.xdg_config_dirs, c.xdg_config_home, "/home/op"), c.paths) << c.xdg_config_dirs;
+  }
+  EXPECT_EQ(FactorySettingsPaths("", "", ""), std::vector<std::string>{"/etc/xdg/vlx880gw/history.conf"})
+      << "without a home, the system's file alone";
+}
+
+TEST(FactorySettings, TheUsersFileWinsPerKey) {
+  test::TempFolder folder;
+  const std::string system = folder.Join("system.conf");
+  const std::string user = folder.Join("user.conf");
+  struct Case {
+    const char* system_text;  // nullptr: no such file
+    const char* user_text;
+    const char* url;
+    const char* problem_says;  // empty: no problem
+  };
+  const Case cases[] = {
+      {"url=postgresql://line@db/line3\n", nullptr, "postgresql://line@db/line3", ""},
+      {"url=postgresql://line@db/line3\n", "url=postgresql://me@db/test\n", "postgresql://me@db/test", ""},
+      {"url=postgresql://line@db/line3\n", "# nothing of mine\nretries=2\n", "postgresql://line@db/line3", ""},
+      {nullptr, "url=postgresql://me@db/test\n", "postgresql://me@db/test", ""},
+      // The user's url wins even when it cannot be used: no record goes where the user did not mean.
+      {"url=postgresql://line@db/line3\n", "url=postgresql://me:pw@db/test\n", "", "user.conf, line 1"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(system);
+    std::filesystem::remove(user);
+    if (c.system_text != nullptr) std::ofstream(system) << c.system_text;
+    if (c.user_text != nullptr) std::ofstream(user) << c.user_text;
+    const std::string paths[] = {system, user};
+    const FactorySettings settings = ReadFactorySettings(paths, EnglishTexts());
+    EXPECT_EQ(settings.url, c.url) << c.user_text;
+    if (*c.problem_says == '\0') {
+      EXPECT_EQ(settings.problem, "");
+    } else {
+      EXPECT_NE(settings.problem.find(c.problem_says), std::string::npos) << settings.problem;
+    }
+  }
+  // A system file that is no settings file is said, and the user's still counts.
+  std::ofstream(system) << std::string(70 * 1024, '#');
+  std::ofstream(user, std::ios::trunc) << "url=postgresql://me@db/test\n";
+  const std::string paths[] = {system, user};
+  const FactorySettings settings = ReadFactorySettings(paths, EnglishTexts());
+  EXPECT_EQ(settings.url, "postgresql://me@db/test");
+  EXPECT_NE(settings.problem.find("system.conf: this is not a settings file"), std::string::npos) << settings.problem;
 }
 
 TEST(FactorySettings, ReadsTheUrlLine) {
