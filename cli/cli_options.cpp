@@ -81,6 +81,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       "--history", options.history,
       "List the update history, oldest first (a table; with --json one object per line, with\n"
       "--csv CSV); nothing is sent");
+  CLI::Option* history_send = app.add_flag(
+      "--history-send", options.history_send,
+      "Send the records of the update history that still wait for the factory database\n"
+      "(--history-url, or the url= line of history.conf) now, and say how many went");
   std::string serial_text;
   CLI::Option* serial = app.add_option("--serial", serial_text,
                                        "With --history: only the records of this unit (its serial number in hex, as\n"
@@ -109,6 +113,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     command->excludes("--port")->excludes("--trace")->excludes("--dir");
   }
   history->excludes(report);
+  history_send->excludes(history)->excludes(report)->excludes(no_history)->excludes("--check")->excludes(list);
+  history_send->excludes(identify)->excludes("--all")->excludes("--port")->excludes("--trace")->excludes("--dir");
+  history_send->excludes("--json");
   report->excludes("--json");
   app.footer("Exit status:\n" + ExitStatusTable());
 

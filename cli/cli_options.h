@@ -23,6 +23,7 @@ struct CliOptions {
   std::optional<std::string> history_db;  // --history-db: the history file instead of the default
   bool no_history = false;                // --no-history: runs append no record
   bool history = false;                   // --history: list the records, run nothing
+  bool history_send = false;              // --history-send: send the waiting records now, run nothing
   std::optional<std::string> history_url; // --history-url: the factory database (else the settings file's)
   std::optional<std::uint32_t> serial;    // --serial: only this unit's records
   std::optional<std::string> since;       // --since: only records at or after this UTC date

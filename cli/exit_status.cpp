@@ -12,7 +12,7 @@ struct StatusText {
   const char* meaning;
 };
 
-constexpr std::array<StatusText, 14> kMeanings{{
+constexpr std::array<StatusText, 15> kMeanings{{
     {ExitStatus::kSuccess, "update succeeded (or --check found the files usable)"},
     {ExitStatus::kUpdateFailed, "update failed: the unit refused or did not answer (code in the report)"},
     {ExitStatus::kUsage, "usage error, or the report or the trace could not be written"},
@@ -28,6 +28,8 @@ constexpr std::array<StatusText, 14> kMeanings{{
     {ExitStatus::kImageTooShort, "--check: the firmware image is too short for the control file's range"},
     {ExitStatus::kSomeFailed, "some units failed or were skipped (--all, several --port; each unit's result\n"
                               "      in the report)"},
+    {ExitStatus::kRecordsWait, "--history-send: records still wait for the factory database (why, on standard\n"
+                               "      error)"},
 }};
 
 }  // namespace

@@ -26,6 +26,7 @@ enum class ExitStatus : int {
   kNoSuchRegion = 11,     // the control file names a region that no unit reports
   kImageTooShort = 12,    // the image was read but cannot serve the 32 sums and the range
   kSomeFailed = 13,       // a batch (--all, several --port): not every unit succeeded
+  kRecordsWait = 14,      // --history-send: records still wait for the factory database
 };
 
 // How an update run's outcome ends the process. kNotRun (no run at all) counts as a usage

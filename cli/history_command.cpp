@@ -45,20 +45,60 @@ std::string HistoryPath(const CliOptions& options, const CommandEnvironment& env
 }
 
 #if defined(VLX_FACTORY_DATABASE)
-// The factory database: --history-url, else the settings file's; empty: none (or one that
-// cannot be used, which is said: the local history keeps the records meanwhile).
-std::string FactoryUrl(CommandSession& session) {
+// The factory database: --history-url, else the settings files'; empty: none (or one that
+// cannot be used, which is said, and then `refused` is set: the local history keeps the
+// records meanwhile).
+std::string FactoryUrl(CommandSession& session, bool* refused = nullptr) {
   if (session.options().no_history) return {};
   if (const std::optional<std::string>& url = session.options().history_url) {
     if (const std::string problem = FactoryUrlProblem(*url, session.resources()); !problem.empty()) {
       session.Say("--history-url: " + Console::TerminalText(problem));
+      if (refused != nullptr) *refused = true;
       return {};
     }
     return *url;
   }
   const FactorySettings settings = ReadFactorySettings(session.env().factory_settings_paths, session.resources());
-  if (!settings.problem.empty()) session.Say(Console::TerminalText(settings.problem));
+  if (!settings.problem.empty()) {
+    session.Say(Console::TerminalText(settings.problem));
+    if (refused != nullptr) *refused = settings.url.empty();
+  }
   return settings.url;
+}
+
+// Sends what waits in the local history at `path` to `url` now; says how many went (on
+// `out`, or on standard error beside a listing) and why the rest could not. True when nothing
+// is left waiting.
+bool SendWaiting(CommandSession& session, const std::string& path, const std::string& url, bool count_on_out) {
+  HistoryStore store(path, session.resources(), session.env().unix_ms);
+  const FactorySendResult result = SendUnsentNow(store, url, session.resources());
+  const std::string server = FactoryServerName(url);
+  std::string said;
+  if (result.sent > 0) {
+    said = session.Text(kStrHistorySent, {std::to_string(result.sent), server});
+  } else if (result.complete && count_on_out) {
+    said = session.Text(kStrHistoryNoneWait, {server});
+  }
+  if (!said.empty()) {
+    if (count_on_out) {
+      session.env().out << Console::TerminalText(said) << '\n';
+    } else {
+      session.Say(Console::TerminalText(said));
+    }
+  }
+  if (!result.complete) session.Say(Console::TerminalText(result.problem));
+  return result.complete;
+}
+
+// --history-send.
+int SendCommand(CommandSession& session, const std::string& path) {
+  bool refused = false;
+  const std::string url = FactoryUrl(session, &refused);
+  if (url.empty()) {
+    if (!refused) session.Say("--history-send: " + session.Text(kStrHistoryNoFactory));
+    return ToInt(ExitStatus::kUsage);
+  }
+  return SendWaiting(session, path, url, true) ? ToInt(ExitStatus::kSuccess) : ToInt(ExitStatus::kRecordsWait);
 }
 #endif
 
@@ -98,6 +138,9 @@ int ListOrReport(CommandSession& session, const std::string& path) {
   const std::string factory = options.history && options.history_url ? FactoryUrl(session) : std::string();
   if (options.history_url && options.history && factory.empty()) return ToInt(ExitStatus::kUsage);
   if (!factory.empty()) {
+    // This computer's records that still wait go first, so that the listing is the line's
+    // whole history; what cannot go now is said, and the listing still comes.
+    SendWaiting(session, path, factory, false);
     records = ReadFactoryHistory(factory, FactoryHistoryFilter{query.serial_number, query.since_utc.value_or("")},
                                  session.resources(), problem);
   } else
@@ -144,11 +187,17 @@ int ListOrReport(CommandSession& session, const std::string& path) {
 
 }  // namespace
 
-bool IsHistoryCommand(const CliOptions& options) { return options.history || options.report.has_value(); }
+bool IsHistoryCommand(const CliOptions& options) {
+  return options.history || options.history_send || options.report.has_value();
+}
 
 int RunHistoryCommand(const CliOptions& options, CommandEnvironment& env) {
   CommandSession session(options, env);
 #if !defined(VLX_FACTORY_DATABASE)
+  if (options.history_send) {
+    session.Say("--history-send: " + session.Text(kStrFactoryNotInWindows));
+    return session.Finish(ToInt(ExitStatus::kUsage));
+  }
   if (options.history_url) {
     session.Say("--history-url: " + session.Text(kStrFactoryNotInWindows));
     // A listing of this computer's records would pass for the whole line's.
@@ -160,6 +209,9 @@ int RunHistoryCommand(const CliOptions& options, CommandEnvironment& env) {
     session.Say("--history-db: " + session.Text(kStrHistoryNotRead));
     return session.Finish(ToInt(ExitStatus::kUsage));
   }
+#if defined(VLX_FACTORY_DATABASE)
+  if (options.history_send) return session.Finish(SendCommand(session, path));
+#endif
   return session.Finish(ListOrReport(session, path));
 }
 

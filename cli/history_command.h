@@ -1,6 +1,7 @@
 // The update history on the command line, in one place: the record every run appends
-// (--history-db FILE, the default file, or none with --no-history), the listing (--history)
-// and one record's report (--report ID --html FILE | --pdf FILE).
+// (--history-db FILE, the default file, or none with --no-history), the listing (--history),
+// one record's report (--report ID --html FILE | --pdf FILE), and the records that wait for
+// the factory database, sent now (--history-send).
 #pragma once
 
 #include <cstdint>
@@ -19,12 +20,14 @@ class FactorySender;
 
 namespace vlx::cli {
 
-// True when the options ask for the history (--history, --report) rather than a run.
+// True when the options ask for the history (--history, --history-send, --report) rather than
+// a run.
 bool IsHistoryCommand(const CliOptions& options);
 
-// Lists the history or writes a record's report. Exit status: kSuccess, or kUsage when the
-// history cannot be read, holds no such record, the date is not one, or the file cannot be
-// written (each said on standard error, with what to do).
+// Lists the history, writes a record's report, or sends what waits for the factory database.
+// Exit status: kSuccess; kUsage when the history cannot be read, holds no such record, the date
+// is not one, the file cannot be written or no factory database is configured; kRecordsWait
+// when records still wait after --history-send (each said on standard error, with what to do).
 int RunHistoryCommand(const CliOptions& options, CommandEnvironment& env);
 
 // Appends one record per finished run (a single run, each unit of a batch) to the history

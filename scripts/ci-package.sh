@@ -37,8 +37,10 @@ for page in vlx880gw-update vlx880gw-sim VLX880GW_Ostrevin; do
   [ ! -s "$work/man.err" ] || { cat "$work/man.err" >&2; fail "man warns about $page.1"; }
   man -w "$page" >/dev/null || fail "man does not find $page"
 done
-MANWIDTH=80 man --warnings 5 UpDateMng.txt >/dev/null 2>"$work/man.err"
-[ ! -s "$work/man.err" ] || { cat "$work/man.err" >&2; fail "man warns about UpDateMng.txt.5"; }
+for page in UpDateMng.txt history.conf; do
+  MANWIDTH=80 man --warnings 5 "$page" >/dev/null 2>"$work/man.err"
+  [ ! -s "$work/man.err" ] || { cat "$work/man.err" >&2; fail "man warns about $page.5"; }
+done
 test -f /usr/lib/udev/rules.d/60-vlx880gw.rules || test -f /lib/udev/rules.d/60-vlx880gw.rules ||
   fail "the udev rule is not installed"
 

@@ -129,6 +129,17 @@ man_pages)
   for tag in '#T#' '#V#' '#D#' '#S#' '#E#' '#L#'; do
     grep -qF -- "$tag" "$work/format.txt" || fail "UpDateMng.txt.5 does not describe $tag"
   done
+  # The history's settings file, section 5: where it is read, the system's file first.
+  page=$share/man/man5/history.conf.5.gz
+  [ -f "$page" ] || fail "no manual page history.conf(5)"
+  MANWIDTH=80 man --warnings -l "$page" >"$work/settings.txt" 2>"$work/settings.err" || fail "man -l $page failed"
+  [ ! -s "$work/settings.err" ] || { cat "$work/settings.err" >&2; fail "man warns about history.conf.5"; }
+  for section in NAME SYNOPSIS DESCRIPTION FORMAT FILES EXAMPLES 'SEE ALSO'; do
+    grep -q "^$section\$" "$work/settings.txt" || fail "history.conf.5 has no $section section"
+  done
+  for said in /etc/xdg/vlx880gw/history.conf '~/.config/vlx880gw/history.conf' 'url=postgresql://' PGPASSFILE; do
+    grep -qF -- "$said" "$work/settings.txt" || fail "history.conf.5 does not say $said"
+  done
   ;;
 docs)
   # Debian keeps long texts compressed: the README is there as README.md.gz, and nothing in
@@ -163,6 +174,7 @@ completion)
   expect --dir vlx880gw-update --d
   expect --check vlx880gw-update --ch
   expect --version vlx880gw-update --ver
+  expect --history-send vlx880gw-update --history-se
   expect --region vlx880gw-sim --reg
   expect --line-speed vlx880gw-sim --line
   expect JP vlx880gw-sim --region ""
