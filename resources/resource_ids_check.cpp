@@ -196,6 +196,25 @@ static_assert(IDS_FACTORY_NO_REASON == kStrFactoryNoReason);
 static_assert(IDS_STATION_NOT_ON_WINDOWS == kStrStationNotOnWindows);
 static_assert(IDS_FACTORY_NOT_IN_WINDOWS == kStrFactoryNotInWindows);
 static_assert(IDS_REPORT_NO_PDF_IN_WINDOWS == kStrReportNoPdfInWindows);
+static_assert(IDS_HISTORY_COL_ID == kStrHistoryColId);
+static_assert(IDS_HISTORY_COL_TIME == kStrHistoryColTime);
+static_assert(IDS_HISTORY_COL_SERIAL == kStrHistoryColSerial);
+static_assert(IDS_HISTORY_COL_REGION == kStrHistoryColRegion);
+static_assert(IDS_HISTORY_COL_DEVICE == kStrHistoryColDevice);
+static_assert(IDS_HISTORY_COL_VERSION == kStrHistoryColVersion);
+static_assert(IDS_HISTORY_COL_OUTCOME == kStrHistoryColOutcome);
+static_assert(IDS_HISTORY_COL_CODE == kStrHistoryColCode);
+static_assert(IDS_HISTORY_COL_VERIFIED == kStrHistoryColVerified);
+static_assert(IDS_HISTORY_COL_SECONDS == kStrHistoryColSeconds);
+static_assert(IDS_HISTORY_COL_HOST == kStrHistoryColHost);
+static_assert(IDS_HISTORY_ONE_WARNING == kStrHistoryOneWarning);
+static_assert(IDS_HISTORY_WARNINGS == kStrHistoryWarnings);
+static_assert(IDS_HISTORY_STATION_HOST == kStrHistoryStationHost);
+static_assert(IDS_HISTORY_NOT_A_HISTORY == kStrHistoryNotAHistory);
+static_assert(IDS_HISTORY_NEWER_SCHEMA == kStrHistoryNewerSchema);
+static_assert(IDS_HISTORY_NOT_A_FILE == kStrHistoryNotAFile);
+static_assert(IDS_HISTORY_OUT_OF_RANGE == kStrHistoryOutOfRange);
+static_assert(IDS_ARG_REPORT_ID == kStrArgReportId);
 static_assert(IDS_FOLDER_NOT_REMEMBERED == kStrFolderNotRemembered);
 
 }  // namespace
