@@ -1,6 +1,45 @@
 #include "history/warnings_json.h"
 
+#include <string>
+
 namespace vlx {
+namespace {
+
+// Checks only how deep a text nests, and stops at the first level too many.
+class DepthCheck final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return Enter(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return Leave(); }
+  bool start_array(std::size_t) override { return Enter(); }
+  bool end_array() override { return Leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  bool Enter() { return ++depth_ <= kWarningsDepthLimit; }
+  bool Leave() {
+    --depth_;
+    return true;
+  }
+  std::size_t depth_ = 0;
+};
+
+}  // namespace
+
+std::optional<nlohmann::json> ReadWarningsJson(std::string_view text) {
+  DepthCheck check;
+  if (!nlohmann::json::sax_parse(text, &check, nlohmann::json::input_format_t::json)) return std::nullopt;
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
+}
 
 nlohmann::json WarningsJson(const std::vector<RunFinding>& findings, bool succeeded) {
   using nlohmann::json;

@@ -4,6 +4,9 @@
 // report, the batch's and the update history.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -13,5 +16,13 @@
 namespace vlx {
 
 nlohmann::json WarningsJson(const std::vector<RunFinding>& findings, bool succeeded);
+
+// The programs write warnings two levels deep (an array of flat objects); a stored text nested
+// deeper than this was not written by them, and writing it back out would recurse once per level.
+inline constexpr std::size_t kWarningsDepthLimit = 8;
+
+// A stored warnings text read back as JSON: nothing when it is no JSON, or nested deeper than
+// kWarningsDepthLimit (the parse stops there, whatever the text's length).
+std::optional<nlohmann::json> ReadWarningsJson(std::string_view text);
 
 }  // namespace vlx
