@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 
 #include "history/factory_schema.h"
 #include "history/factory_url.h"
+#include "history/record_fields.h"
 #include "history/table_text.h"
 #include "update/string_ids.h"
 
@@ -37,27 +37,39 @@ constexpr const char* kColumns =
     "FROM pg_attribute a WHERE a.attrelid = to_regclass('vlx880gw_history') AND a.attnum > 0 AND NOT a.attisdropped "
     "ORDER BY a.attnum";
 
-// The record's fields in the order of the parameters below and of the columns read back.
-constexpr int kFields = 25;
+// Every field of the record by its server column (record_fields.h), in the field table's order.
+// On reading, the station's record number gives way to the server's own.
+std::string ColumnList(bool reading) {
+  std::string list;
+  for (const RecordField& field : RecordFields()) {
+    if (!list.empty()) list += ", ";
+    list += reading && field.source == FieldSource::kLocalId ? std::string_view("id")
+                                                              : ColumnName(field, RecordStore::kServer);
+  }
+  return list;
+}
 
-constexpr const char* kInsert =
-    "INSERT INTO vlx880gw_history (uid, station_record_id, time_utc, host, user_name, program, "
-    "program_version, station, device, usb_serial, serial_number, region, title, version, "
-    "image_sha256, first_block, end_block, outcome, code, warnings, blocks_sent, blocks_verified, "
-    "steps, step_total, duration_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, "
-    "$13, $14, $15, $16, $17, $18, $19, $20, $21, $22, $23, $24, $25) ON CONFLICT (uid) DO NOTHING";
+// A record sent twice (its mark lost) is kept once: the server's unique uid.
+const std::string& InsertSql() {
+  static const std::string sql = [] {
+    std::string values;
+    for (std::size_t i = 1; i <= RecordFields().size(); ++i) values += (i > 1 ? ", $" : "$") + std::to_string(i);
+    return "INSERT INTO vlx880gw_history (" + ColumnList(false) + ") VALUES (" + values + ") ON CONFLICT (uid) DO NOTHING";
+  }();
+  return sql;
+}
 
 // Read through a cursor, a batch at a time: each FETCH is a statement of its own, bounded by
 // the statement limit however slowly the records are taken, and the program never holds
 // more than one batch.
-constexpr const char* kDeclare =
-    "DECLARE vlx880gw_listing NO SCROLL CURSOR FOR "
-    "SELECT uid, id, time_utc, host, user_name, program, program_version, station, device, "
-    "usb_serial, serial_number, region, title, version, image_sha256, first_block, end_block, "
-    "outcome, code, warnings, blocks_sent, blocks_verified, steps, step_total, duration_ms "
-    "FROM vlx880gw_history "
-    "WHERE ($1::bigint IS NULL OR serial_number = $1::bigint) AND ($2::text IS NULL OR time_utc >= $2::text) "
-    "ORDER BY time_utc, id";
+const std::string& DeclareSql() {
+  static const std::string sql =
+      "DECLARE vlx880gw_listing NO SCROLL CURSOR FOR SELECT " + ColumnList(true) +
+      " FROM vlx880gw_history"
+      " WHERE ($1::bigint IS NULL OR serial_number = $1::bigint) AND ($2::text IS NULL OR time_utc >= $2::text)"
+      " ORDER BY time_utc, id";
+  return sql;
+}
 constexpr const char* kFetch = "FETCH 500 FROM vlx880gw_listing";
 
 // The server's reasons for a cancelled statement (SQLSTATE).
@@ -95,83 +107,27 @@ std::string SecondsText(std::int64_t ms) {
 }
 
 // One record as the insert's parameters; nullopt stands for SQL NULL.
-std::array<std::optional<std::string>, kFields> Parameters(const HistoryRecord& r) {
-  auto optional_number = [](const auto& value) -> std::optional<std::string> {
-    if (!value) return std::nullopt;
-    return Number(*value);
-  };
-  return {r.uid,
-          Number(r.id),
-          r.time_utc,
-          r.host,
-          r.user,
-          r.program,
-          r.program_version,
-          std::string(r.station ? "true" : "false"),
-          r.device,
-          r.usb_serial,
-          optional_number(r.serial_number),
-          r.region,
-          r.title,
-          r.version,
-          r.image_sha256,
-          Number(r.first_block),
-          Number(r.end_block),
-          r.outcome,
-          optional_number(r.code),
-          r.warnings,
-          Number(r.blocks_sent),
-          Number(r.blocks_verified),
-          Number(r.steps),
-          Number(r.step_total),
-          Number(r.duration_ms)};
-}
-
-template <typename Integer>
-Integer IntegerAt(const PGresult* result, int row, int column) {
-  const char* text = PQgetvalue(result, row, column);
-  Integer value{};
-  std::from_chars(text, text + PQgetlength(result, row, column), value);
-  return value;
+std::vector<std::optional<std::string>> Parameters(const HistoryRecord& r) {
+  std::vector<std::optional<std::string>> values;
+  for (const RecordField& field : RecordFields()) values.push_back(FieldValueAsText(field, GetFieldValue(field, r)));
+  return values;
 }
 
 std::string TextAt(const PGresult* result, int row, int column) {
   return std::string(PQgetvalue(result, row, column), static_cast<std::size_t>(PQgetlength(result, row, column)));
 }
 
+// A row of the listing, through the one way every store builds a record (its values checked
+// for their kind and range like any outside input).
 HistoryRecord RecordAt(const PGresult* result, int row) {
-  HistoryRecord r;
-  int c = 0;
-  auto null_next = [&] { return PQgetisnull(result, row, c) != 0; };
-  r.uid = TextAt(result, row, c++);
-  r.id = IntegerAt<std::int64_t>(result, row, c++);
-  r.time_utc = TextAt(result, row, c++);
-  r.host = TextAt(result, row, c++);
-  r.user = TextAt(result, row, c++);
-  r.program = TextAt(result, row, c++);
-  r.program_version = TextAt(result, row, c++);
-  r.station = TextAt(result, row, c++) == "t";
-  r.device = TextAt(result, row, c++);
-  r.usb_serial = TextAt(result, row, c++);
-  if (!null_next()) r.serial_number = IntegerAt<std::uint32_t>(result, row, c);
-  ++c;
-  r.region = TextAt(result, row, c++);
-  r.title = TextAt(result, row, c++);
-  r.version = TextAt(result, row, c++);
-  if (!null_next()) r.image_sha256 = TextAt(result, row, c);
-  ++c;
-  r.first_block = IntegerAt<std::int32_t>(result, row, c++);
-  r.end_block = IntegerAt<std::int32_t>(result, row, c++);
-  r.outcome = TextAt(result, row, c++);
-  if (!null_next()) r.code = IntegerAt<std::int32_t>(result, row, c);
-  ++c;
-  r.warnings = TextAt(result, row, c++);
-  r.blocks_sent = IntegerAt<std::int32_t>(result, row, c++);
-  r.blocks_verified = IntegerAt<std::int32_t>(result, row, c++);
-  r.steps = IntegerAt<std::int32_t>(result, row, c++);
-  r.step_total = IntegerAt<std::int32_t>(result, row, c++);
-  r.duration_ms = IntegerAt<std::int64_t>(result, row, c++);
-  return r;
+  const std::span<const RecordField> fields = RecordFields();
+  return RecordFromValues([&](std::size_t index) {
+    const int column = static_cast<int>(index);
+    if (PQgetisnull(result, row, column) != 0) return FieldValueFromText(fields[index], std::nullopt);
+    return FieldValueFromText(fields[index],
+                              std::string_view(PQgetvalue(result, row, column),
+                                               static_cast<std::size_t>(PQgetlength(result, row, column))));
+  });
 }
 
 Result ExecWithParameters(PGconn* connection, const char* sql, std::span<const std::optional<std::string>> values) {
@@ -398,8 +354,7 @@ std::string FactoryDatabase::CheckTable(bool may_migrate) {
 }
 
 std::string FactoryDatabase::Migrate(int from_version) {
-  for (const FactorySchemaStep& step : FactorySchemaSteps()) {
-    if (step.version <= from_version) continue;
+  for (const SchemaStep& step : StepsAfter(FactorySchemaSteps(), from_version)) {
     auto failed = [&](const PGresult* result) {
       const std::string reason = Reason(connection_, result, texts_);
       PQclear(PQexec(connection_, "ROLLBACK"));
@@ -424,7 +379,7 @@ std::string FactoryDatabase::Migrate(int from_version) {
       from_version = std::max(from_version, now_at);
       continue;
     }
-    const Result stepped(PQexec(connection_, step.sql));
+    const Result stepped = Exec(connection_, std::string(step.sql));
     if (!Succeeded(stepped.get(), PGRES_COMMAND_OK)) return failed(stepped.get());
     const Result marked = Exec(connection_, "COMMENT ON TABLE vlx880gw_history IS '" +
                                                 FactoryVersionComment(step.version) + "'");
@@ -452,7 +407,7 @@ bool FactoryDatabase::Send(std::span<const HistoryRecord> records, std::string& 
   const Result begun(PQexec(connection_, "BEGIN"));
   if (!Succeeded(begun.get(), PGRES_COMMAND_OK)) return failed(begun.get());
   for (const HistoryRecord& r : records) {
-    const Result inserted = ExecWithParameters(connection_, kInsert, Parameters(r));
+    const Result inserted = ExecWithParameters(connection_, InsertSql().c_str(), Parameters(r));
     if (!Succeeded(inserted.get(), PGRES_COMMAND_OK)) return failed(inserted.get());
   }
   const Result committed(PQexec(connection_, "COMMIT"));
@@ -472,7 +427,7 @@ bool FactoryDatabase::Read(const FactoryHistoryFilter& filter, const std::functi
   if (!filter.since.empty()) values[1] = filter.since;
   const Result begun(PQexec(connection_, "BEGIN READ ONLY"));
   if (!Succeeded(begun.get(), PGRES_COMMAND_OK)) return failed(begun.get());
-  const Result declared = ExecWithParameters(connection_, kDeclare, values);
+  const Result declared = ExecWithParameters(connection_, DeclareSql().c_str(), values);
   if (!Succeeded(declared.get(), PGRES_COMMAND_OK)) return failed(declared.get());
   for (;;) {
     const Result batch(PQexec(connection_, kFetch));

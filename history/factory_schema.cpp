@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "history/record_fields.h"
+
 namespace vlx {
 namespace {
 
@@ -71,40 +73,24 @@ END
 $step$;
 )sql";
 
-constexpr FactorySchemaStep kSteps[] = {{1, kStep1}, {2, kStep2}};
+// Released steps: never edited.
+constexpr SchemaStep kSteps[] = {{1, kStep1}, {2, kStep2}};
 
-const FactoryColumn kColumnsUsed[] = {
-    {"id", "bigint"},
-    {"uid", "text"},
-    {"station_record_id", "bigint"},
-    {"time_utc", "text"},
-    {"host", "text"},
-    {"user_name", "text"},
-    {"program", "text"},
-    {"program_version", "text"},
-    {"station", "boolean"},
-    {"device", "text"},
-    {"usb_serial", "text"},
-    {"serial_number", "bigint"},
-    {"region", "text"},
-    {"title", "text"},
-    {"version", "text"},
-    {"image_sha256", "text"},
-    {"first_block", "integer"},
-    {"end_block", "integer"},
-    {"outcome", "text"},
-    {"code", "integer"},
-    {"warnings", "text"},
-    {"blocks_sent", "integer"},
-    {"blocks_verified", "integer"},
-    {"steps", "integer"},
-    {"step_total", "integer"},
-    {"duration_ms", "bigint"},
-};
+// A server column's type without its constraints ("bigint NOT NULL" -> "bigint"), as
+// format_type() names it.
+std::string TypeOf(std::string_view postgres_type) {
+  std::size_t end = postgres_type.size();
+  for (const std::string_view constraint : {" NOT NULL", " NULL", " UNIQUE", " DEFAULT", " PRIMARY KEY", " CHECK"}) {
+    end = std::min(end, postgres_type.find(constraint));
+  }
+  return std::string(postgres_type.substr(0, end));
+}
 
 }  // namespace
 
-std::span<const FactorySchemaStep> FactorySchemaSteps() { return kSteps; }
+std::span<const SchemaStep> FactorySchemaSteps() { return kSteps; }
+
+static_assert(LatestVersion(kSteps) == kFactorySchemaVersion);
 
 std::string FactoryVersionComment(int version) { return std::string(kCommentPrefix) + std::to_string(version); }
 
@@ -117,7 +103,13 @@ int FactoryVersionOfComment(std::string_view comment) {
   return version;
 }
 
-std::span<const FactoryColumn> FactoryColumnsUsed() { return kColumnsUsed; }
+std::vector<FactoryColumn> FactoryColumnsUsed() {
+  std::vector<FactoryColumn> columns = {{"id", "bigint"}};
+  for (const RecordField& field : RecordFields()) {
+    columns.push_back({std::string(ColumnName(field, RecordStore::kServer)), TypeOf(field.postgres_type)});
+  }
+  return columns;
+}
 
 FactoryShapeFaults FactoryShapeOf(std::span<const FactoryColumn> present) {
   FactoryShapeFaults faults;

@@ -20,24 +20,22 @@
 #include <string_view>
 #include <vector>
 
+#include "history/schema_steps.h"
+
 namespace vlx {
 
 // The table's name, as every statement writes it (unqualified: the role's search_path
 // chooses the schema, as it did for the first release).
 inline constexpr const char* kFactoryTable = "vlx880gw_history";
 
+// Every step, oldest first (schema_steps.h says how to add one), each run inside its own
+// transaction after the migration lock: step 1 makes the table as the first release did;
+// step 2 numbers new records with an identity column, so that a role with INSERT alone may add
+// records (the first release's serial needed a grant on its sequence as well).
+std::span<const SchemaStep> FactorySchemaSteps();
+
 // The newest version this program knows and makes.
 inline constexpr int kFactorySchemaVersion = 2;
-
-struct FactorySchemaStep {
-  int version;      // the table's version once the step is applied
-  const char* sql;  // run inside the step's transaction, after the migration lock
-};
-
-// Every step, oldest first: step 1 makes the table as the first release did; step 2 numbers
-// new records with an identity column, so that a role with INSERT alone may add records (the
-// first release's serial needed a grant on its sequence as well).
-std::span<const FactorySchemaStep> FactorySchemaSteps();
 
 // The comment that marks a table of `version`, and the version a table's comment says (1 when
 // there is none, or it is not one of ours; 0 when it is ours but unreadable).
@@ -51,8 +49,9 @@ struct FactoryColumn {
   friend bool operator==(const FactoryColumn&, const FactoryColumn&) = default;
 };
 
-// The columns the program reads and writes, with the types every version has given them.
-std::span<const FactoryColumn> FactoryColumnsUsed();
+// The columns the program reads and writes: the server's own record number, and every field of
+// the record (record_fields.h) by its server column, with its type.
+std::vector<FactoryColumn> FactoryColumnsUsed();
 
 // What a table of another shape lacks: columns it does not have, and columns of another type
 // (as the table has them, beside the type the program needs). Both empty: the program can use

@@ -202,6 +202,24 @@ TEST(FactorySchema, ATableOfTheFirstReleaseKeepsEveryValueAndTakesNewRecords) {
   EXPECT_EQ(ServerSession(url).Value("SELECT count(*) FROM vlx880gw_history"), "4");
 }
 
+// Any role that may INSERT can write what no program writes: a serial number beyond 32 bits is
+// listed as the server holds it, never as 0, and a nesting no program writes stays text.
+TEST(FactorySchema, ValuesNoProgramWritesAreShownAsStored) {
+  VLX_SHARED_POSTGRES(server);
+  const std::string url = FirstReleaseDatabase(*server, "out_of_range");
+  ASSERT_NE(url, "");
+  ASSERT_EQ(ServerSession(url).Run("UPDATE vlx880gw_history SET serial_number = 1099511627776, "
+                                   "warnings = repeat('[', 50000) WHERE station_record_id = 41"),
+            "");
+  std::string problem;
+  const std::vector<HistoryRecord> listed = ReadFactoryHistory(url, {}, EnglishTexts(), problem);
+  ASSERT_EQ(listed.size(), 2u) << problem;
+  EXPECT_FALSE(listed[0].serial_number.has_value());
+  const std::vector<std::pair<std::string, std::string>> kept = {{"serial_number", "1099511627776"}};
+  EXPECT_EQ(listed[0].out_of_range, kept);
+  EXPECT_EQ(listed[0].warnings, std::string(50000, '['));
+}
+
 // A station's role that may only SELECT and INSERT on a first-release table: it may not bring
 // the table up, and the first release's numbering needs a grant of its own, which it is told.
 TEST(FactorySchema, AStationRoleUsesAFirstReleaseTableAsItFindsIt) {
