@@ -164,33 +164,46 @@ int ListOrReport(CommandSession& session, const std::string& path) {
   std::string remark;
   // --report takes its one record; a listing writes each record as it is read.
   std::vector<HistoryRecord> report_records;
-  HistoryListing listing(env.out, ListingForm(options), session.resources());
-  const auto each = [&](HistoryRecord&& r) {
+  // A local listing marks the records that still wait for the factory database, where one is
+  // configured (a listing of the factory database itself comes after sending them).
+  bool marks_waiting = false;
+  std::string factory;
+#if defined(VLX_FACTORY_DATABASE)
+  if (options.history) {
+    factory = FactoryUrl(session);
+    // The listing of the whole line comes from the factory database when one is named.
+    if (options.history_url && factory.empty()) return ToInt(ExitStatus::kUsage);
+    marks_waiting = !options.history_url && !factory.empty();
+    if (!options.history_url) factory.clear();
+  }
+#endif
+  HistoryListing listing(env.out, ListingForm(options), session.resources(), marks_waiting);
+  const auto each = [&](HistoryRecord&& r, bool waiting) {
     if (options.report) {
       report_records.push_back(std::move(r));
     } else {
-      listing.Add(r);
+      listing.Add(r, waiting);
     }
   };
   bool read = false;
 #if defined(VLX_FACTORY_DATABASE)
-  // The listing of the whole line comes from the factory database when one is named.
-  const std::string factory = options.history && options.history_url ? FactoryUrl(session) : std::string();
-  if (options.history_url && options.history && factory.empty()) return ToInt(ExitStatus::kUsage);
   if (!factory.empty()) {
     // This computer's records that still wait go first, so that the listing is the line's
     // whole history; what cannot go now is said, and the listing still comes.
     SendWaiting(session, path, factory, false);
-    for (HistoryRecord& r : ReadFactoryHistory(factory, FactoryHistoryFilter{query.serial_number, query.since_utc.value_or("")},
-                                               session.resources(), problem)) {
-      each(std::move(r));
-    }
-    read = problem.empty();
+    const std::unique_ptr<FactoryDatabase> database =
+        FactoryDatabase::Connect(factory, session.resources(), problem, FactoryUse::kList);
+    read = database && database->Read(FactoryHistoryFilter{query.serial_number, query.since_utc.value_or("")},
+                                      [&](const HistoryRecord& r) {
+                                        each(HistoryRecord(r), false);
+                                        return true;
+                                      },
+                                      problem);
   } else
 #endif
   {
     HistoryStore store(path, session.resources(), env.unix_ms);
-    read = store.Read(query, each, problem, remark);
+    read = store.ReadMarked(query, each, problem, remark);
   }
   if (!remark.empty()) session.Say(Console::TerminalText(remark));
   if (!read) {

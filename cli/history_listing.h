@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "history/history_record.h"
 #include "history/record_table.h"
@@ -16,11 +17,15 @@ class HistoryListing {
  public:
   enum class Form { kTable, kJson, kCsv };
 
-  // `texts` and `out` must outlive the listing.
-  HistoryListing(std::ostream& out, Form form, const ResourceModule& texts);
+  // `texts` and `out` must outlive the listing. `marks_waiting` (a local listing where a factory
+  // database is configured): each record also says whether it still waits for the factory
+  // database, as a first column of the table ("waiting" on the records that do), a last key
+  // "waiting" (true or false) of each JSON object, and a last CSV column "waiting".
+  HistoryListing(std::ostream& out, Form form, const ResourceModule& texts, bool marks_waiting = false);
 
-  // Writes one record (after the heading line, written before the first record).
-  void Add(const HistoryRecord& record);
+  // Writes one record (after the heading line, written before the first record); `waiting`
+  // counts only where the listing marks it.
+  void Add(const HistoryRecord& record, bool waiting = false);
   // Ends a listing that was read to its end: the heading line when there was no record.
   void Finish();
 
@@ -30,6 +35,8 @@ class HistoryListing {
   std::ostream& out_;
   Form form_;
   RecordTable table_;
+  bool marks_waiting_;
+  std::string waiting_word_;  // the table's heading and mark, in the language of the texts
   bool heading_written_ = false;
 };
 

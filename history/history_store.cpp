@@ -53,7 +53,8 @@ std::string SelectSql(const std::vector<bool>& present) {
     if (i > 0) sql += ", ";
     sql += present[i] ? Quoted(fields[i]) : std::string("NULL");
   }
-  return sql + " FROM records ";
+  // The store's own sent mark, after the record's columns: every version of the file has it.
+  return sql + ", sent_at IS NULL FROM records ";
 }
 
 // "file:" URI of a path, for the read-only open: every byte that could end the path or start
@@ -490,7 +491,7 @@ HistoryAppendResult HistoryStore::Append(const HistoryRecord& r) {
 }
 
 bool HistoryStore::Select(OpenMode mode, std::string_view tail, const std::function<void(sqlite3_stmt*)>& bind,
-                          const std::function<void(HistoryRecord&&)>& each, std::string& problem,
+                          const std::function<void(HistoryRecord&&, bool waiting)>& each, std::string& problem,
                           std::string& remark) {
   if (!Ready(mode, problem, remark)) {
     if (problem.empty() && mode != OpenMode::kRead && !remark.empty()) {
@@ -504,7 +505,10 @@ bool HistoryStore::Select(OpenMode mode, std::string_view tail, const std::funct
   int code = select.code();
   if (select.ok()) {
     bind(select.get());
-    while ((code = sqlite3_step(select.get())) == SQLITE_ROW) each(ReadRow(select.get()));
+    const int waiting = static_cast<int>(RecordFields().size());
+    while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
+      each(ReadRow(select.get()), sqlite3_column_int(select.get(), waiting) != 0);
+    }
   }
   if (code == SQLITE_DONE) return true;
   problem = Problem(kStrHistoryNotRead, DatabaseError());
@@ -521,6 +525,12 @@ bool HistoryStore::Select(OpenMode mode, std::string_view tail, const std::funct
 
 bool HistoryStore::Read(const HistoryQuery& query, const std::function<void(HistoryRecord&&)>& each,
                         std::string& problem, std::string& remark) {
+  return ReadMarked(query, [&each](HistoryRecord&& r, bool) { each(std::move(r)); }, problem, remark);
+}
+
+bool HistoryStore::ReadMarked(const HistoryQuery& query,
+                              const std::function<void(HistoryRecord&&, bool waiting)>& each, std::string& problem,
+                              std::string& remark) {
   std::lock_guard lock(mutex_);
   problem.clear();
   remark.clear();
@@ -559,7 +569,7 @@ std::vector<HistoryRecord> HistoryStore::Unsent(std::size_t limit, std::string& 
   std::string remark;
   if (!Select(OpenMode::kExistingOnly, "WHERE sent_at IS NULL ORDER BY id LIMIT ?",
               [limit](sqlite3_stmt* stmt) { sqlite3_bind_int64(stmt, 1, static_cast<sqlite3_int64>(limit)); },
-              [&records](HistoryRecord&& r) { records.push_back(std::move(r)); }, problem, remark)) {
+              [&records](HistoryRecord&& r, bool) { records.push_back(std::move(r)); }, problem, remark)) {
     records.clear();
   } else {
     problem = remark;

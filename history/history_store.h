@@ -78,6 +78,12 @@ class HistoryStore final : public HistoryRecorder, public RecordQueue {
   bool Read(const HistoryQuery& query, const std::function<void(HistoryRecord&&)>& each, std::string& problem,
             std::string& remark);
 
+  // Read, with each record's sent mark: `waiting` is true for a record that has not reached the
+  // factory database yet (it has no mark), which the listing shows where a factory database is
+  // configured.
+  bool ReadMarked(const HistoryQuery& query, const std::function<void(HistoryRecord&&, bool waiting)>& each,
+                  std::string& problem, std::string& remark);
+
   // Read, collected: empty with `problem` on failure (a remark also lands in `problem`).
   std::vector<HistoryRecord> List(const HistoryQuery& query, std::string& problem);
 
@@ -105,10 +111,12 @@ class HistoryStore final : public HistoryRecorder, public RecordQueue {
   void Close();
   std::string Problem(std::uint32_t id, std::string_view detail = {}) const;
   std::string DatabaseError() const;
-  // The records of "SELECT <the record's columns> FROM records " + `tail`, with `bind` giving
+  // The records of "SELECT <the record's columns>, <not sent> FROM records " + `tail`, with `bind` giving
   // its parameters, handed to `each` one by one. False with `problem`.
+  // `each` also takes the record's sent mark (true: not sent yet).
   bool Select(OpenMode mode, std::string_view tail, const std::function<void(sqlite3_stmt*)>& bind,
-              const std::function<void(HistoryRecord&&)>& each, std::string& problem, std::string& remark);
+              const std::function<void(HistoryRecord&&, bool waiting)>& each, std::string& problem,
+              std::string& remark);
 
   std::string path_;
   const ResourceModule& texts_;

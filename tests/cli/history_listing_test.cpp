@@ -11,8 +11,11 @@
 
 #include "history/record_csv.h"
 #include "history/record_json.h"
+#include "history/record_table.h"
+#include "history/table_text.h"
 #include "resources/resource_reader.h"
 #include "tests/history/support/sample_record.h"
+#include "update/string_ids.h"
 
 namespace vlx::cli {
 namespace {
@@ -67,6 +70,54 @@ TEST(HistoryListing, AnEmptyListingHasItsHeadingOnly) {
   std::ostringstream json;
   HistoryListing(json, HistoryListing::Form::kJson, *texts).Finish();
   EXPECT_EQ(json.str(), "");
+}
+
+// Where a factory database is configured, a local listing says which records still wait for it,
+// in each form; without one, nothing is added.
+TEST(HistoryListing, MarksTheRecordsThatWaitForTheFactoryDatabase) {
+  const std::unique_ptr<ResourceModule> texts = LoadBuiltInResources();
+  HistoryRecord sent = test::SampleRecord(1);
+  sent.id = 1;
+  HistoryRecord waiting = test::SampleRecord(2);
+  waiting.id = 2;
+  const std::string word = TableText(*texts, kStrHistoryWaiting);
+  struct Case {
+    HistoryListing::Form form;
+    std::string expected;
+  };
+  const std::string pad(TerminalColumns(word), ' ');
+  const std::string table_heading = [&] {
+    std::ostringstream plain;
+    HistoryListing listing(plain, HistoryListing::Form::kTable, *texts);
+    listing.Finish();
+    return plain.str();
+  }();
+  RecordTable table(*texts, [](std::string_view text) { return std::string(text); });
+  const Case cases[] = {
+      {HistoryListing::Form::kJson, RecordJsonLine(sent).substr(0, RecordJsonLine(sent).size() - 1) +
+                                        ",\"waiting\":false}\n" +
+                                        RecordJsonLine(waiting).substr(0, RecordJsonLine(waiting).size() - 1) +
+                                        ",\"waiting\":true}\n"},
+      {HistoryListing::Form::kCsv, RecordCsvHeading().substr(0, RecordCsvHeading().size() - 2) + ",waiting\r\n" +
+                                       RecordCsvLine(sent).substr(0, RecordCsvLine(sent).size() - 2) + ",false\r\n" +
+                                       RecordCsvLine(waiting).substr(0, RecordCsvLine(waiting).size() - 2) +
+                                       ",true\r\n"},
+      {HistoryListing::Form::kTable,
+       word + "  " + table_heading + pad + "  " + table.Line(sent) + word + "  " + table.Line(waiting)},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    HistoryListing listing(out, c.form, *texts, true);
+    listing.Add(sent, false);
+    listing.Add(waiting, true);
+    listing.Finish();
+    EXPECT_EQ(out.str(), c.expected);
+    std::ostringstream unmarked;
+    HistoryListing plain(unmarked, c.form, *texts);
+    plain.Add(waiting, true);
+    EXPECT_EQ(unmarked.str().find("waiting"), std::string::npos) << "no factory database: no mark";
+    EXPECT_EQ(unmarked.str().find(word), std::string::npos);
+  }
 }
 
 }  // namespace

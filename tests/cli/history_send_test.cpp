@@ -37,6 +37,18 @@ class HistorySendTest : public ::testing::Test {
     return store.Unsent(1000, problem).size();
   }
 
+  // The local listing's marks, oldest record first.
+  std::vector<bool> Marks() {
+    const std::unique_ptr<ResourceModule> texts = LoadBuiltInResources();
+    HistoryStore store(db_, *texts);
+    std::vector<bool> marks;
+    std::string problem;
+    std::string remark;
+    EXPECT_TRUE(store.ReadMarked({}, [&](HistoryRecord&&, bool waiting) { marks.push_back(waiting); }, problem, remark))
+        << problem;
+    return marks;
+  }
+
   test::TempFolder folder_;
   std::string db_ = folder_.Join("history.sqlite3");
   CommandRig rig_;
@@ -48,6 +60,7 @@ TEST_F(HistorySendTest, SendsWhatWaitsAndSaysHowManyWent) {
   const std::string url = server->FreshDatabaseUrl("cli_send", problem);
   ASSERT_NE(url, "") << problem;
   AppendWaiting(3);
+  EXPECT_EQ(Marks(), (std::vector<bool>{true, true, true}));
 
   const CommandResult sent = rig_.Run({"--history-send", "--history-db", db_, "--history-url", url});
   EXPECT_EQ(sent.exit_status, 0) << sent.err;
@@ -55,6 +68,7 @@ TEST_F(HistorySendTest, SendsWhatWaitsAndSaysHowManyWent) {
   ASSERT_EQ(sent.out_lines.size(), 1u) << sent.out;
   EXPECT_EQ(sent.out_lines[0].rfind("3", 0), 0u) << "the count first: " << sent.out;
   EXPECT_EQ(Waiting(), 0u);
+  EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false})) << "the local listing's marks follow";
   const std::unique_ptr<ResourceModule> texts = LoadBuiltInResources();
   EXPECT_EQ(ReadFactoryHistory(url, {}, *texts, problem).size(), 3u) << problem;
 
