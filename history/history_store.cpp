@@ -214,33 +214,33 @@ std::string HistoryStore::Problem(std::uint32_t id, std::string_view detail) con
   return text;
 }
 
+std::string HistoryStore::NewerSchemaProblem(int version) const {
+  return path_ + ": " +
+         TableText(texts_, kStrHistoryNewerSchema, {std::to_string(version), std::to_string(LocalSchemaVersion())});
+}
+
 std::string HistoryStore::DatabaseError() const {
   return db_ != nullptr ? std::string(sqlite3_errmsg(db_)) : std::string("out of memory");
 }
 
 namespace {
 
-// The file's schema version: the first look into it, where a file that is no database says so.
-int ReadVersion(sqlite3* db, int& version) {
-  Statement read(db, "PRAGMA user_version");
+// The one integer `sql` answers; its SQLite result code.
+int ReadInteger(sqlite3* db, const char* sql, int& value) {
+  Statement read(db, sql);
   int code = read.ok() ? sqlite3_step(read.get()) : read.code();
   if (code == SQLITE_ROW) {
-    version = sqlite3_column_int(read.get(), 0);
+    value = sqlite3_column_int(read.get(), 0);
     code = SQLITE_OK;
   }
   return code;
 }
 
+// The file's schema version: the first look into it, where a file that is no database says so.
+int ReadVersion(sqlite3* db, int& version) { return ReadInteger(db, "PRAGMA user_version", version); }
+
 // How many tables, indexes and views the file holds: none in a new (or empty) file.
-int CountSchemaObjects(sqlite3* db, int& count) {
-  Statement read(db, "SELECT count(*) FROM sqlite_master");
-  int code = read.ok() ? sqlite3_step(read.get()) : read.code();
-  if (code == SQLITE_ROW) {
-    count = sqlite3_column_int(read.get(), 0);
-    code = SQLITE_OK;
-  }
-  return code;
-}
+int CountSchemaObjects(sqlite3* db, int& count) { return ReadInteger(db, "SELECT count(*) FROM sqlite_master", count); }
 
 }  // namespace
 
@@ -272,8 +272,7 @@ bool HistoryStore::Migrate(std::string& problem, int& sqlite_code) {
   if (sqlite_code == SQLITE_OK) sqlite_code = CountSchemaObjects(db_, objects);
   if (sqlite_code == SQLITE_OK && version > LocalSchemaVersion()) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    problem = path_ + ": " +
-              TableText(texts_, kStrHistoryNewerSchema, {std::to_string(version), std::to_string(LocalSchemaVersion())});
+    problem = NewerSchemaProblem(version);
     return false;
   }
   // Another program's database: never ours to add tables to.
@@ -315,8 +314,7 @@ bool HistoryStore::OpenAndPrepare(OpenMode mode, std::string& problem, int& sqli
   int version = 0;
   sqlite_code = ReadVersion(db_, version);
   if (sqlite_code == SQLITE_OK && version > LocalSchemaVersion()) {
-    problem = path_ + ": " +
-              TableText(texts_, kStrHistoryNewerSchema, {std::to_string(version), std::to_string(LocalSchemaVersion())});
+    problem = NewerSchemaProblem(version);
     Close();
     return false;
   }
@@ -370,8 +368,7 @@ bool HistoryStore::OpenReadOnly(std::string& problem, std::string& remark) {
     return false;
   }
   if (version > LocalSchemaVersion()) {
-    problem = path_ + ": " +
-              TableText(texts_, kStrHistoryNewerSchema, {std::to_string(version), std::to_string(LocalSchemaVersion())});
+    problem = NewerSchemaProblem(version);
     Close();
     return false;
   }

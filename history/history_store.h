@@ -111,6 +111,8 @@ class HistoryStore final : public HistoryRecorder, public RecordQueue {
   void Close();
   std::string Problem(std::uint32_t id, std::string_view detail = {}) const;
   std::string DatabaseError() const;
+  // A file of a later schema than this program's: both versions named.
+  std::string NewerSchemaProblem(int version) const;
   // The records of "SELECT <the record's columns>, <not sent> FROM records " + `tail`, with `bind` giving
   // its parameters, handed to `each` one by one. False with `problem`.
   // `each` also takes the record's sent mark (true: not sent yet).
