@@ -38,7 +38,7 @@ TEST_F(DesktopHistoryTest, ARunGoesToTheNamedFileElseTheDefaultOneElseNowhere) {
   state_.step_total = 70;
   const std::string named = folder_.Join("named.sqlite3");
   const std::string fallback = folder_.Join("default/history.sqlite3");
-  const HistoryPlace place{fallback, "line-3", "operator", "", nullptr, {}};
+  const HistoryPlace place{fallback, "line-3", "operator", {}, nullptr, {}};
 
   DesktopArguments arguments;
   arguments.history_db = named;
@@ -72,7 +72,7 @@ TEST_F(DesktopHistoryTest, ARunGoesToTheNamedFileElseTheDefaultOneElseNowhere) {
 TEST_F(DesktopHistoryTest, ARecordCarriesTheImageHashAndThePortsUsbSerial) {
   state_.descriptor = {u"RF module", u"2.01", u"EU", 0, 33};
   const std::string file = folder_.Join("history.sqlite3");
-  HistoryPlace place{"", "line-3", "operator", "", nullptr, {}};
+  HistoryPlace place{"", "line-3", "operator", {}, nullptr, {}};
   std::vector<std::string> asked;
   place.usb_serial = [&asked](std::string_view device) {
     asked.emplace_back(device);
