@@ -128,7 +128,7 @@ TEST_F(UnitReportHtml, SpeaksTheLanguageOfTheTextsInUse) {
 // first and in bold, then each finding in the words of the texts in use, not the stored
 // English line.
 TEST_F(UnitReportHtml, WarningsComeFirstInTheLanguageOfTheTexts) {
-  for (const ResourceModule* texts : {japanese_.get(), &english_}) {
+  for (const ResourceModule* texts : std::vector<const ResourceModule*>{japanese_.get(), &english_}) {
     const std::string html = vlx::UnitReportHtml(SucceededWithWarnings(), *texts);
     const std::string old = "<li><b>" + HtmlEscape(Text(*texts, kStrMayRunOldFirmware)) + "</b></li>";
     const std::string refused = Text(*texts, kStrFindingRefusedBlock);

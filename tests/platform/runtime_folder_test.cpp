@@ -57,7 +57,9 @@ TEST(RuntimeFolder, KeepsThePrivateOneAndReplacesEveryOther) {
       }
     }
     EXPECT_EQ(Variable(), c.before) << c.name << ": given back at the end";
-    if (c.replaced) EXPECT_FALSE(std::filesystem::exists(made)) << c.name << ": removed at the end";
+    if (c.replaced) {
+      EXPECT_FALSE(std::filesystem::exists(made)) << c.name << ": removed at the end";
+    }
   }
   ::unsetenv("XDG_RUNTIME_DIR");
 }
