@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "update/update_controller.h"
 #include "update/update_descriptor.h"
@@ -47,6 +49,10 @@ struct HistoryRecord {
   std::int32_t steps = 0;
   std::int32_t step_total = 0;
   std::int64_t duration_ms = 0;
+  // Values a store held that do not fit their field (record_fields.h, PutFieldValue): the
+  // field's name and the value as the store held it, as text. The field itself is left absent
+  // or empty; the listings show this text in its place. Empty for every record a program made.
+  std::vector<std::pair<std::string, std::string>> out_of_range;
 
   friend bool operator==(const HistoryRecord&, const HistoryRecord&) = default;
 };

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "history/record_fields.h"
 #include "history/utf8_text.h"
 #include "history/warnings_json.h"
 #include "update/code_explanations.h"
@@ -14,6 +14,7 @@
 #include "update/outcome_names.h"
 #include "update/run_findings.h"
 #include "update/string_ids.h"
+#include "update/text_format.h"
 
 namespace vlx {
 namespace {
@@ -40,7 +41,7 @@ class Page {
 
   // One section: its heading and a table of label and value, the labels in a column of their
   // own of the same width in every section, so that every value starts at one place.
-  void Section(std::uint32_t heading, std::initializer_list<std::pair<std::uint32_t, std::string>> rows) {
+  void Section(std::uint32_t heading, const std::vector<std::pair<std::uint32_t, std::string>>& rows) {
     html_ += "<h2>" + Text(heading) + "</h2>\n<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">\n";
     for (const auto& [label, value] : rows) {
       html_ += "<tr><th width=\"32%\">" + Text(label) + "</th><td>" + value + "</td></tr>\n";
@@ -54,16 +55,6 @@ class Page {
   ReportTexts texts_;
   std::string html_;
 };
-
-std::string OrNotKnown(const Page& page, const std::string& text) {
-  return text.empty() ? page.Text(kStrUnitReportNotKnown) : HtmlEscape(text);
-}
-
-std::string Serial(std::uint32_t serial_number) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(serial_number));
-  return text;
-}
 
 std::string Seconds(std::int64_t ms) {
   char text[32];
@@ -89,7 +80,7 @@ std::vector<std::string> Warnings(const Page& page, const std::string& stored, s
   std::vector<std::string> items;
   count = 0;
   if (stored.empty()) return items;
-  const StoredWarnings warnings = ReadWarningsJson(stored);
+  const StoredFindings warnings = ReadStoredFindings(stored);
   if (!warnings.readable) {
     std::string text = stored.substr(0, kMaxForeignWarningsBytes);
     // Cut on a character's first byte, never inside one.
@@ -107,6 +98,49 @@ std::vector<std::string> Warnings(const Page& page, const std::string& stored, s
   }
   count = items.size();
   return items;
+}
+
+
+// The report's sections, each a run of the record's declared fields from the field named here
+// to the next section's; shown in kSectionOrder, the unit first.
+struct ReportSection {
+  std::uint32_t heading = 0;
+  std::vector<std::pair<std::uint32_t, std::string>> rows;
+};
+
+std::uint32_t SectionStartingAt(std::string_view field) {
+  if (field == "id") return kStrUnitReportRun;
+  if (field == "device") return kStrUnitReportUnit;
+  if (field == "title") return kStrUnitReportFirmware;
+  if (field == "outcome") return kStrUnitReportResult;
+  return 0;
+}
+
+constexpr std::uint32_t kSectionOrder[] = {kStrUnitReportUnit, kStrUnitReportFirmware, kStrUnitReportResult,
+                                           kStrUnitReportRun};
+
+bool IsNumber(const FieldValue& value) { return value.type == FieldValue::Type::kInteger; }
+
+// One field's value as the report shows it, as HTML: a value its store held that does not fit
+// the field as stored, an absent or empty one as "not known", each other by how the field is
+// shown.
+std::string FieldHtml(const Page& page, const RecordField& field, const HistoryRecord& r) {
+  for (const auto& [name, stored] : r.out_of_range) {
+    if (name == field.name) return HtmlEscape(FillPlaceholders(Utf8(page.texts().LoadResString(kStrHistoryOutOfRange)), {stored}));
+  }
+  const FieldValue value = GetFieldValue(field, r);
+  if (value.is_null() || (value.type == FieldValue::Type::kText && value.text.empty())) {
+    return page.Text(kStrUnitReportNotKnown);
+  }
+  if (value.type == FieldValue::Type::kText) {
+    return field.show == FieldShow::kOutcome ? Outcome(page, value.text) : HtmlEscape(value.text);
+  }
+  switch (field.show) {
+    case FieldShow::kSerialNumber: return SerialNumberText(static_cast<std::uint32_t>(value.integer));
+    case FieldShow::kSeconds: return Seconds(value.integer);
+    case FieldShow::kYesNo: return page.Text(value.integer != 0 ? kStrUnitReportYes : kStrUnitReportNo);
+    default: return std::to_string(value.integer);
+  }
 }
 
 }  // namespace
@@ -129,7 +163,7 @@ std::string HtmlEscape(std::string_view text) {
 
 std::string UnitReportHtml(const HistoryRecord& r, const ResourceModule& texts) {
   Page page(texts);
-  const std::string serial = r.serial_number ? Serial(*r.serial_number) : page.Text(kStrUnitReportNotKnown);
+  const std::string serial = r.serial_number ? SerialNumberText(*r.serial_number) : page.Text(kStrUnitReportNotKnown);
   // The language of the texts in use, which a resource library names itself; none when it
   // does not (a page without lang is left to the reader's guess, a wrong one misleads).
   const std::string language = page.Text(kStrUnitReportLanguage);
@@ -152,44 +186,48 @@ std::string UnitReportHtml(const HistoryRecord& r, const ResourceModule& texts) 
     for (const std::string& item : warnings) html += "<li>" + item + "</li>\n";
     html += "</ul>\n";
   }
-  page.Section(kStrUnitReportUnit, {{kStrUnitReportSerial, serial},
-                                    {kStrUnitReportRegion, OrNotKnown(page, r.region)},
-                                    {kStrUnitReportDevice, OrNotKnown(page, r.device)},
-                                    {kStrUnitReportUsbSerial, OrNotKnown(page, r.usb_serial)}});
-  page.Section(kStrUnitReportFirmware,
-               {{kStrUnitReportTitle, OrNotKnown(page, r.title)},
-                {kStrUnitReportVersion, OrNotKnown(page, r.version)},
-                {kStrUnitReportImageSha256, OrNotKnown(page, r.image_sha256.value_or(""))},
-                {kStrUnitReportBlockRange, std::to_string(r.first_block) + " &ndash; " + std::to_string(r.end_block)}});
-  std::string code = "&ndash;";
-  std::string meaning;
-  std::string advice;
-  if (r.code) {
-    code = std::to_string(*r.code);
-    if (*r.code < 0) {
+
+  // The rows come from the record's fields, in their declared order: fields that share a label
+  // make one row ("31 / 30", "VLX880GW_Ostrevin 1.0.0"), and a field appended to the record
+  // appears in the section of the fields before it.
+  std::vector<ReportSection> sections;
+  std::uint32_t last_label = 0;
+  bool last_number = false;
+  for (const RecordField& field : RecordFields()) {
+    if (const std::uint32_t heading = SectionStartingAt(field.name); heading != 0 || sections.empty()) {
+      sections.push_back({heading != 0 ? heading : kStrUnitReportRun, {}});
+      last_label = 0;
+    }
+    auto& rows = sections.back().rows;
+    if (field.kind == FieldKind::kWarnings) {
+      rows.emplace_back(kStrUnitReportWarnings,
+                        warning_count == 0 ? page.Text(kStrUnitReportNone) : std::to_string(warning_count));
+      last_label = 0;
+      continue;
+    }
+    if (field.label == 0) continue;
+    const std::string value = FieldHtml(page, field, r);
+    const bool number = IsNumber(GetFieldValue(field, r));
+    if (field.label == last_label && !rows.empty()) {
+      rows.back().second += (number && last_number ? " / " : " ") + value;
+    } else {
+      rows.emplace_back(field.label, value);
+    }
+    last_label = field.label;
+    last_number = number;
+    // A failure's code, with what it means and what to do, from the string table.
+    if (field.name == "code" && r.code && *r.code < 0) {
       const CodeExplanation explanation = ExplainCode(*r.code);
-      meaning = page.Text(explanation.meaning);
-      advice = page.Text(explanation.advice);
+      rows.emplace_back(kStrUnitReportMeaning, page.Text(explanation.meaning));
+      rows.emplace_back(kStrUnitReportAdvice, page.Text(explanation.advice));
+      last_label = 0;
     }
   }
-  page.Section(kStrUnitReportResult,
-               {{kStrUnitReportOutcome, Outcome(page, r.outcome)},
-                {kStrUnitReportWarnings, warning_count == 0 ? page.Text(kStrUnitReportNone) : std::to_string(warning_count)},
-                {kStrUnitReportCode, code},
-                {kStrUnitReportSteps, std::to_string(r.steps) + " / " + std::to_string(r.step_total)},
-                {kStrUnitReportBlocks, std::to_string(r.blocks_sent) + " / " + std::to_string(r.blocks_verified)}});
-  if (!meaning.empty()) {
-    html += "<p>" + page.Text(kStrUnitReportMeaning) + ": " + meaning + "</p>\n<p>" + page.Text(kStrUnitReportAdvice) +
-            ": " + advice + "</p>\n";
+  for (const std::uint32_t heading : kSectionOrder) {
+    for (const ReportSection& section : sections) {
+      if (section.heading == heading) page.Section(section.heading, section.rows);
+    }
   }
-  page.Section(kStrUnitReportRun,
-               {{kStrUnitReportTime, HtmlEscape(r.time_utc)},
-                {kStrUnitReportDuration, Seconds(r.duration_ms)},
-                {kStrUnitReportHost, OrNotKnown(page, r.host)},
-                {kStrUnitReportStation, page.Text(r.station ? kStrUnitReportYes : kStrUnitReportNo)},
-                {kStrUnitReportUser, OrNotKnown(page, r.user)},
-                {kStrUnitReportProgram, HtmlEscape(r.program + " " + r.program_version)},
-                {kStrUnitReportRecord, std::to_string(r.id) + " (" + HtmlEscape(r.uid) + ")"}});
   html += "</body>\n</html>\n";
   return html;
 }

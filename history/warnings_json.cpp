@@ -5,6 +5,43 @@
 #include <utility>
 
 namespace vlx {
+namespace {
+
+// Checks only how deep a text nests, and stops at the first level too many.
+class DepthCheck final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return Enter(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return Leave(); }
+  bool start_array(std::size_t) override { return Enter(); }
+  bool end_array() override { return Leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  bool Enter() { return ++depth_ <= kWarningsDepthLimit; }
+  bool Leave() {
+    --depth_;
+    return true;
+  }
+  std::size_t depth_ = 0;
+};
+
+}  // namespace
+
+std::optional<nlohmann::json> ReadWarningsJson(std::string_view text) {
+  DepthCheck check;
+  if (!nlohmann::json::sax_parse(text, &check, nlohmann::json::input_format_t::json)) return std::nullopt;
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
+}
 
 nlohmann::json WarningsJson(const std::vector<RunFinding>& findings, bool succeeded) {
   using nlohmann::json;
@@ -26,22 +63,12 @@ nlohmann::json WarningsJson(const std::vector<RunFinding>& findings, bool succee
   return warnings;
 }
 
-StoredWarnings ReadWarningsJson(std::string_view text) {
+StoredFindings ReadStoredFindings(std::string_view text) {
   using nlohmann::json;
-  // The program writes an array of flat objects: anything deeper is cut off while it is read,
-  // so that no nesting, however deep, is ever held or walked.
-  constexpr int kDepth = 1;
-  bool too_deep = false;
-  const json::parser_callback_t cut = [&too_deep](int depth, json::parse_event_t event, json&) {
-    if (depth > kDepth && (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start)) {
-      too_deep = true;
-      return false;
-    }
-    return true;
-  };
-  StoredWarnings stored;
-  const json warnings = json::parse(text.begin(), text.end(), cut, false);
-  if (too_deep || !warnings.is_array()) return stored;
+  StoredFindings stored;
+  const std::optional<json> parsed = ReadWarningsJson(text);
+  if (!parsed || !parsed->is_array()) return stored;
+  const json& warnings = *parsed;
   for (const json& w : warnings) {
     if (!w.is_object() || !w.contains("kind") || !w["kind"].is_string()) return stored;
     const std::string kind = w["kind"].get<std::string>();

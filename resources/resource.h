@@ -224,6 +224,27 @@
 #define IDS_FACTORY_NOT_IN_WINDOWS      1610
 #define IDS_REPORT_NO_PDF_IN_WINDOWS    1611
 
+// The --history listing: its table's headings and words, and what a listing refuses (1700-1719).
+#define IDS_HISTORY_COL_ID              1700
+#define IDS_HISTORY_COL_TIME            1701
+#define IDS_HISTORY_COL_SERIAL          1702
+#define IDS_HISTORY_COL_REGION          1703
+#define IDS_HISTORY_COL_DEVICE          1704
+#define IDS_HISTORY_COL_VERSION         1705
+#define IDS_HISTORY_COL_OUTCOME         1706
+#define IDS_HISTORY_COL_CODE            1707
+#define IDS_HISTORY_COL_VERIFIED        1708
+#define IDS_HISTORY_COL_SECONDS         1709
+#define IDS_HISTORY_COL_HOST            1710
+#define IDS_HISTORY_ONE_WARNING         1711
+#define IDS_HISTORY_WARNINGS            1712
+#define IDS_HISTORY_STATION_HOST        1713
+#define IDS_HISTORY_NOT_A_HISTORY       1714
+#define IDS_HISTORY_NEWER_SCHEMA        1715
+#define IDS_HISTORY_NOT_A_FILE          1716
+#define IDS_HISTORY_OUT_OF_RANGE        1717
+#define IDS_ARG_REPORT_ID               1718
+
 // The desktop program's start-up.
 #define IDS_FOLDER_NOT_REMEMBERED       1620
 

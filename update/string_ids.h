@@ -221,6 +221,26 @@ inline constexpr std::uint32_t kStrStationNotOnWindows = 1607;
 // What the Windows programs' history cannot do.
 inline constexpr std::uint32_t kStrFactoryNotInWindows = 1610;
 inline constexpr std::uint32_t kStrReportNoPdfInWindows = 1611;
+// The --history listing (1700-1719).
+inline constexpr std::uint32_t kStrHistoryColId = 1700;
+inline constexpr std::uint32_t kStrHistoryColTime = 1701;
+inline constexpr std::uint32_t kStrHistoryColSerial = 1702;
+inline constexpr std::uint32_t kStrHistoryColRegion = 1703;
+inline constexpr std::uint32_t kStrHistoryColDevice = 1704;
+inline constexpr std::uint32_t kStrHistoryColVersion = 1705;
+inline constexpr std::uint32_t kStrHistoryColOutcome = 1706;
+inline constexpr std::uint32_t kStrHistoryColCode = 1707;
+inline constexpr std::uint32_t kStrHistoryColVerified = 1708;
+inline constexpr std::uint32_t kStrHistoryColSeconds = 1709;
+inline constexpr std::uint32_t kStrHistoryColHost = 1710;
+inline constexpr std::uint32_t kStrHistoryOneWarning = 1711;
+inline constexpr std::uint32_t kStrHistoryWarnings = 1712;
+inline constexpr std::uint32_t kStrHistoryStationHost = 1713;
+inline constexpr std::uint32_t kStrHistoryNotAHistory = 1714;
+inline constexpr std::uint32_t kStrHistoryNewerSchema = 1715;
+inline constexpr std::uint32_t kStrHistoryNotAFile = 1716;
+inline constexpr std::uint32_t kStrHistoryOutOfRange = 1717;
+inline constexpr std::uint32_t kStrArgReportId = 1718;
 
 // The desktop program's start-up.
 inline constexpr std::uint32_t kStrFolderNotRemembered = 1620;
