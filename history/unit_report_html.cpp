@@ -44,7 +44,7 @@ class Page {
   void Section(std::uint32_t heading, const std::vector<std::pair<std::uint32_t, std::string>>& rows) {
     html_ += "<h2>" + Text(heading) + "</h2>\n<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">\n";
     for (const auto& [label, value] : rows) {
-      html_ += "<tr><th width=\"32%\">" + Text(label) + "</th><td>" + value + "</td></tr>\n";
+      html_ += "<tr><th width=\"35%\">" + Text(label) + "</th><td>" + value + "</td></tr>\n";
     }
     html_ += "</table>\n";
   }
@@ -176,7 +176,7 @@ std::string UnitReportHtml(const HistoryRecord& r, const ResourceModule& texts) 
          "body { font-family: sans-serif; font-size: 10pt; }\n"
          "h1 { font-size: 16pt; } h2 { font-size: 12pt; margin-top: 12pt; }\n"
          "table { border-collapse: collapse; width: 100%; }\n"
-         "th { text-align: left; vertical-align: top; font-weight: normal; width: 32%; padding: 2pt 12pt 2pt 0; }\n"
+         "th { text-align: left; vertical-align: top; font-weight: normal; width: 35%; padding: 2pt 12pt 2pt 0; }\n"
          "td { font-weight: bold; vertical-align: top; padding: 2pt 0; }\n"
          "</style>\n</head>\n<body>\n<h1>" +
          page.Text(kStrUnitReportHeading) + " " + serial + "</h1>\n";

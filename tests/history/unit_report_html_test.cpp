@@ -152,7 +152,7 @@ TEST_F(UnitReportHtml, WarningsComeFirstInTheLanguageOfTheTexts) {
   // No warnings: no section, and the result says none.
   const std::string clean = vlx::UnitReportHtml(Failed(), english_);
   EXPECT_EQ(clean.find("<h2>Warnings</h2>"), std::string::npos);
-  EXPECT_NE(clean.find("<th width=\"32%\">Warnings</th><td>none</td>"), std::string::npos) << clean;
+  EXPECT_NE(clean.find("<th width=\"35%\">Warnings</th><td>none</td>"), std::string::npos) << clean;
 }
 
 // Stored warnings are outside input: text the program cannot have written is shown as text,
