@@ -19,6 +19,7 @@
 #include "cli/port_fault_text.h"
 #include "cli/run_explanation.h"
 #include "cli/traceability.h"
+#include "history/record_fields.h"
 #include "update/batch_run.h"
 #include "update/control_file.h"
 #include "update/firmware_image.h"
@@ -207,7 +208,7 @@ class BatchCommand {
     } else {
       std::string head = device;
       if (report.serial_number) {
-        head += " (serial " + SerialText(*report.serial_number) + ", " +
+        head += " (serial " + SerialNumberText(*report.serial_number) + ", " +
                 Console::TerminalText(report.run.unit_region) + ")";
       }
       const std::uint32_t verdict = VerdictOf(report.run.outcome) == UnitVerdict::kSucceeded ? kStrBatchSucceeded

@@ -113,7 +113,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                                       "(2026-12-17, 2026-12-17T19:58:01)")
                            ->type_name("DATE");
   CLI::Option* csv = app.add_flag("--csv", options.csv, "With --history: CSV with a header line (RFC 4180)");
-  CLI::Option* report = app.add_option("--report", options.report,
+  // Taken as text and read here: CLI11 would read an id beyond 64 bits as the largest one.
+  std::string report_text;
+  CLI::Option* report = app.add_option("--report", report_text,
                                        "Write the one-page report of the history record with this id (--history\n"
                                        "lists the ids) with --html FILE or --pdf FILE")
                             ->type_name("ID");
@@ -157,6 +159,18 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       return parsed;
     }
     options.serial = value;
+  }
+  if (report->count() > 0) {
+    std::int64_t id = 0;
+    const char* const end = report_text.data() + report_text.size();
+    const auto [at, error] = std::from_chars(report_text.data(), end, id);
+    if (report_text.empty() || error != std::errc() || at != end || id < 1) {
+      parsed.err = "--report: \"" + report_text +
+                   "\" is not a record id (a whole number from 1 to 9223372036854775807, as --history lists them)\n";
+      parsed.exit_status = ToInt(ExitStatus::kUsage);
+      return parsed;
+    }
+    options.report = id;
   }
   if (options.report && !options.html && !options.pdf) {
     parsed.err = "--report needs --html FILE or --pdf FILE\n";

@@ -78,6 +78,33 @@ bool WriteReportFile(CommandSession& session, const std::string& path, const std
   return written;
 }
 
+// The one record --report names, written as HTML or PDF.
+int WriteReport(CommandSession& session, const std::string& path, const std::vector<HistoryRecord>& records) {
+  const CliOptions& options = session.options();
+  if (records.empty()) {
+    session.Say(Console::TerminalText(path) + " (id " + std::to_string(*options.report) +
+                "): " + session.Text(kStrHistoryNoRecord));
+    return ToInt(ExitStatus::kUsage);
+  }
+  const std::string html = UnitReportHtml(records.front(), session.resources());
+  if (options.html) return WriteReportFile(session, *options.html, html) ? 0 : ToInt(ExitStatus::kUsage);
+#if !defined(_WIN32)
+  const std::optional<std::string> pdf =
+      MakePdfReport(session, html, "VLX880GW " + std::to_string(records.front().id));
+  if (!pdf) return ToInt(ExitStatus::kUsage);
+  return WriteReportFile(session, *options.pdf, *pdf) ? 0 : ToInt(ExitStatus::kUsage);
+#else
+  session.Say("--pdf: " + session.Text(kStrReportNoPdfInWindows));
+  return ToInt(ExitStatus::kUsage);
+#endif
+}
+
+HistoryListing::Form ListingForm(const CliOptions& options) {
+  if (options.json) return HistoryListing::Form::kJson;
+  if (options.csv) return HistoryListing::Form::kCsv;
+  return HistoryListing::Form::kTable;
+}
+
 int ListOrReport(CommandSession& session, const std::string& path) {
   const CliOptions& options = session.options();
   CommandEnvironment& env = session.env();
@@ -92,51 +119,42 @@ int ListOrReport(CommandSession& session, const std::string& path) {
   query.serial_number = options.serial;
   query.id = options.report;
   std::string problem;
-  std::vector<HistoryRecord> records;
+  std::string remark;
+  // --report takes its one record; a listing writes each record as it is read.
+  std::vector<HistoryRecord> report_records;
+  HistoryListing listing(env.out, ListingForm(options), session.resources());
+  const auto each = [&](HistoryRecord&& r) {
+    if (options.report) {
+      report_records.push_back(std::move(r));
+    } else {
+      listing.Add(r);
+    }
+  };
+  bool read = false;
 #if defined(VLX_FACTORY_DATABASE)
   // The listing of the whole line comes from the factory database when one is named.
   const std::string factory = options.history && options.history_url ? FactoryUrl(session) : std::string();
   if (options.history_url && options.history && factory.empty()) return ToInt(ExitStatus::kUsage);
   if (!factory.empty()) {
-    records = ReadFactoryHistory(factory, FactoryHistoryFilter{query.serial_number, query.since_utc.value_or("")},
-                                 session.resources(), problem);
+    for (HistoryRecord& r : ReadFactoryHistory(factory, FactoryHistoryFilter{query.serial_number, query.since_utc.value_or("")},
+                                               session.resources(), problem)) {
+      each(std::move(r));
+    }
+    read = problem.empty();
   } else
 #endif
   {
     HistoryStore store(path, session.resources(), env.unix_ms);
-    records = store.List(query, problem);
+    read = store.Read(query, each, problem, remark);
   }
-  if (!problem.empty()) {
+  if (!remark.empty()) session.Say(Console::TerminalText(remark));
+  if (!read) {
+    env.out.flush();
     session.Say(Console::TerminalText(problem));
     return ToInt(ExitStatus::kUsage);
   }
-  if (options.report) {
-    if (records.empty()) {
-      session.Say(Console::TerminalText(path) + " (id " + std::to_string(*options.report) +
-                  "): " + session.Text(kStrHistoryNoRecord));
-      return ToInt(ExitStatus::kUsage);
-    }
-    const std::string html = UnitReportHtml(records.front(), session.resources());
-    if (options.html) return WriteReportFile(session, *options.html, html) ? 0 : ToInt(ExitStatus::kUsage);
-#if !defined(_WIN32)
-    const std::optional<std::string> pdf =
-        MakePdfReport(session, html, "VLX880GW " + std::to_string(records.front().id));
-    if (!pdf) return ToInt(ExitStatus::kUsage);
-    return WriteReportFile(session, *options.pdf, *pdf) ? 0 : ToInt(ExitStatus::kUsage);
-#else
-    session.Say("--pdf: " + session.Text(kStrReportNoPdfInWindows));
-    return ToInt(ExitStatus::kUsage);
-#endif
-  }
-  if (options.json) {
-    for (const HistoryRecord& r : records) {
-      env.out << HistoryJson(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    }
-  } else if (options.csv) {
-    env.out << HistoryCsv(records);
-  } else {
-    env.out << HistoryTable(records);
-  }
+  if (options.report) return WriteReport(session, path, report_records);
+  listing.Finish();
   return ToInt(ExitStatus::kSuccess);
 }
 

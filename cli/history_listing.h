@@ -1,30 +1,36 @@
-// The update history as --history writes it: a table for a person, JSON Lines or CSV for
-// a program. Every text of a record may come from outside (a control file's title, a device's
-// name), so the table filters it for the terminal and the CSV guards it for spreadsheets.
+// The update history as --history writes it: a table for a person, JSON Lines or CSV for a
+// program (history/record_table.h, record_json.h, record_csv.h), one record at a time as it is
+// read, so that a listing holds no more than one record whatever the history's length. Every
+// text of the table goes through the terminal filter; the CSV guards its cells for spreadsheets.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "history/history_record.h"
+#include "history/record_table.h"
+#include "resources/resource_module.h"
 
 namespace vlx::cli {
 
-// One record with the --json report's field names where they apply (outcome, code,
-// serial_number as a number, region, title, version, image_sha256, warnings as an array,
-// duration_ms) and the history's own: id, uid, time_utc, host, user, program,
-// program_version, station, device, usb_serial, first_block, end_block, blocks_sent,
-// blocks_verified, steps, step_total. Absent values are null.
-nlohmann::ordered_json HistoryJson(const HistoryRecord& record);
+class HistoryListing {
+ public:
+  enum class Form { kTable, kJson, kCsv };
 
-// One line per record, the header line first; columns aligned.
-std::string HistoryTable(const std::vector<HistoryRecord>& records);
+  // `texts` and `out` must outlive the listing.
+  HistoryListing(std::ostream& out, Form form, const ResourceModule& texts);
 
-// RFC 4180: a header line of the JSON field names, then one line per record, CRLF line ends.
-// A text cell that a spreadsheet would take for a formula (it starts with =, +, -, @, a tab
-// or a carriage return) gets a leading apostrophe; numbers are written as they are.
-std::string HistoryCsv(const std::vector<HistoryRecord>& records);
+  // Writes one record (after the heading line, written before the first record).
+  void Add(const HistoryRecord& record);
+  // Ends a listing that was read to its end: the heading line when there was no record.
+  void Finish();
+
+ private:
+  void Heading();
+
+  std::ostream& out_;
+  Form form_;
+  RecordTable table_;
+  bool heading_written_ = false;
+};
 
 }  // namespace vlx::cli

@@ -1,16 +1,7 @@
 #include "cli/json_lines.h"
 #include "cli/native_platform.h"
 
-#include <cstdio>
-
-
 namespace vlx::cli {
-
-std::string SerialText(std::uint32_t serial_number) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(serial_number));
-  return text;
-}
 
 nlohmann::json UnitJson(const JsonReportInput& report, std::size_t unit) {
   nlohmann::json object = MakeJsonReport(report);

@@ -35,8 +35,4 @@ struct BatchSummary {
 // expected_region, message (null when none).
 nlohmann::json SummaryJson(const BatchSummary& summary);
 
-// "40012345": eight upper-case hex digits, as the unit's label shows it (text lines only;
-// JSON carries the number).
-std::string SerialText(std::uint32_t serial_number);
-
 }  // namespace vlx::cli

@@ -13,7 +13,7 @@
 #include "cli/open_remedy.h"
 #include "cli/native_platform.h"
 #include "cli/port_fault_text.h"
-#include "link/hex_format.h"
+#include "history/record_fields.h"
 #include "update/control_file.h"
 #include "update/string_ids.h"
 #include "update/unit_discovery.h"
@@ -28,8 +28,6 @@ struct Listed {
   std::vector<native::PortHolder> holders;
   std::optional<IdentifyResult> identity;  // with --identify, for a candidate that opened plainly
 };
-
-std::string Hex8(std::uint32_t value) { return "0x" + FormatHex(value, 8, HexCase::kUpper); }
 
 // Text from the device or a resource, safe for a terminal.
 std::string Safe(std::string_view utf8) { return Console::TerminalText(utf8); }
@@ -129,7 +127,7 @@ class ListCommand {
           env_.out << "  "
                    << session_.Text(
                           id.outcome == IdentifyOutcome::kIdentified ? kStrListRegionFits : kStrListRegionDoesNotFit,
-                          {Hex8(id.serial_number), Safe(native::Utf16ToUtf8(id.region)), Safe(expected)})
+                          {SerialNumberText(id.serial_number), Safe(native::Utf16ToUtf8(id.region)), Safe(expected)})
                    << '\n';
           break;
         case IdentifyOutcome::kOpenFailed:

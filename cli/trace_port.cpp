@@ -7,6 +7,7 @@
 
 #include "cli/native_platform.h"
 #include "cli/port_fault_text.h"
+#include "link/hex_format.h"
 
 namespace vlx::cli {
 namespace {
@@ -31,20 +32,10 @@ TracingPortLibrary::TracingPortLibrary(PortLibrary& inner, std::ostream& log, Cl
 
 std::string TracingPortLibrary::Hex(std::span<const std::uint8_t> bytes,
                                     const std::string& continuation) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
-  text.reserve(bytes.size() * 3 + bytes.size() / kBytesPerLine * continuation.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i != 0) {
-      if (i % kBytesPerLine == 0) {
-        text.push_back('\n');
-        text.append(continuation);
-      } else {
-        text.push_back(' ');
-      }
-    }
-    text.push_back(kDigits[bytes[i] >> 4]);
-    text.push_back(kDigits[bytes[i] & 0x0F]);
+  for (std::size_t at = 0; at < bytes.size(); at += kBytesPerLine) {
+    if (at != 0) text += "\n" + continuation;
+    text += FormatHexBytes(bytes.subspan(at, std::min(kBytesPerLine, bytes.size() - at)), HexCase::kUpper, ' ');
   }
   return text;
 }

@@ -8,14 +8,16 @@
 #include <system_error>
 #include <utility>
 
+#include "history/history_schema.h"
+#include "history/record_fields.h"
+#include "history/table_text.h"
 #include "history/utf8_text.h"
+#include "link/hex_format.h"
 #include "update/string_ids.h"
 
 namespace vlx {
 namespace {
 
-// The schema this program writes. A file of a later one is left alone, never downgraded.
-constexpr int kSchemaVersion = 1;
 // How long a writer waits for the others (a batch of sixteen units ends nearly at once).
 constexpr int kBusyTimeoutMs = 10000;
 // A new file's first opening (the switch to the write-ahead log, the schema) can be refused as
@@ -23,42 +25,53 @@ constexpr int kBusyTimeoutMs = 10000;
 // tried again this often within the busy timeout.
 constexpr int kOpenRetryMs = 20;
 
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS records ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " uid TEXT NOT NULL UNIQUE,"
-    " time_utc TEXT NOT NULL,"
-    " host TEXT NOT NULL,"
-    " user TEXT NOT NULL,"
-    " program TEXT NOT NULL,"
-    " program_version TEXT NOT NULL,"
-    " station INTEGER NOT NULL,"
-    " device TEXT NOT NULL,"
-    " usb_serial TEXT NOT NULL,"
-    " serial_number INTEGER,"
-    " region TEXT NOT NULL,"
-    " title TEXT NOT NULL,"
-    " version TEXT NOT NULL,"
-    " image_sha256 TEXT,"
-    " first_block INTEGER NOT NULL,"
-    " end_block INTEGER NOT NULL,"
-    " outcome TEXT NOT NULL,"
-    " code INTEGER,"
-    " warnings TEXT NOT NULL,"
-    " blocks_sent INTEGER NOT NULL,"
-    " blocks_verified INTEGER NOT NULL,"
-    " steps INTEGER NOT NULL,"
-    " step_total INTEGER NOT NULL,"
-    " duration_ms INTEGER NOT NULL,"
-    " sent_at TEXT);"
-    "CREATE INDEX IF NOT EXISTS records_by_serial ON records(serial_number);"
-    "CREATE INDEX IF NOT EXISTS records_by_time ON records(time_utc);"
-    "CREATE INDEX IF NOT EXISTS records_unsent ON records(id) WHERE sent_at IS NULL;";
+// The column of `field` as SQL: quoted, so that no field's name can be taken for a keyword.
+std::string Quoted(const RecordField& field) { return "\"" + std::string(ColumnName(field, RecordStore::kLocal)) + "\""; }
 
-constexpr const char* kColumns =
-    "SELECT id, uid, time_utc, host, user, program, program_version, station, device, usb_serial,"
-    " serial_number, region, title, version, image_sha256, first_block, end_block, outcome, code,"
-    " warnings, blocks_sent, blocks_verified, steps, step_total, duration_ms FROM records ";
+// Every field but the store's own id; the uid is made here, from SQLite's own source of
+// randomness (the system's, on every platform).
+std::string InsertSql() {
+  std::string columns;
+  std::string values;
+  for (const RecordField& field : RecordFields()) {
+    if (field.source == FieldSource::kLocalId) continue;
+    if (!columns.empty()) {
+      columns += ", ";
+      values += ", ";
+    }
+    columns += Quoted(field);
+    values += field.source == FieldSource::kLocalUid ? "lower(hex(randomblob(16)))" : "?";
+  }
+  return "INSERT INTO records (" + columns + ") VALUES (" + values + ")";
+}
+
+// Every field, NULL for a column the file does not have (yet).
+std::string SelectSql(const std::vector<bool>& present) {
+  std::string sql = "SELECT ";
+  const std::span<const RecordField> fields = RecordFields();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) sql += ", ";
+    sql += present[i] ? Quoted(fields[i]) : std::string("NULL");
+  }
+  return sql + " FROM records ";
+}
+
+// "file:" URI of a path, for the read-only open: every byte that could end the path or start
+// a parameter is escaped, and an absolute path gets an empty authority.
+std::string FileUri(std::string_view path) {
+  std::string uri = path.starts_with('/') ? "file://" : "file:";
+  for (const char c : path) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+        std::string_view("-._~/").find(c) != std::string_view::npos) {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += FormatHex(byte, 2, HexCase::kUpper);
+    }
+  }
+  return uri;
+}
 
 bool IsDamage(int code) {
   const int primary = code & 0xFF;
@@ -95,48 +108,33 @@ class Statement {
   int code_ = SQLITE_OK;
 };
 
-std::string ColumnText(sqlite3_stmt* stmt, int column) {
-  const unsigned char* text = sqlite3_column_text(stmt, column);
-  if (text == nullptr) return {};
-  return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+FieldValue ColumnValue(sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL: return FieldValue::Null();
+    case SQLITE_INTEGER: return FieldValue::Integer(sqlite3_column_int64(stmt, column));
+    default: {
+      // Text, and whatever else a hand-edited file may hold (a real, a blob), as its text: a
+      // numeric field refuses it and shows it as stored.
+      const unsigned char* text = sqlite3_column_text(stmt, column);
+      if (text == nullptr) return FieldValue::Text({});
+      return FieldValue::Text(
+          std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))));
+    }
+  }
 }
 
-std::int32_t ColumnInt32(sqlite3_stmt* stmt, int column) { return static_cast<std::int32_t>(sqlite3_column_int64(stmt, column)); }
-
-bool IsNull(sqlite3_stmt* stmt, int column) { return sqlite3_column_type(stmt, column) == SQLITE_NULL; }
+void BindValue(sqlite3_stmt* stmt, int index, const FieldValue& value) {
+  switch (value.type) {
+    case FieldValue::Type::kNull: sqlite3_bind_null(stmt, index); break;
+    case FieldValue::Type::kInteger: sqlite3_bind_int64(stmt, index, value.integer); break;
+    case FieldValue::Type::kText:
+      sqlite3_bind_text(stmt, index, value.text.data(), static_cast<int>(value.text.size()), SQLITE_TRANSIENT);
+      break;
+  }
+}
 
 HistoryRecord ReadRow(sqlite3_stmt* stmt) {
-  HistoryRecord r;
-  int c = 0;
-  r.id = sqlite3_column_int64(stmt, c++);
-  r.uid = ColumnText(stmt, c++);
-  r.time_utc = ColumnText(stmt, c++);
-  r.host = ColumnText(stmt, c++);
-  r.user = ColumnText(stmt, c++);
-  r.program = ColumnText(stmt, c++);
-  r.program_version = ColumnText(stmt, c++);
-  r.station = sqlite3_column_int64(stmt, c++) != 0;
-  r.device = ColumnText(stmt, c++);
-  r.usb_serial = ColumnText(stmt, c++);
-  if (!IsNull(stmt, c)) r.serial_number = static_cast<std::uint32_t>(sqlite3_column_int64(stmt, c));
-  ++c;
-  r.region = ColumnText(stmt, c++);
-  r.title = ColumnText(stmt, c++);
-  r.version = ColumnText(stmt, c++);
-  if (!IsNull(stmt, c)) r.image_sha256 = ColumnText(stmt, c);
-  ++c;
-  r.first_block = ColumnInt32(stmt, c++);
-  r.end_block = ColumnInt32(stmt, c++);
-  r.outcome = ColumnText(stmt, c++);
-  if (!IsNull(stmt, c)) r.code = ColumnInt32(stmt, c);
-  ++c;
-  r.warnings = ColumnText(stmt, c++);
-  r.blocks_sent = ColumnInt32(stmt, c++);
-  r.blocks_verified = ColumnInt32(stmt, c++);
-  r.steps = ColumnInt32(stmt, c++);
-  r.step_total = ColumnInt32(stmt, c++);
-  r.duration_ms = sqlite3_column_int64(stmt, c++);
-  return r;
+  return RecordFromValues([stmt](std::size_t index) { return ColumnValue(stmt, static_cast<int>(index)); });
 }
 
 std::int64_t SystemUnixMs() {
@@ -205,6 +203,8 @@ HistoryStore::~HistoryStore() { Close(); }
 void HistoryStore::Close() {
   if (db_ != nullptr) sqlite3_close_v2(db_);
   db_ = nullptr;
+  empty_file_ = false;
+  columns_.clear();
 }
 
 std::string HistoryStore::Problem(std::uint32_t id, std::string_view detail) const {
@@ -217,48 +217,178 @@ std::string HistoryStore::DatabaseError() const {
   return db_ != nullptr ? std::string(sqlite3_errmsg(db_)) : std::string("out of memory");
 }
 
+namespace {
+
+// The file's schema version: the first look into it, where a file that is no database says so.
+int ReadVersion(sqlite3* db, int& version) {
+  Statement read(db, "PRAGMA user_version");
+  int code = read.ok() ? sqlite3_step(read.get()) : read.code();
+  if (code == SQLITE_ROW) {
+    version = sqlite3_column_int(read.get(), 0);
+    code = SQLITE_OK;
+  }
+  return code;
+}
+
+// How many tables, indexes and views the file holds: none in a new (or empty) file.
+int CountSchemaObjects(sqlite3* db, int& count) {
+  Statement read(db, "SELECT count(*) FROM sqlite_master");
+  int code = read.ok() ? sqlite3_step(read.get()) : read.code();
+  if (code == SQLITE_ROW) {
+    count = sqlite3_column_int(read.get(), 0);
+    code = SQLITE_OK;
+  }
+  return code;
+}
+
+}  // namespace
+
+bool HistoryStore::ReadColumns() {
+  const std::span<const RecordField> fields = RecordFields();
+  columns_.assign(fields.size(), false);
+  Statement info(db_, "PRAGMA table_info(records)");
+  if (!info.ok()) return false;
+  bool any = false;
+  while (sqlite3_step(info.get()) == SQLITE_ROW) {
+    const unsigned char* name = sqlite3_column_text(info.get(), 1);
+    if (name == nullptr) continue;
+    const std::string_view column(reinterpret_cast<const char*>(name));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (ColumnName(fields[i], RecordStore::kLocal) == column) columns_[i] = true;
+    }
+    any = true;
+  }
+  return any;
+}
+
+bool HistoryStore::Migrate(std::string& problem, int& sqlite_code) {
+  // Inside one write transaction, with the version read again there: of two programs starting
+  // on the same file at once, the second finds the first's work done.
+  sqlite_code = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  int version = 0;
+  int objects = 0;
+  if (sqlite_code == SQLITE_OK) sqlite_code = ReadVersion(db_, version);
+  if (sqlite_code == SQLITE_OK) sqlite_code = CountSchemaObjects(db_, objects);
+  if (sqlite_code == SQLITE_OK && version > LocalSchemaVersion()) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    problem = path_ + ": " +
+              TableText(texts_, kStrHistoryNewerSchema, {std::to_string(version), std::to_string(LocalSchemaVersion())});
+    return false;
+  }
+  // Another program's database: never ours to add tables to.
+  if (sqlite_code == SQLITE_OK && version == 0 && objects > 0) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    problem = Problem(kStrHistoryNotAHistory);
+    return false;
+  }
+  for (const SchemaStep& step : StepsAfter(LocalSchemaSteps(), version)) {
+    if (sqlite_code != SQLITE_OK) break;
+    sqlite_code = sqlite3_exec(db_, std::string(step.sql).c_str(), nullptr, nullptr, nullptr);
+  }
+  if (sqlite_code == SQLITE_OK && version < LocalSchemaVersion()) {
+    const std::string set = "PRAGMA user_version=" + std::to_string(LocalSchemaVersion());
+    sqlite_code = sqlite3_exec(db_, set.c_str(), nullptr, nullptr, nullptr);
+  }
+  if (sqlite_code == SQLITE_OK) sqlite_code = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (sqlite_code != SQLITE_OK) {
+    problem = Problem(kStrHistoryNotWritten, DatabaseError());
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  return true;
+}
+
 bool HistoryStore::OpenAndPrepare(OpenMode mode, std::string& problem, int& sqlite_code) {
   sqlite_code = SQLITE_OK;
-  const std::uint32_t failure = mode == OpenMode::kCreate ? kStrHistoryNotWritten : kStrHistoryNotRead;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (mode == OpenMode::kCreate ? SQLITE_OPEN_CREATE : 0);
+  const std::uint32_t failure = mode == OpenMode::kCreate ? kStrHistoryNotWritten : kStrHistoryNotRead;
   sqlite_code = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
   if (sqlite_code != SQLITE_OK) {
     problem = Problem(failure, DatabaseError());
     Close();
     return false;
   }
+  db_mode_ = mode;
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  // Reading the version is the first look into the file: a file that is no database says so here.
   int version = 0;
-  {
-    Statement read(db_, "PRAGMA user_version");
-    sqlite_code = read.ok() ? sqlite3_step(read.get()) : read.code();
-    if (sqlite_code == SQLITE_ROW) {
-      version = sqlite3_column_int(read.get(), 0);
-      sqlite_code = SQLITE_OK;
-    }
-  }
-  if (sqlite_code == SQLITE_OK && version > kSchemaVersion) {
-    problem = Problem(kStrHistoryNewer, "schema " + std::to_string(version));
+  sqlite_code = ReadVersion(db_, version);
+  if (sqlite_code == SQLITE_OK && version > LocalSchemaVersion()) {
+    problem = path_ + ": " +
+              TableText(texts_, kStrHistoryNewerSchema, {std::to_string(version), std::to_string(LocalSchemaVersion())});
     Close();
     return false;
   }
+  if (sqlite_code == SQLITE_OK && version < LocalSchemaVersion() && !Migrate(problem, sqlite_code)) {
+    Close();
+    return false;
+  }
+  // Only once the file is known to be a history: another program's file keeps its journal.
   if (sqlite_code == SQLITE_OK) {
     char* message = nullptr;
     sqlite_code = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, &message);
     sqlite3_free(message);
   }
-  if (sqlite_code == SQLITE_OK && version < kSchemaVersion) {
-    // Made inside one write transaction, so that two programs starting on a new file at once
-    // do not both make it half.
-    const std::string sql = std::string("BEGIN IMMEDIATE;") + kSchema +
-                            "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
-    sqlite_code = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
-    if (sqlite_code != SQLITE_OK) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (sqlite_code == SQLITE_OK && !ReadColumns()) {
+    problem = Problem(kStrHistoryNotAHistory);
+    Close();
+    return false;
   }
   if (sqlite_code != SQLITE_OK) {
     problem = Problem(failure, DatabaseError());
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool HistoryStore::OpenReadOnly(std::string& problem, std::string& remark) {
+  db_mode_ = OpenMode::kRead;
+  int version = 0;
+  int code = SQLITE_OK;
+  for (const bool immutable : {false, true}) {
+    const std::string uri = FileUri(path_) + (immutable ? "?mode=ro&immutable=1" : "?mode=ro");
+    code = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (code == SQLITE_OK) {
+      sqlite3_extended_result_codes(db_, 1);
+      sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+      code = ReadVersion(db_, version);
+    }
+    // A write-ahead log's index that cannot be opened or made (in a folder this user may not
+    // write): the file is read as it stands, without the log; records still in a log are
+    // then not seen, which the listing says.
+    const int primary = code & 0xFF;
+    if (immutable || (primary != SQLITE_CANTOPEN && primary != SQLITE_READONLY)) break;
+    Close();
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::u8path(path_ + "-wal"), error)) remark = Problem(kStrHistoryLogNotRead);
+  }
+  if (code != SQLITE_OK) {
+    problem = (code & 0xFF) == SQLITE_NOTADB ? Problem(kStrHistoryNotAHistory) : Problem(kStrHistoryNotRead, DatabaseError());
+    Close();
+    return false;
+  }
+  if (version > LocalSchemaVersion()) {
+    problem = path_ + ": " +
+              TableText(texts_, kStrHistoryNewerSchema, {std::to_string(version), std::to_string(LocalSchemaVersion())});
+    Close();
+    return false;
+  }
+  int objects = 0;
+  code = CountSchemaObjects(db_, objects);
+  if (code != SQLITE_OK) {
+    problem = (code & 0xFF) == SQLITE_NOTADB ? Problem(kStrHistoryNotAHistory) : Problem(kStrHistoryNotRead, DatabaseError());
+    Close();
+    return false;
+  }
+  // A database with nothing in it (a new file whose first writer has not made it yet) is an
+  // empty history; one with another program's tables, or no records table, is none.
+  if (version == 0 && objects == 0) {
+    empty_file_ = true;
+    return true;
+  }
+  if (version == 0 || !ReadColumns()) {
+    problem = Problem(kStrHistoryNotAHistory);
     Close();
     return false;
   }
@@ -285,10 +415,18 @@ std::string HistoryStore::MoveAside() {
 }
 
 bool HistoryStore::Ready(OpenMode mode, std::string& problem, std::string& remark) {
-  if (db_ != nullptr) return true;
+  if (db_ != nullptr && (mode == OpenMode::kRead || db_mode_ != OpenMode::kRead)) return true;
+  Close();  // open for reading, now asked to write
   std::error_code error;
   const std::filesystem::path file = std::filesystem::u8path(path_);
-  if (mode == OpenMode::kExistingOnly && !std::filesystem::exists(file, error)) return false;
+  const std::filesystem::file_status status = std::filesystem::status(file, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    // Before SQLite sees it: it would leave its journal beside a device, or wait on a pipe.
+    problem = Problem(kStrHistoryNotAFile);
+    return false;
+  }
+  if (mode != OpenMode::kCreate && !std::filesystem::exists(status)) return false;
+  if (mode == OpenMode::kRead) return OpenReadOnly(problem, remark);
   if (mode == OpenMode::kCreate && file.has_parent_path()) {
     std::filesystem::create_directories(file.parent_path(), error);
     if (error) {
@@ -320,41 +458,16 @@ HistoryAppendResult HistoryStore::Append(const HistoryRecord& r) {
   std::lock_guard lock(mutex_);
   HistoryAppendResult result;
   std::string remark;
+  static const std::string insert_sql = InsertSql();
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!Ready(OpenMode::kCreate, result.problem, remark)) break;
-    // The uid comes from SQLite's own source of randomness (the system's, on every platform).
-    Statement insert(db_,
-                     "INSERT INTO records (uid, time_utc, host, user, program, program_version, station, device,"
-                     " usb_serial, serial_number, region, title, version, image_sha256, first_block, end_block,"
-                     " outcome, code, warnings, blocks_sent, blocks_verified, steps, step_total, duration_ms)"
-                     " VALUES (lower(hex(randomblob(16))), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
-                     " ?, ?, ?, ?, ?)");
+    Statement insert(db_, insert_sql);
     int code = insert.code();
     if (insert.ok()) {
       int i = 1;
-      insert.Text(i++, r.time_utc);
-      insert.Text(i++, r.host);
-      insert.Text(i++, r.user);
-      insert.Text(i++, r.program);
-      insert.Text(i++, r.program_version);
-      insert.Int(i++, r.station ? 1 : 0);
-      insert.Text(i++, r.device);
-      insert.Text(i++, r.usb_serial);
-      if (r.serial_number) insert.Int(i++, *r.serial_number); else insert.Null(i++);
-      insert.Text(i++, r.region);
-      insert.Text(i++, r.title);
-      insert.Text(i++, r.version);
-      if (r.image_sha256) insert.Text(i++, *r.image_sha256); else insert.Null(i++);
-      insert.Int(i++, r.first_block);
-      insert.Int(i++, r.end_block);
-      insert.Text(i++, r.outcome);
-      if (r.code) insert.Int(i++, *r.code); else insert.Null(i++);
-      insert.Text(i++, r.warnings);
-      insert.Int(i++, r.blocks_sent);
-      insert.Int(i++, r.blocks_verified);
-      insert.Int(i++, r.steps);
-      insert.Int(i++, r.step_total);
-      insert.Int(i++, r.duration_ms);
+      for (const RecordField& field : RecordFields()) {
+        if (field.source == FieldSource::kRun) BindValue(insert.get(), i++, GetFieldValue(field, r));
+      }
       code = sqlite3_step(insert.get());
     }
     if (code == SQLITE_DONE) {
@@ -376,44 +489,46 @@ HistoryAppendResult HistoryStore::Append(const HistoryRecord& r) {
   return result;
 }
 
-std::vector<HistoryRecord> HistoryStore::Select(OpenMode mode, std::string_view tail,
-                                                const std::function<void(sqlite3_stmt*)>& bind, std::string& problem) {
-  std::vector<HistoryRecord> records;
-  std::string remark;
+bool HistoryStore::Select(OpenMode mode, std::string_view tail, const std::function<void(sqlite3_stmt*)>& bind,
+                          const std::function<void(HistoryRecord&&)>& each, std::string& problem,
+                          std::string& remark) {
   if (!Ready(mode, problem, remark)) {
-    if (problem.empty()) problem = remark;
-    return records;
+    if (problem.empty() && mode != OpenMode::kRead && !remark.empty()) {
+      problem = remark;
+      remark.clear();
+    }
+    return problem.empty();
   }
-  Statement select(db_, std::string(kColumns) + std::string(tail));
+  if (empty_file_) return true;
+  Statement select(db_, SelectSql(columns_) + std::string(tail));
   int code = select.code();
   if (select.ok()) {
     bind(select.get());
-    while ((code = sqlite3_step(select.get())) == SQLITE_ROW) records.push_back(ReadRow(select.get()));
+    while ((code = sqlite3_step(select.get())) == SQLITE_ROW) each(ReadRow(select.get()));
   }
-  if (code != SQLITE_DONE) {
-    problem = Problem(kStrHistoryNotRead, DatabaseError());
-    records.clear();
-    select.Finish();
-    Close();
-    // Damage that only the records' pages show: moved aside as when the file would not open.
-    if (IsDamage(code)) {
-      const std::string moved = MoveAside();
-      if (!moved.empty()) problem = Problem(kStrHistoryDamaged, moved);
-    }
-  } else {
-    problem = remark;
+  if (code == SQLITE_DONE) return true;
+  problem = Problem(kStrHistoryNotRead, DatabaseError());
+  select.Finish();
+  Close();
+  // Damage that only the records' pages show: moved aside as when the file would not open,
+  // but only by a program that was going to write.
+  if (mode != OpenMode::kRead && IsDamage(code)) {
+    const std::string moved = MoveAside();
+    if (!moved.empty()) problem = Problem(kStrHistoryDamaged, moved);
   }
-  return records;
+  return false;
 }
 
-std::vector<HistoryRecord> HistoryStore::List(const HistoryQuery& query, std::string& problem) {
+bool HistoryStore::Read(const HistoryQuery& query, const std::function<void(HistoryRecord&&)>& each,
+                        std::string& problem, std::string& remark) {
   std::lock_guard lock(mutex_);
   problem.clear();
+  remark.clear();
   std::string where = "WHERE 1";
   if (query.id) where += " AND id = ?";
   if (query.serial_number) where += " AND serial_number = ?";
   if (query.since_utc) where += " AND time_utc >= ?";
-  return Select(OpenMode::kExistingOnly, where + " ORDER BY id",
+  return Select(OpenMode::kRead, where + " ORDER BY id",
                 [&query](sqlite3_stmt* stmt) {
                   int i = 1;
                   if (query.id) sqlite3_bind_int64(stmt, i++, *query.id);
@@ -423,15 +538,33 @@ std::vector<HistoryRecord> HistoryStore::List(const HistoryQuery& query, std::st
                                       SQLITE_TRANSIENT);
                   }
                 },
-                problem);
+                each, problem, remark);
+}
+
+std::vector<HistoryRecord> HistoryStore::List(const HistoryQuery& query, std::string& problem) {
+  std::vector<HistoryRecord> records;
+  std::string remark;
+  if (!Read(query, [&records](HistoryRecord&& r) { records.push_back(std::move(r)); }, problem, remark)) {
+    records.clear();
+  } else {
+    problem = remark;
+  }
+  return records;
 }
 
 std::vector<HistoryRecord> HistoryStore::Unsent(std::size_t limit, std::string& problem) {
   std::lock_guard lock(mutex_);
   problem.clear();
-  return Select(OpenMode::kExistingOnly, "WHERE sent_at IS NULL ORDER BY id LIMIT ?",
-                [limit](sqlite3_stmt* stmt) { sqlite3_bind_int64(stmt, 1, static_cast<sqlite3_int64>(limit)); },
-                problem);
+  std::vector<HistoryRecord> records;
+  std::string remark;
+  if (!Select(OpenMode::kExistingOnly, "WHERE sent_at IS NULL ORDER BY id LIMIT ?",
+              [limit](sqlite3_stmt* stmt) { sqlite3_bind_int64(stmt, 1, static_cast<sqlite3_int64>(limit)); },
+              [&records](HistoryRecord&& r) { records.push_back(std::move(r)); }, problem, remark)) {
+    records.clear();
+  } else {
+    problem = remark;
+  }
+  return records;
 }
 
 bool HistoryStore::MarkSent(std::span<const std::int64_t> ids, std::string& problem) {

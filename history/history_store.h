@@ -3,10 +3,20 @@
 //
 // Several processes (a batch in one terminal, the station window, a second terminal) append
 // at once: the file is in write-ahead-log mode and every writer waits its turn (a busy
-// timeout) instead of failing. A file that is not a database or is damaged is moved aside
-// ("history.sqlite3.damaged-20261217T195801Z") and a new one started, with a remark in the
-// result's `problem`. Nothing here throws: what goes wrong is a sentence for the operator
-// from the string table, naming the file and what to do.
+// timeout) instead of failing. Nothing here throws: what goes wrong is a sentence for the
+// operator from the string table, naming the file and what to do.
+//
+// Writing (Append, Unsent, MarkSent) brings the file's schema up to this program's version by
+// the ladder of history_schema.h, once, in a transaction. Where a writer finds a file that is no
+// database or is damaged, it moves it aside ("history.sqlite3.damaged-20261217T195801Z") and
+// starts a new one, with a remark in the result's `problem`.
+//
+// Reading (Read, List) never writes: the file is opened read-only (and, when its write-ahead log
+// cannot be opened because the folder cannot be written, as immutable, with a remark that the
+// latest records may be missing); an older schema is read as it stands. For readers and writers
+// alike, a path that is no regular file (a folder, a device, a pipe) is refused before SQLite
+// opens it, and a file that is no history (another program's database, a text file for a
+// reader) or a history of a newer schema is refused with a sentence and left as it is.
 #pragma once
 
 #include <cstddef>
@@ -60,35 +70,54 @@ class HistoryStore final : public HistoryRecorder, public RecordQueue {
   // id and uid are ignored) and no sent mark.
   HistoryAppendResult Append(const HistoryRecord& record) override;
 
-  // The records `query` selects, oldest first (newest last). Empty, with `problem`, when the
-  // store cannot be read; a file that does not exist yet is an empty history, and is not made.
+  // Hands `each` the records `query` selects, oldest first (newest last), one at a time as they
+  // are read, so that a listing holds one record at a time. False, with `problem`, when the
+  // store cannot be read (possibly after some records were handed over); a file that does not
+  // exist yet is an empty history, and is not made. `remark` says what the listing should know
+  // but that is no failure (the log could not be read).
+  bool Read(const HistoryQuery& query, const std::function<void(HistoryRecord&&)>& each, std::string& problem,
+            std::string& remark);
+
+  // Read, collected: empty with `problem` on failure (a remark also lands in `problem`).
   std::vector<HistoryRecord> List(const HistoryQuery& query, std::string& problem);
 
   std::vector<HistoryRecord> Unsent(std::size_t limit, std::string& problem) override;
   bool MarkSent(std::span<const std::int64_t> ids, std::string& problem) override;
 
  private:
-  enum class OpenMode { kCreate, kExistingOnly };
-  // Opens the file and brings its schema up to date, moving a damaged file aside once.
-  // Holds mutex_. False with `problem` set when there is no usable database (or, for
-  // kExistingOnly, none at all: then `problem` stays empty).
+  // kCreate and kExistingOnly write (and make or migrate the schema); kRead never writes.
+  enum class OpenMode { kCreate, kExistingOnly, kRead };
+  // Opens the file for `mode` (a connection opened for reading is opened again to write), and,
+  // for a writer, brings its schema up to date, moving a damaged file aside once. Holds mutex_.
+  // False with `problem` set when there is no usable database (or, for kExistingOnly and
+  // kRead, none at all: then `problem` stays empty).
   bool Ready(OpenMode mode, std::string& problem, std::string& remark);
   bool OpenAndPrepare(OpenMode mode, std::string& problem, int& sqlite_code);
   // OpenAndPrepare, tried again while another program holds a new file's first opening.
   bool OpenWaiting(OpenMode mode, std::string& problem, int& sqlite_code);
+  bool OpenReadOnly(std::string& problem, std::string& remark);
+  // Applies the ladder's missing steps in one write transaction. False with `problem`.
+  bool Migrate(std::string& problem, int& sqlite_code);
+  // Which of the record's columns the file has (an older file lacks the later ones). False
+  // when it has no records table: then it is no history.
+  bool ReadColumns();
   std::string MoveAside();
   void Close();
   std::string Problem(std::uint32_t id, std::string_view detail = {}) const;
   std::string DatabaseError() const;
-  // The records of "SELECT ... FROM records " + `tail`, with `bind` giving its parameters.
-  std::vector<HistoryRecord> Select(OpenMode mode, std::string_view tail,
-                                    const std::function<void(sqlite3_stmt*)>& bind, std::string& problem);
+  // The records of "SELECT <the record's columns> FROM records " + `tail`, with `bind` giving
+  // its parameters, handed to `each` one by one. False with `problem`.
+  bool Select(OpenMode mode, std::string_view tail, const std::function<void(sqlite3_stmt*)>& bind,
+              const std::function<void(HistoryRecord&&)>& each, std::string& problem, std::string& remark);
 
   std::string path_;
   const ResourceModule& texts_;
   UnixMsSource now_ms_;
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  OpenMode db_mode_ = OpenMode::kRead;
+  bool empty_file_ = false;           // a database with no table at all: an empty history
+  std::vector<bool> columns_;         // per field of RecordFields(): the file has its column
 };
 
 }  // namespace vlx

@@ -243,7 +243,7 @@
 #define IDS_HISTORY_NEWER_SCHEMA        1715
 #define IDS_HISTORY_NOT_A_FILE          1716
 #define IDS_HISTORY_OUT_OF_RANGE        1717
-#define IDS_ARG_REPORT_ID               1718
+#define IDS_HISTORY_LOG_NOT_READ        1719
 
 // The desktop program's start-up.
 #define IDS_FOLDER_NOT_REMEMBERED       1620

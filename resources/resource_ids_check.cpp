@@ -214,7 +214,7 @@ static_assert(IDS_HISTORY_NOT_A_HISTORY == kStrHistoryNotAHistory);
 static_assert(IDS_HISTORY_NEWER_SCHEMA == kStrHistoryNewerSchema);
 static_assert(IDS_HISTORY_NOT_A_FILE == kStrHistoryNotAFile);
 static_assert(IDS_HISTORY_OUT_OF_RANGE == kStrHistoryOutOfRange);
-static_assert(IDS_ARG_REPORT_ID == kStrArgReportId);
+static_assert(IDS_HISTORY_LOG_NOT_READ == kStrHistoryLogNotRead);
 static_assert(IDS_FOLDER_NOT_REMEMBERED == kStrFolderNotRemembered);
 static_assert(IDS_REPORT_PROGRAM_MISSING == kStrReportProgramMissing);
 static_assert(IDS_REPORT_PROGRAM_FAILED == kStrReportProgramFailed);

@@ -1,5 +1,6 @@
 #include "station/station_texts.h"
 
+#include "history/record_fields.h"
 #include "update/string_ids.h"
 #include "update/text_format.h"
 
@@ -58,10 +59,7 @@ std::u16string StationTimeLeftText(std::optional<std::int64_t> ms) {
 
 std::u16string StationSerialText(std::optional<std::uint32_t> serial_number) {
   if (!serial_number) return {};
-  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  std::u16string text = u"0x";
-  for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(*serial_number >> shift) & 0xFu];
-  return text;
+  return Ascii(SerialNumberText(*serial_number));
 }
 
 }  // namespace vlx

@@ -19,7 +19,7 @@ std::u16string StationStepText(const StationUnitView& unit, const OperatorMessag
 std::u16string StationResultText(const StationUnitView& unit, const OperatorMessages& strings);
 // "m:ss", rounded up to the second; empty when unknown.
 std::u16string StationTimeLeftText(std::optional<std::int64_t> ms);
-// "0x40012345"; empty when not known.
+// "40012345", as the unit's label shows it (SerialNumberText); empty when not known.
 std::u16string StationSerialText(std::optional<std::uint32_t> serial_number);
 
 }  // namespace vlx

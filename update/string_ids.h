@@ -240,7 +240,7 @@ inline constexpr std::uint32_t kStrHistoryNotAHistory = 1714;
 inline constexpr std::uint32_t kStrHistoryNewerSchema = 1715;
 inline constexpr std::uint32_t kStrHistoryNotAFile = 1716;
 inline constexpr std::uint32_t kStrHistoryOutOfRange = 1717;
-inline constexpr std::uint32_t kStrArgReportId = 1718;
+inline constexpr std::uint32_t kStrHistoryLogNotRead = 1719;
 
 // The desktop program's start-up.
 inline constexpr std::uint32_t kStrFolderNotRemembered = 1620;

@@ -17,6 +17,7 @@
 #include "resources/resource.h"
 #include "resources/resource_language.h"
 #include "build_settings.h"
+#include "link/hex_format.h"
 #include "update/code_explanations.h"
 #include "update/outcome_names.h"
 #include "platform/web/page_controller_host.h"
@@ -56,15 +57,8 @@ constexpr std::uint32_t kMainDialogId = IDD_VLX880GW_OSTREVIN_DIALOG;
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 std::u16string UsbId() {
-  char text[10];
-  constexpr const char* kHex = "0123456789abcdef";
-  const std::uint16_t ids[2] = {settings::kUsbVendorId, settings::kUsbProductId};
-  std::size_t at = 0;
-  for (std::uint16_t id : ids) {
-    for (int shift = 12; shift >= 0; shift -= 4) text[at++] = kHex[(id >> shift) & 0xF];
-    if (at == 4) text[at++] = '-';
-  }
-  return Ascii(std::string_view(text, 9));
+  return Ascii(FormatHex(settings::kUsbVendorId, 4, HexCase::kLower) + "-" +
+               FormatHex(settings::kUsbProductId, 4, HexCase::kLower));
 }
 
 // The controller writes "updating" on the status line once its worker has started. There are

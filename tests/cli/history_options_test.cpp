@@ -37,6 +37,19 @@ TEST(HistoryOptions, ReportAndRunOptions) {
   EXPECT_TRUE(run.options.no_history);
 }
 
+// An id that is no record id is named back, never read as another number (the largest one).
+TEST(HistoryOptions, AReportIdOutOfRangeIsAUsageErrorNamingIt) {
+  for (const char* id : {"99999999999999999999", "9223372036854775808", "0", "-1", "12x", " 12", "+3", "0x10"}) {
+    const ParsedCommandLine p = Parse({"--report", id, "--html", "r.html"});
+    EXPECT_FALSE(p.run) << id;
+    EXPECT_EQ(p.exit_status, ToInt(ExitStatus::kUsage)) << id;
+    EXPECT_NE(p.err.find(std::string("--report: \"") + id + "\""), std::string::npos) << p.err;
+  }
+  const ParsedCommandLine largest = Parse({"--report", "9223372036854775807", "--html", "r.html"});
+  ASSERT_TRUE(largest.run) << largest.err;
+  EXPECT_EQ(largest.options.report, 9223372036854775807);
+}
+
 TEST(HistoryOptions, RefusesWhatCannotGoTogether) {
   const std::vector<std::vector<std::string>> cases = {
       {"--serial", "40012345"},                         // a filter without --history

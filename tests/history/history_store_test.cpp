@@ -17,11 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "history/table_text.h"
 #include "resources/resource_reader.h"
+#include "update/string_ids.h"
 #if !defined(_WIN32)
 #include "tests/common/child_process.h"
 #endif
 #include "tests/common/temp_folder.h"
+#include "tests/history/support/file_bytes.h"
 #include "tests/history/support/sample_record.h"
 
 namespace vlx {
@@ -161,13 +164,15 @@ TEST_F(HistoryStoreTest, ADamagedFileIsMovedAsideAndANewOneStarted) {
     const std::string path = folder.Join("history.sqlite3");
     damage(path);
     HistoryStore store(path, *texts_, [] { return kNowMs; });
-    std::string problem;
-    store.List({}, problem);  // what a listing finds first
-    HistoryAppendResult result = store.Append(FullRecord());
-    if (problem.empty()) problem = result.problem;
-    ASSERT_TRUE(result.stored) << result.problem;
     const std::string moved = path + ".damaged-20261217T195801Z";
-    EXPECT_THAT(problem, HasSubstr(moved));
+    // A listing says so and leaves the file where it is: only a writer moves it.
+    std::string problem;
+    EXPECT_TRUE(store.List({}, problem).empty());
+    EXPECT_THAT(problem, HasSubstr(path));
+    EXPECT_FALSE(std::filesystem::exists(moved));
+    const HistoryAppendResult result = store.Append(FullRecord());
+    ASSERT_TRUE(result.stored) << result.problem;
+    EXPECT_THAT(result.problem, HasSubstr(moved));
     EXPECT_TRUE(std::filesystem::exists(moved));
     std::string list_problem;
     EXPECT_EQ(store.List({}, list_problem).size(), 1u) << list_problem;
@@ -202,7 +207,8 @@ TEST_F(HistoryStoreTest, APathThroughAFileGivesAProblem) {
   EXPECT_THAT(result.problem, HasSubstr(path));
 }
 
-TEST_F(HistoryStoreTest, AFileOfANewerSchemaIsLeftAlone) {
+// Refused by readers and writers alike with both versions named, and left byte for byte.
+TEST_F(HistoryStoreTest, AFileOfANewerSchemaIsRefusedAndLeftAsItIs) {
   {
     HistoryStore store(path_, *texts_);
     ASSERT_TRUE(store.Append(FullRecord()).stored);
@@ -214,11 +220,18 @@ TEST_F(HistoryStoreTest, AFileOfANewerSchemaIsLeftAlone) {
     EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version=9", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
+  const std::string before = test::ReadBytes(path_);
+  const std::string sentence = path_ + ": " + TableText(*texts_, kStrHistoryNewerSchema, {"9", "1"});
   HistoryStore store(path_, *texts_);
   const HistoryAppendResult result = store.Append(FullRecord());
   EXPECT_FALSE(result.stored);
-  EXPECT_THAT(result.problem, HasSubstr("(schema 9)"));
-  EXPECT_TRUE(std::filesystem::exists(path_)) << "never moved aside";
+  EXPECT_EQ(result.problem, sentence);
+  std::string problem;
+  EXPECT_TRUE(store.List({}, problem).empty());
+  EXPECT_EQ(problem, sentence);
+  EXPECT_TRUE(store.Unsent(10, problem).empty());
+  EXPECT_EQ(problem, sentence);
+  EXPECT_EQ(test::ReadBytes(path_), before) << "never changed, never moved aside";
 }
 
 TEST_F(HistoryStoreTest, QueueGivesUnsentOldestFirstAndForgetsMarkedOnes) {

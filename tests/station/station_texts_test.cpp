@@ -67,8 +67,8 @@ TEST(StationTextsTest, TimeLeftAndSerialNumbers) {
   EXPECT_EQ(StationTimeLeftText(65'000), u"1:05");
   EXPECT_EQ(StationTimeLeftText(3'600'000), u"60:00");
   EXPECT_EQ(StationSerialText(std::nullopt), u"");
-  EXPECT_EQ(StationSerialText(0x4001ABCDu), u"0x4001ABCD");
-  EXPECT_EQ(StationSerialText(0x5u), u"0x00000005");
+  EXPECT_EQ(StationSerialText(0x4001ABCDu), u"4001ABCD");
+  EXPECT_EQ(StationSerialText(0x5u), u"00000005");
 }
 
 }  // namespace
