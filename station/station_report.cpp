@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QSaveFile>
 
+#include "history/record_fields.h"
 #include "history/unit_report_html.h"
 #include "platform/pdf/html_pdf.h"
 #include "update/message_box_types.h"
@@ -17,7 +18,7 @@ bool IsHtmlName(const QString& path) {
 }
 
 QString SuggestedName(const HistoryRecord& record) {
-  const QString unit = record.serial_number ? QStringLiteral("%1").arg(*record.serial_number, 8, 16, QLatin1Char('0')).toUpper()
+  const QString unit = record.serial_number ? QString::fromStdString(SerialNumberText(*record.serial_number))
                                             : QString::number(record.id);
   return QStringLiteral("VLX880GW-%1.pdf").arg(unit);
 }

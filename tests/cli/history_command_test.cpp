@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -73,6 +77,97 @@ TEST_F(HistoryCommandTest, ARunLeavesARecordThatListsAndReports) {
   const CommandResult missing = rig_.Run({"--history-db", db_, "--report", "999", "--html", html});
   EXPECT_EQ(missing.exit_status, ToInt(cli::ExitStatus::kUsage));
   EXPECT_NE(missing.err.find(BuiltInText(kStrHistoryNoRecord)), std::string::npos) << missing.err;
+}
+
+void Sql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+std::set<std::string> Names(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Each listing and report pointed at what is no history it can read: a sentence, status 2, and
+// the file as it was (no rename, no log, no version, no table).
+TEST_F(HistoryCommandTest, ReadingLeavesWhatIsNoHistoryAsItIs) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::uint32_t sentence;
+  } files[] = {
+      {"the user's notes", [](const std::string& p) { std::ofstream(p, std::ios::binary) << "serial,note\r\n1,ok\r\n"; },
+       kStrHistoryNotAHistory},
+      {"another program's database", [](const std::string& p) { Sql(p, "CREATE TABLE notes (id INTEGER, text TEXT)"); },
+       kStrHistoryNotAHistory},
+      {"a history of a newer schema",
+       [](const std::string& p) { Sql(p, "CREATE TABLE records (id INTEGER); PRAGMA user_version=7"); },
+       kStrHistoryNewerSchema},
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"--history"}, {"--history", "--json"}, {"--history", "--csv"}, {"--report", "1", "--html", "r.html"}};
+  for (const auto& f : files) {
+    for (const std::vector<std::string>& command : commands) {
+      test::TempFolder folder;
+      const std::string path = folder.Join("notes.csv");
+      f.make(path);
+      const std::string bytes = ReadText(path);
+      const std::set<std::string> names = Names(folder.path());
+      std::vector<std::string> args = command;
+      args.insert(args.end(), {"--history-db", path});
+      if (args.back() == "r.html") args[3] = folder.Join("r.html");
+      const CommandResult r = rig_.Run(args);
+      EXPECT_EQ(r.exit_status, ToInt(cli::ExitStatus::kUsage)) << f.name << " " << command[0];
+      const std::string sentence = BuiltInText(f.sentence).substr(0, 30);
+      EXPECT_NE(r.err.find(sentence), std::string::npos) << f.name << "\n" << r.err;
+      EXPECT_EQ(ReadText(path), bytes) << f.name << " " << command.back();
+      EXPECT_EQ(Names(folder.path()), names) << f.name << " " << command.back() << ": nothing renamed or made";
+    }
+  }
+  // A path that is no file: refused before it is opened, nothing left beside it.
+  const CommandResult folder_path = rig_.Run({"--history", "--history-db", folder_.path().string()});
+  EXPECT_EQ(folder_path.exit_status, ToInt(cli::ExitStatus::kUsage));
+  EXPECT_NE(folder_path.err.find(BuiltInText(kStrHistoryNotAFile).substr(0, 30)), std::string::npos) << folder_path.err;
+}
+
+// A record that no program writes (a hand-edited file, a role that may INSERT on the server):
+// every listing still lists it, with what it holds shown as stored, and the table tells the
+// truth about the run's warnings.
+TEST_F(HistoryCommandTest, ARecordNoProgramWritesBreaksNoListing) {
+  ASSERT_EQ(rig_.Run({"--dir", CommandRig::kDir, "--history-db", db_}).exit_status, 0);
+  ASSERT_EQ(rig_.Run({"--dir", CommandRig::kDir, "--history-db", db_}).exit_status, 0);
+  const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+  Sql(db_, "UPDATE records SET warnings = '" + deep + "', serial_number = 4294967296, time_utc = "
+           "'2026-12-17' || char(27) || '[2J' WHERE id = 1");
+  Sql(db_, R"(UPDATE records SET warnings = '[{"kind":"a"},{"kind":"may_run_old_firmware"}]' WHERE id = 2)");
+
+  const CommandResult json = rig_.Run({"--history", "--history-db", db_, "--json"});
+  ASSERT_EQ(json.exit_status, 0) << json.err;
+  ASSERT_EQ(json.out_lines.size(), 2u);
+  const nlohmann::json first = nlohmann::json::parse(json.out_lines[0]);
+  EXPECT_EQ(first["warnings"][0], deep) << "shown as the text it is";
+  EXPECT_EQ(first["serial_number"], 4294967296ll) << "as stored, never 0";
+
+  const CommandResult csv = rig_.Run({"--history", "--history-db", db_, "--csv"});
+  ASSERT_EQ(csv.exit_status, 0) << csv.err;
+  EXPECT_NE(csv.out.find(",4294967296,"), std::string::npos);
+  EXPECT_NE(csv.out.find(",#40012345,"), std::string::npos) << "the second record's serial, kept as text";
+
+  const CommandResult table = rig_.Run({"--history", "--history-db", db_});
+  ASSERT_EQ(table.exit_status, 0) << table.err;
+  ASSERT_EQ(table.out_lines.size(), 3u) << table.out;
+  EXPECT_EQ(table.out.find('\x1b'), std::string::npos) << "the time column is filtered too";
+  EXPECT_NE(table.out_lines[1].find("4294967296"), std::string::npos) << table.out_lines[1];
+  EXPECT_EQ(table.out_lines[1].find("00000000"), std::string::npos);
+  EXPECT_NE(table.out_lines[2].find("40012345"), std::string::npos);
+  std::string outcome = BuiltInText(kStrHistoryWarnings);
+  outcome.replace(outcome.find("%1"), 2, "succeeded");
+  outcome.replace(outcome.find("%2"), 2, "2");
+  EXPECT_NE(table.out_lines[2].find(outcome), std::string::npos) << table.out_lines[2];
 }
 
 #if defined(_WIN32)

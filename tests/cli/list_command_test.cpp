@@ -131,7 +131,7 @@ TEST(ListCommand, IdentifyReadsEachSerialNumberAndComparesTheRegion) {
            Case{"fits", 0x40012345, false, ExitStatus::kSuccess,
                 "  シリアル番号40012345、地域EU: アップデートフォルダーの地域EUに合っています"},
            Case{"another region", 0x30000007, false, ExitStatus::kWrongRegion,
-                "  シリアル番号0x30000007、地域US: アップデートフォルダーの地域EUに合っていません"},
+                "  シリアル番号30000007、地域US: アップデートフォルダーの地域EUに合っていません"},
            Case{"fits, beside one that cannot be opened", 0x40012345, true, ExitStatus::kOpenFailed,
                 "  シリアル番号40012345、地域EU: アップデートフォルダーの地域EUに合っています"},
        }) {
