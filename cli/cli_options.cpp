@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <memory>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,26 @@
 #endif
 
 namespace vlx::cli {
+namespace {
+
+// The parser's help notes after each option what other options it needs ("Needs: --history"),
+// where a reader (and help2man, which makes the manual page from the help) takes it for part
+// of the option's name. Each such option's own text says it in words ("With --history: ..."),
+// so the note is left out.
+class HelpFormatter final : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* option) const override {
+    std::string opts = CLI::Formatter::make_option_opts(option);
+    const std::string needs = " " + get_label("Needs") + ":";
+    if (const std::size_t start = opts.find(needs); start != std::string::npos) {
+      const std::size_t end = opts.find(" " + get_label("Excludes") + ":", start);
+      opts.erase(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+    return opts;
+  }
+};
+
+}  // namespace
 
 bool IsBatch(const CliOptions& options) { return !options.check && (options.all || options.ports.size() > 1); }
 
@@ -28,6 +49,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       "the final report last; a progress bar goes to standard error. With --all or several\n"
       "--port, every unit is updated at once: one result line per unit, then a summary.",
       "vlx880gw-update");
+  app.formatter(std::make_shared<HelpFormatter>());
   app.set_version_flag("--version", std::string("vlx880gw-update ") + VLX_VERSION);
   app.add_option("--dir", options.dir,
                  "Folder of UpDateMng.txt and VLX880GW_RF_Firm.bin (default: the program's folder)")

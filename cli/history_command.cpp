@@ -20,7 +20,7 @@
 #include "history/factory_url.h"
 #endif
 #if !defined(_WIN32)
-#include "platform/pdf/html_pdf.h"
+#include "cli/pdf_report.h"
 #endif
 
 #ifndef VLX_VERSION
@@ -129,12 +129,10 @@ int WriteReport(CommandSession& session, const std::string& path, const std::vec
   const std::string html = UnitReportHtml(records.front(), session.resources());
   if (options.html) return WriteReportFile(session, *options.html, html) ? 0 : ToInt(ExitStatus::kUsage);
 #if !defined(_WIN32)
-  const std::string pdf = pdf::HtmlToPdf(html, "VLX880GW " + std::to_string(records.front().id));
-  if (pdf.empty()) {
-    session.Say(Console::TerminalText(*options.pdf) + ": " + session.Text(kStrHistoryReportNotWritten));
-    return ToInt(ExitStatus::kUsage);
-  }
-  return WriteReportFile(session, *options.pdf, pdf) ? 0 : ToInt(ExitStatus::kUsage);
+  const std::optional<std::string> pdf =
+      MakePdfReport(session, html, "VLX880GW " + std::to_string(records.front().id));
+  if (!pdf) return ToInt(ExitStatus::kUsage);
+  return WriteReportFile(session, *options.pdf, *pdf) ? 0 : ToInt(ExitStatus::kUsage);
 #else
   session.Say("--pdf: " + session.Text(kStrReportNoPdfInWindows));
   return ToInt(ExitStatus::kUsage);

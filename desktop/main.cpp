@@ -5,6 +5,7 @@
 
 #include "desktop/desktop_arguments.h"
 #include "desktop/ostrevin_app.h"
+#include "platform/posix/runtime_folder.h"
 
 int main(int argc, char** argv) {
   // --help and --version need no window system: they are answered before one is asked for,
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     std::cout << (early.help ? vlx::DesktopArgumentsHelp() : vlx::DesktopArgumentsVersion());
     return 0;
   }
+  // Over ssh or su there is often no runtime folder of this user's for Qt, which would warn.
+  const vlx::posix::RuntimeFolder runtime;
   vlx::CVLX880GWOstrevinApp app(argc, argv);
   return app.Run();
 }

@@ -1,6 +1,8 @@
 #include "history/warnings_json.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace vlx {
 namespace {
@@ -59,6 +61,38 @@ nlohmann::json WarningsJson(const std::vector<RunFinding>& findings, bool succee
                         {"text", kMayRunOldFirmware}});
   }
   return warnings;
+}
+
+StoredFindings ReadStoredFindings(std::string_view text) {
+  using nlohmann::json;
+  StoredFindings stored;
+  const std::optional<json> parsed = ReadWarningsJson(text);
+  if (!parsed || !parsed->is_array()) return stored;
+  const json& warnings = *parsed;
+  for (const json& w : warnings) {
+    if (!w.is_object() || !w.contains("kind") || !w["kind"].is_string()) return stored;
+    const std::string kind = w["kind"].get<std::string>();
+    if (kind == "may_run_old_firmware") {
+      stored.may_run_old_firmware = true;
+      continue;
+    }
+    RunFinding finding;
+    if (!FindingKindFromName(kind, finding.kind)) return stored;
+    if (const auto r = w.find("request"); r != w.end() && r->is_string()) finding.request = r->get<std::string>();
+    if (const auto b = w.find("block"); b != w.end() && b->is_number_integer()) {
+      const auto block = b->get<std::int64_t>();
+      if (block < 0 || block > INT32_MAX) return stored;
+      finding.block = static_cast<std::int32_t>(block);
+    }
+    if (const auto st = w.find("status"); st != w.end() && st->is_number_integer()) {
+      const auto status = st->get<std::int64_t>();
+      if (status < 0 || status > 0xFF) return stored;
+      finding.status = static_cast<std::uint8_t>(status);
+    }
+    stored.findings.push_back(std::move(finding));
+  }
+  stored.readable = true;
+  return stored;
 }
 
 }  // namespace vlx

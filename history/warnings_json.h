@@ -25,4 +25,16 @@ inline constexpr std::size_t kWarningsDepthLimit = 8;
 // kWarningsDepthLimit (the parse stops there, whatever the text's length).
 std::optional<nlohmann::json> ReadWarningsJson(std::string_view text);
 
+// A record's stored warnings read back as findings, for a person to read them in the language
+// of the texts in use: the findings in their order, and whether the closing "may run old
+// firmware" warning is among them. A store is outside input: text that ReadWarningsJson does
+// not take, that is not an array of the objects WarningsJson writes, or that holds a kind no
+// release writes, is no warnings of ours (readable false); the caller shows it as the text it is.
+struct StoredFindings {
+  bool readable = false;
+  std::vector<RunFinding> findings;
+  bool may_run_old_firmware = false;
+};
+StoredFindings ReadStoredFindings(std::string_view text);
+
 }  // namespace vlx

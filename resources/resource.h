@@ -265,6 +265,22 @@
 #define IDS_HISTORY_NONE_WAIT           1673
 #define IDS_HISTORY_NO_FACTORY          1674
 #define IDS_HISTORY_WAITING             1675
+// The PDF report's program, and a unit's report: language, warnings, outcomes.
+#define IDS_REPORT_PROGRAM_MISSING      1640
+#define IDS_REPORT_PROGRAM_FAILED       1641
+#define IDS_UNIT_REPORT_LANGUAGE        1642
+#define IDS_UNIT_REPORT_WARNINGS        1643
+#define IDS_UNIT_REPORT_NONE            1644
+#define IDS_OUTCOME_NOT_RUN             1650
+#define IDS_OUTCOME_SUCCEEDED           1651
+#define IDS_OUTCOME_BAD_BLOCK_RANGE     1652
+#define IDS_OUTCOME_NO_UNIT             1653
+#define IDS_OUTCOME_SEVERAL_UNITS       1654
+#define IDS_OUTCOME_OPEN_FAILED         1655
+#define IDS_OUTCOME_NO_SERIAL_NUMBER    1656
+#define IDS_OUTCOME_WRONG_REGION        1657
+#define IDS_OUTCOME_IMAGE_NOT_LOADED    1658
+#define IDS_OUTCOME_UPDATE_FAILED       1659
 
 // Controls of the main dialog.
 #define IDC_UPDATE_BUTTON               1000

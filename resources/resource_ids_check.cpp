@@ -232,6 +232,21 @@ static_assert(IDS_HISTORY_SENT == kStrHistorySent);
 static_assert(IDS_HISTORY_NONE_WAIT == kStrHistoryNoneWait);
 static_assert(IDS_HISTORY_NO_FACTORY == kStrHistoryNoFactory);
 static_assert(IDS_HISTORY_WAITING == kStrHistoryWaiting);
+static_assert(IDS_REPORT_PROGRAM_MISSING == kStrReportProgramMissing);
+static_assert(IDS_REPORT_PROGRAM_FAILED == kStrReportProgramFailed);
+static_assert(IDS_UNIT_REPORT_LANGUAGE == kStrUnitReportLanguage);
+static_assert(IDS_UNIT_REPORT_WARNINGS == kStrUnitReportWarnings);
+static_assert(IDS_UNIT_REPORT_NONE == kStrUnitReportNone);
+static_assert(IDS_OUTCOME_NOT_RUN == kStrOutcomeNotRun);
+static_assert(IDS_OUTCOME_SUCCEEDED == kStrOutcomeSucceeded);
+static_assert(IDS_OUTCOME_BAD_BLOCK_RANGE == kStrOutcomeBadBlockRange);
+static_assert(IDS_OUTCOME_NO_UNIT == kStrOutcomeNoUnit);
+static_assert(IDS_OUTCOME_SEVERAL_UNITS == kStrOutcomeSeveralUnits);
+static_assert(IDS_OUTCOME_OPEN_FAILED == kStrOutcomeOpenFailed);
+static_assert(IDS_OUTCOME_NO_SERIAL_NUMBER == kStrOutcomeNoSerialNumber);
+static_assert(IDS_OUTCOME_WRONG_REGION == kStrOutcomeWrongRegion);
+static_assert(IDS_OUTCOME_IMAGE_NOT_LOADED == kStrOutcomeImageNotLoaded);
+static_assert(IDS_OUTCOME_UPDATE_FAILED == kStrOutcomeUpdateFailed);
 
 }  // namespace
 }  // namespace vlx

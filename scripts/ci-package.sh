@@ -57,11 +57,17 @@ vlx_start_sim "$work" vlx880gw-sim --region EU --line-speed off || fail "vlx880g
 sim_pid=$vlx_sim_pid
 device=$vlx_sim_device
 status=0
-vlx880gw-update --dir "$work/sample" --port "$device" || status=$?
+vlx880gw-update --dir "$work/sample" --port "$device" --history-db "$work/history.sqlite3" || status=$?
 kill -TERM "$sim_pid"
 wait "$sim_pid" || true
 sim_pid=""
 [ "$status" -eq 0 ] || fail "the installed vlx880gw-update ended with status $status"
+
+say "The run's report as PDF, by the installed report program (the updater links no Qt)"
+vlx880gw-update --history-db "$work/history.sqlite3" --report 1 --pdf "$work/report.pdf" ||
+  fail "the installed vlx880gw-update wrote no PDF"
+[ "$(head -c 5 "$work/report.pdf")" = "%PDF-" ] || fail "the installed vlx880gw-update wrote no PDF"
+! ldd /usr/bin/vlx880gw-update | grep -i 'libQt' || fail "the installed vlx880gw-update links Qt (above)"
 
 say "Purging the package"
 apt-get purge -y -qq vlx880gw

@@ -1,5 +1,7 @@
 #include "update/outcome_names.h"
 
+#include "update/string_ids.h"
+
 namespace vlx {
 
 std::string_view OutcomeName(RunOutcome outcome) {
@@ -16,6 +18,32 @@ std::string_view OutcomeName(RunOutcome outcome) {
     case RunOutcome::kUpdateFailed: return "update_failed";
   }
   return "not_run";
+}
+
+std::optional<RunOutcome> OutcomeFromName(std::string_view name) {
+  for (const RunOutcome outcome :
+       {RunOutcome::kNotRun, RunOutcome::kSucceeded, RunOutcome::kBadBlockRange, RunOutcome::kNoUnit,
+        RunOutcome::kSeveralUnits, RunOutcome::kOpenFailed, RunOutcome::kNoSerialNumber, RunOutcome::kWrongRegion,
+        RunOutcome::kImageNotLoaded, RunOutcome::kUpdateFailed}) {
+    if (OutcomeName(outcome) == name) return outcome;
+  }
+  return std::nullopt;
+}
+
+std::uint32_t OutcomeTextId(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::kNotRun: return kStrOutcomeNotRun;
+    case RunOutcome::kSucceeded: return kStrOutcomeSucceeded;
+    case RunOutcome::kBadBlockRange: return kStrOutcomeBadBlockRange;
+    case RunOutcome::kNoUnit: return kStrOutcomeNoUnit;
+    case RunOutcome::kSeveralUnits: return kStrOutcomeSeveralUnits;
+    case RunOutcome::kOpenFailed: return kStrOutcomeOpenFailed;
+    case RunOutcome::kNoSerialNumber: return kStrOutcomeNoSerialNumber;
+    case RunOutcome::kWrongRegion: return kStrOutcomeWrongRegion;
+    case RunOutcome::kImageNotLoaded: return kStrOutcomeImageNotLoaded;
+    case RunOutcome::kUpdateFailed: return kStrOutcomeUpdateFailed;
+  }
+  return kStrOutcomeNotRun;
 }
 
 }  // namespace vlx

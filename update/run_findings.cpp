@@ -59,4 +59,15 @@ std::string FindingKindName(FindingKind kind) {
   return {};
 }
 
+bool FindingKindFromName(std::string_view name, FindingKind& kind) {
+  for (const FindingKind k : {FindingKind::kInnerRefusal, FindingKind::kSendingEndedEarly,
+                              FindingKind::kVerifyEndedEarly, FindingKind::kEmptyRange}) {
+    if (FindingKindName(k) == name) {
+      kind = k;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace vlx

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vlx {
@@ -40,6 +41,9 @@ std::u16string FindingMessage(const RunFinding& finding, const OperatorMessages&
 
 // Name of a finding's kind for machine-readable reports ("inner_refusal", ...).
 std::string FindingKindName(FindingKind kind);
+
+// The kind that `name` stands for; false when no release writes that name.
+bool FindingKindFromName(std::string_view name, FindingKind& kind);
 
 // The closing warning when a run that reports success saw any finding, for the
 // machine-readable reports; a person reads string kStrMayRunOldFirmware.

@@ -263,5 +263,22 @@ inline constexpr std::uint32_t kStrHistorySent = 1672;
 inline constexpr std::uint32_t kStrHistoryNoneWait = 1673;
 inline constexpr std::uint32_t kStrHistoryNoFactory = 1674;
 inline constexpr std::uint32_t kStrHistoryWaiting = 1675;
+// The PDF report's program (the command-line updater), and a unit's report: the language of
+// the texts in use ("ja", "en": the HTML's lang), its warnings, and each outcome by name.
+inline constexpr std::uint32_t kStrReportProgramMissing = 1640;
+inline constexpr std::uint32_t kStrReportProgramFailed = 1641;
+inline constexpr std::uint32_t kStrUnitReportLanguage = 1642;
+inline constexpr std::uint32_t kStrUnitReportWarnings = 1643;
+inline constexpr std::uint32_t kStrUnitReportNone = 1644;
+inline constexpr std::uint32_t kStrOutcomeNotRun = 1650;
+inline constexpr std::uint32_t kStrOutcomeSucceeded = 1651;
+inline constexpr std::uint32_t kStrOutcomeBadBlockRange = 1652;
+inline constexpr std::uint32_t kStrOutcomeNoUnit = 1653;
+inline constexpr std::uint32_t kStrOutcomeSeveralUnits = 1654;
+inline constexpr std::uint32_t kStrOutcomeOpenFailed = 1655;
+inline constexpr std::uint32_t kStrOutcomeNoSerialNumber = 1656;
+inline constexpr std::uint32_t kStrOutcomeWrongRegion = 1657;
+inline constexpr std::uint32_t kStrOutcomeImageNotLoaded = 1658;
+inline constexpr std::uint32_t kStrOutcomeUpdateFailed = 1659;
 
 }  // namespace vlx

@@ -13,18 +13,18 @@
 namespace vlx::pdf {
 
 std::string HtmlToPdf(const std::string& html, const std::string& title) {
-  // The command-line updater has no application: text layout needs one, and no display.
+  // The report program has no application: text layout needs one, and no display. The
+  // platform is named on its command line, which goes before QT_QPA_PLATFORM: one named there
+  // that cannot start (or needs a display there is not) would abort the process.
+  // Qt takes the options it reads out of argv, and keeps argc and argv for the application's
+  // life: both are made afresh for each call and outlive the application.
+  static char program[] = "vlx880gw";
+  static char platform_option[] = "-platform";
+  static char platform[] = "offscreen";
+  char* argv[] = {program, platform_option, platform, nullptr};
+  int argc = 3;
   std::unique_ptr<QGuiApplication> own_application;
-  if (QCoreApplication::instance() == nullptr) {
-    static int argc = 1;
-    static char program[] = "vlx880gw";
-    static char* argv[] = {program, nullptr};
-    // The platform a person chose stays; otherwise none that needs a display.
-    const bool chosen = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-    if (!chosen) qputenv("QT_QPA_PLATFORM", "offscreen");
-    own_application = std::make_unique<QGuiApplication>(argc, argv);
-    if (!chosen) qunsetenv("QT_QPA_PLATFORM");
-  }
+  if (QCoreApplication::instance() == nullptr) own_application = std::make_unique<QGuiApplication>(argc, argv);
   QByteArray bytes;
   {
     QBuffer buffer(&bytes);

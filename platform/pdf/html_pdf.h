@@ -1,6 +1,7 @@
 // A page of HTML as an A4 PDF document, drawn by Qt's text layout and PDF writer. Works
-// without a display: when the program has no Qt application yet, one on the "offscreen"
-// platform is made for the call.
+// without a display: when the program has no Qt application yet, one on Qt's "offscreen"
+// platform is made for the call, whatever platform the environment names (a PDF needs no
+// screen, and a platform that cannot start would end the process).
 #pragma once
 
 #include <string>

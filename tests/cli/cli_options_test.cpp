@@ -50,6 +50,14 @@ TEST(CliOptionsTest, HelpListsTheOptionsAndEveryExitStatus) {
     EXPECT_NE(p.out.find(text), std::string::npos) << text;
   }
   EXPECT_NE(p.out.find(ExitStatusTable()), std::string::npos);
+  // What an option needs is said in its own words ("With --history:"), never as the parser's
+  // note beside its name, where help2man would take it into the manual page's option.
+  EXPECT_EQ(p.out.find("Needs:"), std::string::npos) << p.out;
+  for (const char* option : {"--serial N ", "--since DATE ", "--html FILE ", "--pdf FILE "}) {
+    const std::size_t at = p.out.find(option);
+    ASSERT_NE(at, std::string::npos) << option << " in\n" << p.out;
+    EXPECT_NE(p.out.find("With --", at), std::string::npos) << option;
+  }
 }
 
 TEST(CliOptionsTest, VersionIsTheProductVersion) {

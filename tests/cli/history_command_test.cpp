@@ -14,6 +14,9 @@
 #include <string>
 
 #include "cli/exit_status.h"
+#if !defined(_WIN32)
+#include "cli/pdf_report.h"
+#endif
 #include "support/cli_rig.h"
 #include "tests/common/temp_folder.h"
 #include "update/string_ids.h"
@@ -175,6 +178,22 @@ TEST_F(HistoryCommandTest, APdfReportIsRefusedWithTheWayToHtml) {
   const CommandResult r = rig_.Run({"--history-db", db_, "--report", "1", "--pdf", pdf});
   EXPECT_EQ(r.exit_status, ToInt(cli::ExitStatus::kUsage));
   EXPECT_NE(r.err.find("--pdf: " + BuiltInText(kStrReportNoPdfInWindows)), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(Native(pdf)));
+}
+#endif
+
+#if !defined(_WIN32)
+// The PDF is the report program's, found beside the updater's own folder: where it is not
+// installed, that is said with its path and the way to an HTML report, and no file is left.
+TEST_F(HistoryCommandTest, APdfReportWithoutItsProgramSaysWhatIsMissing) {
+  ASSERT_EQ(rig_.Run({"--dir", CommandRig::kDir, "--history-db", db_}).exit_status, 0);
+  const std::string pdf = folder_.Join("report.pdf");
+  const CommandResult r = rig_.Run({"--history-db", db_, "--report", "1", "--pdf", pdf});
+  EXPECT_EQ(r.exit_status, ToInt(cli::ExitStatus::kUsage));
+  const std::string program = cli::ReportProgramPath("/opt/vlx880gw/bin");
+  EXPECT_NE(program.find("/vlx880gw-report-pdf"), std::string::npos) << program;
+  EXPECT_NE(r.err.find(program + " (errno 2: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(BuiltInText(kStrReportProgramMissing)), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(Native(pdf)));
 }
 #endif

@@ -101,14 +101,26 @@ TEST_F(HistoryOnPseudoTerminal, ARunAppendsOneRecordThatListsAndReports) {
   const std::string text = ReadWholeFile(html);
   EXPECT_NE(text.find("40012345"), std::string::npos);
   EXPECT_EQ(text.find("<script>"), std::string::npos) << "the title is escaped";
+  EXPECT_NE(text.find("<html lang=\"ja\">"), std::string::npos) << "the page names its language";
 
+  // The PDF, as a technician over ssh makes it: no runtime folder, and a platform named that
+  // cannot start. The report program draws it offscreen all the same, and says nothing.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string kept_runtime = runtime != nullptr ? runtime : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("QT_QPA_PLATFORM", "nonsense", 1);
   const fs::path pdf = folder.path() / "report.pdf";
   const Ran printed = Program({kUpdate, "--history-db", db, "--report", id, "--pdf", pdf.string()});
+  unsetenv("QT_QPA_PLATFORM");
+  if (runtime != nullptr) setenv("XDG_RUNTIME_DIR", kept_runtime.c_str(), 1);
   ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_EQ(printed.err, "") << "no word of Qt's on standard error";
   const Ran read_back = Program({"/usr/bin/pdftotext", pdf.string(), "-"});
   ASSERT_EQ(read_back.status, 0) << read_back.err;
   EXPECT_NE(read_back.out.find("40012345"), std::string::npos) << read_back.out;
-  EXPECT_NE(read_back.out.find("succeeded"), std::string::npos) << read_back.out;
+  // The tests' texts are Japanese: the outcome is named in Japanese, never by its token.
+  EXPECT_NE(read_back.out.find("成功"), std::string::npos) << read_back.out;
+  EXPECT_EQ(read_back.out.find("succeeded"), std::string::npos) << read_back.out;
   const Ran pages = Program({"/usr/bin/pdfinfo", pdf.string()});
   EXPECT_TRUE(std::regex_search(pages.out, std::regex("\nPages: +1\n"))) << pages.out;
 }

@@ -98,7 +98,7 @@ man_pages)
     grep -q -- '--version' "$work/$name.txt" || fail "$name.1 does not list the options"
   done
   # The option parser's notation and advice that only holds in a build tree stay out.
-  if grep -HnE 'Excludes:|:U?INT in \[|TEXT:\{|^ {7}-.*[A-Z]=[^ ]+$|build/' "$work"/*.txt; then
+  if grep -HnE 'Excludes:|Needs:|:U?INT in \[|TEXT:\{|^ {7}-.*[A-Z]=[^ ]+$|build/' "$work"/*.txt; then
     fail "parser notation or build-tree advice in a manual page (above)"
   fi
   examples=$(sed -n '/^EXAMPLES$/,/^[A-Z]/p' "$work/vlx880gw-update.txt")
@@ -114,6 +114,13 @@ man_pages)
     grep -qE "^ +$command" "$work/vlx880gw-sim.txt" || fail "vlx880gw-sim.1 does not show the try-out's $command"
   done
   if [ -f "$work/VLX880GW_Ostrevin.txt" ]; then
+    # The station: what it does, and how it is started.
+    grep -q '^PRODUCTION STATION$' "$work/VLX880GW_Ostrevin.txt" || fail "VLX880GW_Ostrevin.1 does not describe the station"
+    examples=$(sed -n '/^EXAMPLES$/,/^[A-Z]/p' "$work/VLX880GW_Ostrevin.txt")
+    for command in 'VLX880GW_Ostrevin --dir' 'VLX880GW_Ostrevin --station --dir' 'vlx880gw-sim --units 4' \
+                   'vlx880gw-update --report'; do
+      grep -qF -- "$command" <<<"$examples" || fail "VLX880GW_Ostrevin.1 has no example of $command"
+    done
     said=$(sed -n '/^DESCRIPTION$/,/^OPTIONS$/p' "$work/VLX880GW_Ostrevin.txt" | tr -s ' \n' '  ' |
            grep -o 'read from the folder' | wc -l)
     [ "$said" -eq 1 ] || fail "VLX880GW_Ostrevin.1 describes the program $said times"
@@ -240,11 +247,20 @@ runs)
   done
   [ -n "$device" ] || { kill "$sim" 2>/dev/null; fail "the installed vlx880gw-sim named no device"; }
   status=0
-  env LANG=C "$stage/bin/vlx880gw-update" --dir "$work/updates" --port "$device" >"$work/update.out" 2>&1 || status=$?
+  env LANG=C "$stage/bin/vlx880gw-update" --dir "$work/updates" --port "$device" --history-db "$work/h.sqlite3" \
+    >"$work/update.out" 2>&1 || status=$?
   kill -TERM "$sim" 2>/dev/null || true
   wait "$sim" || true
   [ "$status" -eq 0 ] || { cat "$work/update.out" >&2; fail "the installed vlx880gw-update ended with status $status"; }
   grep -qF 'Update succeeded' "$work/update.out" || fail "no success line: $(cat "$work/update.out")"
+  # The run's report as PDF: the installed updater finds the installed report program, and
+  # links no toolkit itself.
+  env LANG=C "$stage/bin/vlx880gw-update" --history-db "$work/h.sqlite3" --report 1 --pdf "$work/report.pdf" \
+    >"$work/pdf.out" 2>&1 || fail "the installed vlx880gw-update wrote no PDF: $(cat "$work/pdf.out")"
+  [ "$(head -c 5 "$work/report.pdf")" = "%PDF-" ] || fail "the installed vlx880gw-update wrote no PDF"
+  if ldd "$stage/bin/vlx880gw-update" | grep -i 'libQt'; then
+    fail "the installed vlx880gw-update links Qt (above)"
+  fi
   if [ -x "$stage/bin/VLX880GW_Ostrevin" ]; then
     for option in --help --version; do
       env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$stage/bin/VLX880GW_Ostrevin" "$option" \

@@ -44,5 +44,14 @@ TEST(HtmlToPdf, WritesOneA4PageWithoutADisplay) {
   EXPECT_EQ(pdf::HtmlToPdf("<p>again</p>", "Again").rfind("%PDF-", 0), 0u);
 }
 
+// A platform named in the environment that cannot start (or would need a display there is
+// not) is not the PDF's: the page is still made, on the offscreen platform.
+TEST(HtmlToPdf, APlatformThatCannotStartIsNotUsed) {
+  ASSERT_EQ(setenv("QT_QPA_PLATFORM", "nonsense", 1), 0);
+  unsetenv("DISPLAY");
+  EXPECT_EQ(pdf::HtmlToPdf("<p>made</p>", "Made").rfind("%PDF-", 0), 0u);
+  unsetenv("QT_QPA_PLATFORM");
+}
+
 }  // namespace
 }  // namespace vlx
