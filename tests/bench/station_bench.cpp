@@ -14,10 +14,21 @@
 // rows every refresh. Counters:
 //   late_p99_ms, late_max_ms   the timer's lateness, 99th percentile and worst
 //   refresh_max_ms             the longest drawing of the rows
+//
+// BM_StationWindowAtScale, the station's window (Qt, offscreen) with its own refresh over N
+// units updating blocks 0 to 32 at line speed, all at once; the argument is N: 1 (run first,
+// the wall time's yardstick), 16, 32, 64 and 128. Nothing here draws but the window's timer.
+// Counters:
+//   window_cpu_per_unit_s  CPU time of the window's thread for the whole run, per unit (aim:
+//                          flat across the series, under 0.05 s)
+//   late_p99_ms            a 10 ms timer's lateness on the window's thread, 99th percentile
+//                          (aim: under 16 ms at 128 units)
+//   wall_per_one_unit      wall time against the one-unit run of this series (aim: 1.02 at most)
 #include <QApplication>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -43,6 +54,13 @@ std::int64_t CpuUs() {
   getrusage(RUSAGE_SELF, &usage);
   return (static_cast<std::int64_t>(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1'000'000 +
          usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+}
+
+// CPU time of the calling thread.
+std::int64_t ThreadCpuUs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
 class Strings final : public vlx::OperatorMessages {
@@ -189,5 +207,75 @@ void BM_StationWindowResponsiveness(benchmark::State& bench) {
 }
 
 BENCHMARK(BM_StationWindowResponsiveness)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double one_unit_window_wall_ms = 0;
+
+void BM_StationWindowAtScale(benchmark::State& bench) {
+  const auto units = static_cast<std::size_t>(bench.range(0));
+  constexpr int kProbeMs = 10;
+  static int argc = 1;
+  static char name[] = "station_bench";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication app(argc, argv);
+  for (auto _ : bench) {
+    Station station(units, 32);
+    if (!station.engine) {
+      bench.SkipWithError("the image did not load");
+      return;
+    }
+    vlx::StationEngine& engine = *station.engine;
+    const CountingSink& sink = station.sink;
+    vlx::StationWindow window(engine, station.strings, station.descriptor, true);
+    window.show();
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> late_ms;
+    late_ms.reserve(4096);
+    Clock::time_point last = Clock::now();
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      const Clock::time_point now = Clock::now();
+      late_ms.push_back(std::chrono::duration<double, std::milli>(now - last).count() - kProbeMs);
+      last = now;
+      if (sink.ended.load() == static_cast<int>(units)) QApplication::quit();
+    });
+    const std::int64_t cpu_before = ThreadCpuUs();
+    const Clock::time_point start = Clock::now();
+    for (std::size_t i = 0; i < units; ++i) engine.Appeared(vlx::test::UnitRack::DeviceOf(i), "");
+    last = Clock::now();
+    probe.start(kProbeMs);
+    QApplication::exec();
+    probe.stop();
+    const double wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const std::int64_t cpu_us = ThreadCpuUs() - cpu_before;
+    engine.WaitIdle();
+
+    if (sink.succeeded.load() != static_cast<int>(units) || late_ms.empty()) {
+      bench.SkipWithError("not every unit succeeded");
+      return;
+    }
+    std::sort(late_ms.begin(), late_ms.end());
+    if (units == 1) one_unit_window_wall_ms = wall_ms;
+    bench.counters["units"] = static_cast<double>(units);
+    bench.counters["wall_ms"] = wall_ms;
+    if (one_unit_window_wall_ms > 0) bench.counters["wall_per_one_unit"] = wall_ms / one_unit_window_wall_ms;
+    bench.counters["window_cpu_per_unit_s"] = static_cast<double>(cpu_us) / 1e6 / static_cast<double>(units);
+    bench.counters["late_p99_ms"] = late_ms[late_ms.size() * 99 / 100];
+    bench.counters["late_max_ms"] = late_ms.back();
+  }
+}
+
+BENCHMARK(BM_StationWindowAtScale)
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(32)
+    ->Arg(64)
+    ->Arg(128)
+    ->ArgName("units")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
