@@ -1,10 +1,11 @@
-#include "station/station_report.h"
+#include "station/qt/station_report.h"
 
 #include <QFileDialog>
 #include <QSaveFile>
 
 #include "history/unit_report_html.h"
 #include "platform/pdf/html_pdf.h"
+#include "station/station_core.h"
 #include "update/message_box_types.h"
 #include "update/string_ids.h"
 
@@ -14,12 +15,6 @@ namespace {
 bool IsHtmlName(const QString& path) {
   return path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
          path.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
-}
-
-QString SuggestedName(const HistoryRecord& record) {
-  const QString unit = record.serial_number ? QStringLiteral("%1").arg(*record.serial_number, 8, 16, QLatin1Char('0')).toUpper()
-                                            : QString::number(record.id);
-  return QStringLiteral("VLX880GW-%1.pdf").arg(unit);
 }
 
 }  // namespace
@@ -40,7 +35,7 @@ bool WriteUnitReport(const QString& path, const HistoryRecord& record, const Res
 void SaveUnitReport(QWidget* parent, const HistoryRecord& record, const ResourceModule& texts,
                     OperatorMessages& messages) {
   const QString caption = QString::fromStdU16String(messages.LoadResString(kStrStationReport));
-  const QString path = QFileDialog::getSaveFileName(parent, caption, SuggestedName(record),
+  const QString path = QFileDialog::getSaveFileName(parent, caption, QString::fromStdString(StationCore::SuggestedReportName(record)),
                                                     QStringLiteral("PDF (*.pdf);;HTML (*.html *.htm)"));
   if (path.isEmpty()) return;
   if (!WriteUnitReport(path, record, texts)) {
