@@ -193,8 +193,8 @@ void RunRecorder::Record(const RunReport& report, const UpdateDescriptor& contro
   if (env.usb_details && !report.unit_port.device.empty()) input.usb_serial = env.usb_details(report.unit_port.device).serial;
   const HistoryAppendResult result =
       setup_.Recorder().Append(MakeHistoryRecord(report, input, origin, HistoryTimeText(UnixMs(env))));
+  // The sending's problems are said at the end, not between a batch's progress lines.
   if (!result.problem.empty()) session_.Say(Console::TerminalText(result.problem));
-  SayProblems();
 }
 
 }  // namespace vlx::cli
