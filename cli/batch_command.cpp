@@ -25,6 +25,7 @@
 #include "update/firmware_image.h"
 #include "update/string_ids.h"
 #include "update/text_format.h"
+#include "update/unit_verdict.h"
 #include "update/update_controller.h"
 
 namespace vlx::cli {
@@ -41,19 +42,12 @@ struct UnitMessages {
   AppMessages messages;
 };
 
-enum class UnitVerdict { kSucceeded, kFailed, kSkipped };
-
-UnitVerdict VerdictOf(RunOutcome outcome) {
-  if (outcome == RunOutcome::kSucceeded) return UnitVerdict::kSucceeded;
-  if (outcome == RunOutcome::kWrongRegion) return UnitVerdict::kSkipped;
-  return UnitVerdict::kFailed;
-}
-
 std::string StepText(const UnitProgress& progress, const UnitReport* report) {
   if (report != nullptr) {
     switch (VerdictOf(report->run.outcome)) {
       case UnitVerdict::kSucceeded: return "succeeded";
       case UnitVerdict::kSkipped: return "skipped";
+      case UnitVerdict::kNone:
       case UnitVerdict::kFailed: return "failed";
     }
   }
@@ -162,15 +156,11 @@ class BatchCommand {
   // The unit's own words for how it ended: the texts a single run shows for it.
   std::u16string UnitMessage(const UnitReport& report) {
     const AppMessages& messages = session_.messages();
-    switch (report.run.outcome) {
-      case RunOutcome::kSucceeded: return messages.LoadResString(kStrSuccess);
-      case RunOutcome::kUpdateFailed:
-        return FormatFailureReport(messages.LoadResString(kStrFailureFormat), report.run.sequence_result);
-      case RunOutcome::kWrongRegion: return messages.LoadResString(kStrWrongRegion);
-      case RunOutcome::kNoSerialNumber: return messages.LoadResString(kStrNoSerialNumber);
-      case RunOutcome::kOpenFailed: return messages.LoadResString(kStrOpenError);
-      default: return {};
+    if (report.run.outcome == RunOutcome::kUpdateFailed) {
+      return FormatFailureReport(messages.LoadResString(kStrFailureFormat), report.run.sequence_result);
     }
+    const std::uint32_t id = OutcomeMessageId(report.run.outcome);
+    return id != 0 ? messages.LoadResString(id) : std::u16string();
   }
 
   ExplanationSources Explanations() { return {session_.messages(), env_.port_holders}; }
@@ -180,6 +170,7 @@ class BatchCommand {
     const std::u16string message = UnitMessage(report);
     switch (VerdictOf(report.run.outcome)) {
       case UnitVerdict::kSucceeded: ++succeeded_; break;
+      case UnitVerdict::kNone:
       case UnitVerdict::kFailed: ++failed_; break;
       case UnitVerdict::kSkipped: ++skipped_; break;
     }

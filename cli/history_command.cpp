@@ -15,9 +15,6 @@
 #include "history/unit_report_html.h"
 #if defined(VLX_FACTORY_DATABASE)
 #include "history/factory_database.h"
-#include "history/factory_sender.h"
-#include "history/factory_settings.h"
-#include "history/factory_url.h"
 #endif
 #if !defined(_WIN32)
 #include "cli/pdf_report.h"
@@ -44,26 +41,26 @@ std::string HistoryPath(const CliOptions& options, const CommandEnvironment& env
   return options.history_db.value_or(env.history_path);
 }
 
+// The history, the factory database and where their problems are said, as the options choose.
+HistorySetupOptions RecorderOptions(CommandSession& session) {
+  HistorySetupOptions options;
+  options.path = HistoryPath(session.options(), session.env());
+  options.factory_url = session.options().history_url;
+  options.factory_url_label = "--history-url";
+  options.factory_settings_paths = session.env().factory_settings_paths;
+  options.now_ms = session.env().unix_ms;
+  return options;
+}
+
 #if defined(VLX_FACTORY_DATABASE)
 // The factory database: --history-url, else the settings files'; empty: none (or one that
 // cannot be used, which is said, and then `refused` is set: the local history keeps the
 // records meanwhile).
 std::string FactoryUrl(CommandSession& session, bool* refused = nullptr) {
-  if (session.options().no_history) return {};
-  if (const std::optional<std::string>& url = session.options().history_url) {
-    if (const std::string problem = FactoryUrlProblem(*url, session.resources()); !problem.empty()) {
-      session.Say("--history-url: " + Console::TerminalText(problem));
-      if (refused != nullptr) *refused = true;
-      return {};
-    }
-    return *url;
-  }
-  const FactorySettings settings = ReadFactorySettings(session.env().factory_settings_paths, session.resources());
-  if (!settings.problem.empty()) {
-    session.Say(Console::TerminalText(settings.problem));
-    if (refused != nullptr) *refused = settings.url.empty();
-  }
-  return settings.url;
+  FactoryChoice choice = ChooseFactoryDatabase(RecorderOptions(session), session.resources());
+  for (const std::string& problem : choice.problems) session.Say(Console::TerminalText(problem));
+  if (refused != nullptr) *refused = choice.refused;
+  return choice.url;
 }
 
 // Sends what waits in the local history at `path` to `url` now; says how many went (on
@@ -244,44 +241,19 @@ int RunHistoryCommand(const CliOptions& options, CommandEnvironment& env) {
   return session.Finish(ListOrReport(session, path));
 }
 
-RunRecorder::RunRecorder(CommandSession& session) : session_(session) {
-#if !defined(VLX_FACTORY_DATABASE)
-  // The update goes on: its record still goes to the local history.
-  if (session.options().history_url) session.Say("--history-url: " + session.Text(kStrFactoryNotInWindows));
-#endif
-  const std::string path = HistoryPath(session.options(), session.env());
-  if (!path.empty()) {
-    auto store = std::make_unique<HistoryStore>(path, session.resources(), session.env().unix_ms);
-#if defined(VLX_FACTORY_DATABASE)
-    // The local store is the factory database's queue: what cannot be sent now goes later.
-    if (const std::string url = FactoryUrl(session); !url.empty()) {
-      std::string problem;
-      sender_ = StartFactorySync(*store, url, session.resources(), session.env().clock, problem);
-      if (!problem.empty()) session.Say(Console::TerminalText(problem));
-      if (sender_) forwarding_ = std::make_unique<FactoryForwardingRecorder>(*store, *sender_);
-    }
-#endif
-    local_ = std::move(store);
-    return;
-  }
-  local_ = std::make_unique<NoHistory>();
-}
-
-HistoryRecorder& RunRecorder::Recorder() {
-#if defined(VLX_FACTORY_DATABASE)
-  if (forwarding_) return *forwarding_;
-#endif
-  return *local_;
+RunRecorder::RunRecorder(CommandSession& session)
+    : session_(session), setup_(RecorderOptions(session), session.resources(), session.env().clock) {
+  SayProblems();
 }
 
 RunRecorder::~RunRecorder() {
-#if defined(VLX_FACTORY_DATABASE)
   // The program may wait a moment for records on their way; the rest go with the next run.
-  if (sender_) {
-    sender_->Finish(kFactoryExitWaitMs);
-    for (const std::string& problem : sender_->TakeProblems()) session_.Say(Console::TerminalText(problem));
-  }
-#endif
+  setup_.Finish();
+  SayProblems();
+}
+
+void RunRecorder::SayProblems() {
+  for (const std::string& problem : setup_.TakeProblems()) session_.Say(Console::TerminalText(problem));
 }
 
 void RunRecorder::Record(const RunReport& report, const UpdateDescriptor& control, std::int32_t step_total) {
@@ -298,7 +270,8 @@ void RunRecorder::Record(const RunReport& report, const UpdateDescriptor& contro
   input.step_total = step_total;
   if (env.usb_details && !report.unit_port.device.empty()) input.usb_serial = env.usb_details(report.unit_port.device).serial;
   const HistoryAppendResult result =
-      Recorder().Append(MakeHistoryRecord(report, input, origin, HistoryTimeText(UnixMs(env))));
+      setup_.Recorder().Append(MakeHistoryRecord(report, input, origin, HistoryTimeText(UnixMs(env))));
+  // The sending's problems are said at the end, not between a batch's progress lines.
   if (!result.problem.empty()) session_.Say(Console::TerminalText(result.problem));
 }
 

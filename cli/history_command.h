@@ -11,12 +11,9 @@
 #include "cli/command_session.h"
 #include "cli/command_environment.h"
 #include "history/history_recorder.h"
+#include "history/history_setup.h"
 #include "update/update_controller.h"
 #include "update/update_descriptor.h"
-
-namespace vlx {
-class FactorySender;
-}  // namespace vlx
 
 namespace vlx::cli {
 
@@ -31,8 +28,9 @@ bool IsHistoryCommand(const CliOptions& options);
 int RunHistoryCommand(const CliOptions& options, CommandEnvironment& env);
 
 // Appends one record per finished run (a single run, each unit of a batch) to the history
-// the options choose. A record that cannot be kept is said on standard error, naming the
-// file and what to do; the run's exit status stays as it is. One thread at a time.
+// the options choose, and on to the factory database. A record that cannot be kept, and every
+// problem of the history's set-up and of sending, is said on standard error, naming the file
+// or server and what to do; the run's exit status stays as it is. One thread at a time.
 class RunRecorder {
  public:
   explicit RunRecorder(CommandSession& session);
@@ -43,14 +41,10 @@ class RunRecorder {
   void Record(const RunReport& report, const UpdateDescriptor& control, std::int32_t step_total);
 
  private:
-  HistoryRecorder& Recorder();
+  void SayProblems();
 
   CommandSession& session_;
-  std::unique_ptr<HistoryRecorder> local_;       // the store, or no history
-#if defined(VLX_FACTORY_DATABASE)
-  std::unique_ptr<FactorySender> sender_;        // when a factory database is configured
-  std::unique_ptr<HistoryRecorder> forwarding_;  // the store, then the sender
-#endif
+  HistorySetup setup_;
 };
 
 }  // namespace vlx::cli

@@ -3,55 +3,29 @@
 #include <chrono>
 #include <utility>
 
-#include "history/utf8_text.h"
 #include "update/string_ids.h"
 #include "vlx_version.h"
 
-#include "history/history_store.h"
-#if defined(VLX_FACTORY_DATABASE)
-#include "history/factory_sender.h"
-#include "history/factory_settings.h"
-#endif
-
 namespace vlx {
+namespace {
 
+HistorySetupOptions SetupOptions(const DesktopArguments& arguments, const HistoryPlace& place) {
+  HistorySetupOptions options;
+  options.path = arguments.no_history ? std::string() : arguments.history_db.value_or(place.default_path);
+  options.factory_settings_paths = place.factory_settings_paths;
+  return options;
+}
+
+}  // namespace
+
+// The module in use when the program started: its language for the problems.
 DesktopHistory::DesktopHistory(const DesktopArguments& arguments, HistoryPlace place, const AppMessages& messages)
-    : place_(std::move(place)), messages_(messages) {
-  const std::string path = arguments.no_history ? std::string() : arguments.history_db.value_or(place_.default_path);
-  if (!path.empty()) {
-    // The module in use when the program started: its language for the problems.
-    auto store = std::make_unique<HistoryStore>(path, messages_.ResourceModuleInUse());
-#if defined(VLX_FACTORY_DATABASE)
-    // The factory database of the settings file: the local store is its queue, so a record
-    // that cannot be sent now goes with a later run.
-    const FactorySettings settings = ReadFactorySettings(place_.factory_settings_paths, messages_.ResourceModuleInUse());
-    if (!settings.problem.empty()) start_note_ = "VLX880GW_Ostrevin: " + settings.problem + "\n";
-    if (!settings.url.empty()) {
-      std::string problem;
-      sender_ = StartFactorySync(*store, settings.url, messages_.ResourceModuleInUse(), clock_, problem);
-      if (!problem.empty()) start_note_ += "VLX880GW_Ostrevin: " + problem + "\n";
-      if (sender_) forwarding_ = std::make_unique<FactoryForwardingRecorder>(*store, *sender_);
-    }
-#endif
-    store_ = std::move(store);
-    return;
-  }
-  store_ = std::make_unique<NoHistory>();
-}
+    : place_(std::move(place)),
+      messages_(messages),
+      setup_(SetupOptions(arguments, place_), messages.ResourceModuleInUse(), clock_) {}
 
-DesktopHistory::~DesktopHistory() {
-#if defined(VLX_FACTORY_DATABASE)
-  // Records still on their way get a moment; the rest go with the next run.
-  if (sender_) sender_->Finish(kFactoryExitWaitMs);
-#endif
-}
-
-HistoryRecorder& DesktopHistory::Recorder() {
-#if defined(VLX_FACTORY_DATABASE)
-  if (forwarding_) return *forwarding_;
-#endif
-  return *store_;
-}
+// Records still on their way get a moment (the set-up's end); the rest go with the next run.
+DesktopHistory::~DesktopHistory() = default;
 
 HistoryOrigin DesktopHistory::Origin() const {
   HistoryOrigin origin;
@@ -62,8 +36,14 @@ HistoryOrigin DesktopHistory::Origin() const {
   return origin;
 }
 
-std::string DesktopHistory::Record(const RunReport& report, const SharedUpdateState& state,
-                                   const std::optional<std::string>& image_sha256) {
+std::string DesktopHistory::LogLines(const std::vector<std::string>& problems) {
+  std::string lines;
+  for (const std::string& problem : problems) lines += "VLX880GW_Ostrevin: " + problem + "\n";
+  return lines;
+}
+
+std::vector<std::string> DesktopHistory::Record(const RunReport& report, const SharedUpdateState& state,
+                                                const std::optional<std::string>& image_sha256) {
   const HistoryOrigin origin = Origin();
   HistoryRunInput input;
   input.control = &state.descriptor;
@@ -74,8 +54,12 @@ std::string DesktopHistory::Record(const RunReport& report, const SharedUpdateSt
   if (place_.usb_serial && !report.unit_port.device.empty()) input.usb_serial = place_.usb_serial(report.unit_port.device);
   using namespace std::chrono;
   const std::int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  const HistoryAppendResult result = Recorder().Append(MakeHistoryRecord(report, input, origin, HistoryTimeText(now)));
-  return result.problem.empty() ? std::string() : "VLX880GW_Ostrevin: " + result.problem + "\n";
+  const HistoryAppendResult result =
+      setup_.Recorder().Append(MakeHistoryRecord(report, input, origin, HistoryTimeText(now)));
+  std::vector<std::string> problems;
+  if (!result.problem.empty()) problems.push_back(result.problem);
+  for (std::string& problem : setup_.TakeProblems()) problems.push_back(std::move(problem));
+  return problems;
 }
 
 }  // namespace vlx

@@ -1,5 +1,7 @@
-// The desktop program's update history: one record per run of the main dialog, in the file
-// --history-db names, else the user's default file; none with --no-history.
+// The desktop program's update history: one record per run of the main dialog (or of the
+// station), in the file --history-db names, else the user's default file; none with
+// --no-history. The store, the factory database of the settings file and their problems are
+// the history's one set-up; this adds what the desktop program knows (where, who, the hash).
 #pragma once
 
 #include <functional>
@@ -11,6 +13,7 @@
 
 #include "desktop/desktop_arguments.h"
 #include "history/history_recorder.h"
+#include "history/history_setup.h"
 #include "link/clock.h"
 #include "resources/app_messages.h"
 #include "update/hashing_program_files.h"
@@ -18,8 +21,6 @@
 #include "update/update_state.h"
 
 namespace vlx {
-
-class FactorySender;
 
 // Where this system keeps the history by default, who makes the runs, and what a record needs
 // of the system; the shell gives it.
@@ -38,35 +39,35 @@ class DesktopHistory {
  public:
   // `messages` words the problems (and must outlive the object).
   DesktopHistory(const DesktopArguments& arguments, HistoryPlace place, const AppMessages& messages);
-
-  // What the log should say before the first run (a factory settings file or database that
-  // cannot be used); empty: nothing.
-  const std::string& StartNote() const { return start_note_; }
   ~DesktopHistory();
   DesktopHistory(const DesktopHistory&) = delete;
   DesktopHistory& operator=(const DesktopHistory&) = delete;
 
   // Appends the record of the run `report` ended, with the control file and step total of
   // `state`, the SHA-256 of the image bytes the run read (none when it read none) and the USB
-  // serial number of the unit's port. Returns what went wrong, as a line for the session's
-  // log (empty: kept).
-  std::string Record(const RunReport& report, const SharedUpdateState& state,
-                     const std::optional<std::string>& image_sha256);
+  // serial number of the unit's port. Returns what the person should know now, one sentence
+  // each: the record that could not be kept, and the history's problems met since the last
+  // look (a factory database that cannot be reached); empty: all is well.
+  std::vector<std::string> Record(const RunReport& report, const SharedUpdateState& state,
+                                  const std::optional<std::string>& image_sha256);
 
-  // Where the production station appends its records, and who makes its runs.
-  HistoryRecorder& Recorder();
+  // The history's problems since the last look (at the start: a settings file or factory
+  // database that cannot be used).
+  std::vector<std::string> TakeProblems() { return setup_.TakeProblems(); }
+
+  // The problems as lines for the session's log.
+  static std::string LogLines(const std::vector<std::string>& problems);
+
+  // The station's history: the set-up, who makes the runs, and the image's hash.
+  HistorySetup& Setup() { return setup_; }
   HistoryOrigin Origin() const;
+  Sha256Function sha256() const { return place_.sha256; }
 
  private:
   HistoryPlace place_;
   const AppMessages& messages_;
-  std::unique_ptr<HistoryRecorder> store_;  // the local store, or no history
-#if defined(VLX_FACTORY_DATABASE)
   RealClock clock_;
-  std::unique_ptr<FactorySender> sender_;        // the settings file's factory database
-  std::unique_ptr<HistoryRecorder> forwarding_;  // the store, then the sender
-#endif
-  std::string start_note_;
+  HistorySetup setup_;
 };
 
 }  // namespace vlx

@@ -2,10 +2,14 @@
 
 #include <initializer_list>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "desktop/about_dialog.h"
 #include "desktop/desktop_arguments.h"
 #include "desktop/startup_report.h"
+#include "history/utf8_text.h"
 #include "link/clock.h"
 #include "link/safe_text.h"
 #include "resources/resource_reader.h"
@@ -92,10 +96,11 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, Program
   const std::unique_ptr<PortLibrary> ports = shell.MakePorts();
   const HistoryPlace place = shell.History();
   DesktopHistory history(parsed, place, messages);
-  shell.Say(history.StartNote(), Saying::kLog);
-  if (parsed.station) {
-    return shell.RunStation(*ports, files, messages, *folder, parsed.ports, history.Recorder(), history.Origin());
-  }
+  // The station shows the history's problems in its window (and says them in the log).
+  if (parsed.station) return shell.RunStation(*ports, files, messages, *folder, parsed.ports, history);
+  // Said in the log now, and in the box after the first run, where the person looks.
+  std::vector<std::string> unshown = history.TakeProblems();
+  shell.Say(DesktopHistory::LogLines(unshown), Saying::kLog);
   RealClock clock;
   // The dialog reads the image through this, so that each run's record carries the hash of
   // the very bytes it sent.
@@ -114,9 +119,17 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, Program
   dialog_pointer = &dialog;
   // The boxes stay as the system shows them; what a run saw beside its result, and a record
   // the history could not keep, are written where the session's log keeps them.
-  dialog.SetRunReported([&shell, &history, &dialog, &messages, &image_files](const RunReport& report) {
+  // The history's problems (a record not kept, a factory database that cannot be reached) are
+  // also shown in a box after the run's own, since nobody reads the log at a line's bench.
+  dialog.SetRunReported([&shell, &history, &dialog, &messages, &image_files, &unshown](const RunReport& report) {
     shell.Say(shell.TextForReport(RunFindingsText(report, messages)), Saying::kLog);
-    shell.Say(history.Record(report, dialog.State(), image_files.TakeImageSha256()), Saying::kLog);
+    const std::vector<std::string> problems = history.Record(report, dialog.State(), image_files.TakeImageSha256());
+    shell.Say(DesktopHistory::LogLines(problems), Saying::kLog);
+    unshown.insert(unshown.end(), problems.begin(), problems.end());
+    if (unshown.empty()) return;
+    std::string text;
+    for (const std::string& problem : std::exchange(unshown, {})) text += (text.empty() ? "" : "\n\n") + problem;
+    messages.MessageBox(Utf16(text), MB_ICONEXCLAMATION);
   });
   // The end of the session during a run: the run finishes and reports first; the RF module is
   // never left in flash-write mode.
@@ -127,6 +140,9 @@ int RunDesktopProgram(DesktopShell& shell, ProgramServices& application, Program
         shell.Say(shell.TextForReport(SessionEndText(event, messages)), Saying::kLog);
       }});
   const int result = shell.RunMainDialog(dialog);
+  // Records still on their way get a moment; what their sending met is left in the log.
+  history.Setup().Finish();
+  shell.Say(DesktopHistory::LogLines(history.TakeProblems()), Saying::kLog);
   if (result == kDialogCreateFailed && resources.source != ResourceSource::kBuiltIn) {
     // The end stays as it is; what was wrong is said where the person finds it.
     // The library's own text, or the built-in one when a library made before it has none.

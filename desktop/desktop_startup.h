@@ -62,11 +62,11 @@ class DesktopShell {
   // Where the update history is kept by default and who makes the runs; none by default.
   virtual HistoryPlace History() { return {}; }
   // Runs the production station's window on `folder` until it is closed (--station); `named`
-  // are the devices given with --port; every unit's run is appended to `recorder` as made by
-  // `origin`. Returns the exit status. A system without the station says so and returns non-zero.
+  // are the devices given with --port; every unit's run goes to `history`, whose problems the
+  // station shows. Returns the exit status. A system without the station says so and returns
+  // non-zero.
   virtual int RunStation(PortLibrary& ports, ProgramFiles& files, AppMessages& messages, const std::u16string& folder,
-                         const std::vector<std::string>& named, HistoryRecorder& recorder,
-                         const HistoryOrigin& origin) = 0;
+                         const std::vector<std::string>& named, DesktopHistory& history) = 0;
 };
 
 // Runs the program for `arguments` (the program's name first) and returns its exit status.

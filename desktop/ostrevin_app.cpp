@@ -1,6 +1,7 @@
 #include "desktop/ostrevin_app.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -10,6 +11,7 @@
 #include "desktop/startup_report.h"
 #include "history/factory_settings.h"
 #include "history/history_recorder.h"
+#include "link/safe_text.h"
 #include "platform/posix/history_place.h"
 #include "platform/posix/sha256.h"
 #include "platform/posix/stop_signals.h"
@@ -19,7 +21,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/resource_icon.h"
 #include "platform/qt/template_font.h"
-#include "station/station_session.h"
+#include "station/qt/station_session.h"
 #include "ui/main_dialog.h"
 #include "vlx_version.h"
 
@@ -125,17 +127,19 @@ int CVLX880GWOstrevinApp::RunMainDialog(CVLX880GWOstrevinDlg& dialog) {
 
 int CVLX880GWOstrevinApp::RunStation(PortLibrary& ports, ProgramFiles& files, AppMessages& messages,
                                      const std::u16string& folder, const std::vector<std::string>& named,
-                                     HistoryRecorder& recorder, const HistoryOrigin& origin) {
-  // The station closes once every unit under way has finished; the notice is the dialog's.
-  stop_notice_ = TextForReport(StopNoticeText(messages));
-  posix::InstallStopSignals(stop_notice_.c_str());
-  QTimer stop_watch;
-  QObject::connect(&stop_watch, &QTimer::timeout, qApp, [] {
-    if (posix::StopRequested()) QApplication::closeAllWindows();
-  });
-  stop_watch.start(kStopWatchPeriodMs);
+                                     DesktopHistory& history) {
+  // A stop signal only raises a flag: the station closes, once every unit under way has
+  // finished, and says so only when one is.
+  posix::InstallStopSignals();
   RealClock clock;
-  return RunStationSession(StationSessionInput{ports, clock, files, messages, recorder, origin, messages.ResourceModuleInUse(), folder, named, true});
+  StationServices services{ports, clock, files, messages, history.sha256(),
+                           [] { return QDateTime::currentMSecsSinceEpoch(); }};
+  StationOptions options{folder, named, true, history.Origin()};
+  const auto log = [this](std::u16string_view text) {
+    std::cerr << TextForReport(SafeText(u"VLX880GW_Ostrevin: " + std::u16string(text), true)) << '\n';
+  };
+  return RunStationSession(StationSessionInput{services, history.Setup(), options, messages.ResourceModuleInUse(),
+                                               [] { return posix::StopRequested(); }, log});
 }
 
 }  // namespace vlx

@@ -44,8 +44,7 @@ class CVLX880GWOstrevinApp final : public DialogApplication, private DesktopShel
   void PrepareWindows(const ResourceModule& resources) override;
   int RunMainDialog(CVLX880GWOstrevinDlg& dialog) override;
   int RunStation(PortLibrary& ports, ProgramFiles& files, AppMessages& messages, const std::u16string& folder,
-                 const std::vector<std::string>& named, HistoryRecorder& recorder,
-                 const HistoryOrigin& origin) override;
+                 const std::vector<std::string>& named, DesktopHistory& history) override;
 
   PosixProgramFiles files_;
   ResourceChoice resources_;

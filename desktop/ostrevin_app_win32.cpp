@@ -70,7 +70,7 @@ int CVLX880GWOstrevinApp::RunMainDialog(CVLX880GWOstrevinDlg& dialog) {
 namespace vlx {
 
 int CVLX880GWOstrevinApp::RunStation(PortLibrary&, ProgramFiles&, AppMessages& messages, const std::u16string&,
-                                     const std::vector<std::string>&, HistoryRecorder&, const HistoryOrigin&) {
+                                     const std::vector<std::string>&, DesktopHistory&) {
   Say("VLX880GW_Ostrevin: " + TextForReport(messages.LoadResString(kStrStationNotOnWindows)) + "\n", Saying::kError);
   return 1;
 }

@@ -606,4 +606,24 @@ bool HistoryStore::MarkSent(std::span<const std::int64_t> ids, std::string& prob
   return true;
 }
 
+std::optional<UnsentCount> HistoryStore::CountUnsent() {
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return std::nullopt;
+  std::string problem;
+  std::string remark;
+  if (!Ready(OpenMode::kExistingOnly, problem, remark)) {
+    if (problem.empty() && remark.empty()) return UnsentCount{};
+    return std::nullopt;
+  }
+  // The oldest by id, which the unsent index serves without reading every waiting record.
+  Statement count(db_,
+                  "SELECT count(*), (SELECT time_utc FROM records WHERE sent_at IS NULL ORDER BY id LIMIT 1)"
+                  " FROM records WHERE sent_at IS NULL");
+  if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW) return std::nullopt;
+  UnsentCount result;
+  result.count = sqlite3_column_int64(count.get(), 0);
+  result.oldest_utc = ColumnText(count.get(), 1);
+  return result;
+}
+
 }  // namespace vlx

@@ -52,6 +52,14 @@ struct HistoryQuery {
 // such date or no real day.
 std::optional<std::string> HistorySinceText(std::string_view text);
 
+// The records that wait for the factory server: how many, and the oldest one's time
+// ("2026-12-17T19:58:01.123Z"; empty when none waits).
+struct UnsentCount {
+  std::int64_t count = 0;
+  std::string oldest_utc;
+  friend bool operator==(const UnsentCount&, const UnsentCount&) = default;
+};
+
 class HistoryStore final : public HistoryRecorder, public RecordQueue {
  public:
   using UnixMsSource = std::function<std::int64_t()>;
@@ -89,6 +97,11 @@ class HistoryStore final : public HistoryRecorder, public RecordQueue {
 
   std::vector<HistoryRecord> Unsent(std::size_t limit, std::string& problem) override;
   bool MarkSent(std::span<const std::int64_t> ids, std::string& problem) override;
+
+  // The records not marked sent, counted for a window that shows them: never waits for another
+  // thread's use of the store (an append waiting for the file). None then, or when the file
+  // cannot be read: the caller keeps what it knew. A file not made yet holds none.
+  std::optional<UnsentCount> CountUnsent();
 
  private:
   // kCreate and kExistingOnly write (and make or migrate the schema); kRead never writes.

@@ -198,6 +198,8 @@
 #define IDS_STATION_CODE                1578
 #define IDS_STATION_NO_MONITOR          1580
 #define IDS_STATION_HISTORY_PROBLEM     1581
+#define IDS_STATION_COUNTS              1582
+#define IDS_STATION_FACTORY_WAITING     1583
 
 // The factory database's problems and the desktop program's --station where there is no
 // station (1590-1609); placeholders %1..%9 are filled by FillPlaceholders.

@@ -176,6 +176,8 @@ static_assert(IDS_STATION_UNPLUGGED == kStrStationUnplugged);
 static_assert(IDS_STATION_CODE == kStrStationCode);
 static_assert(IDS_STATION_NO_MONITOR == kStrStationNoMonitor);
 static_assert(IDS_STATION_HISTORY_PROBLEM == kStrStationHistoryProblem);
+static_assert(IDS_STATION_COUNTS == kStrStationCounts);
+static_assert(IDS_STATION_FACTORY_WAITING == kStrStationFactoryWaiting);
 static_assert(IDS_FACTORY_NOT_REACHED == kStrFactoryNotReached);
 static_assert(IDS_FACTORY_OUT_OF_MEMORY == kStrFactoryOutOfMemory);
 static_assert(IDS_FACTORY_NO_PASSWORD == kStrFactoryNoPassword);

@@ -20,7 +20,9 @@
 # per-unit report) stands on the engine and uses database libraries, no system call; the host's
 # names and folders are handed in from above. platform/pdf turns a report into a PDF over the
 # toolkit's printing alone (no window), so the command-line updater may use it. station/ is the
-# production station's window over Qt, started by the desktop program.
+# production station's platform-free core (the C++ standard library only, with the history
+# below it); station/qt/ is its thin shell over Qt, started by the desktop program, and a
+# shell for another window layer would stand beside it.
 #
 # Usage: scripts/check-layers.sh [ROOT]   (ROOT: the source tree, by default this one)
 # Prints every include that breaks the order as FILE:LINE and exits 1; a source file in a
@@ -59,6 +61,7 @@ function layer(path,   part, n) {
   if (n < 2) return ""
   if (part[1] == "platform") return (n >= 3 && part[2] in platform_layer) ? "platform/" part[2] : ""
   if (part[1] == "sim" && part[2] == "tool" && n >= 3) return "sim/tool"
+  if (part[1] == "station" && part[2] == "qt" && n >= 3) return "station/qt"
   return (part[1] in top_layer) ? part[1] : ""
 }
 # "a/b/../c/./d" -> "a/c/d"; "" when it climbs out of the tree.
@@ -84,7 +87,7 @@ function allowed_list(l,   words, n, i, out) {
 BEGIN {
   split("link update resources history ui station desktop cli sim web", t, " "); for (i in t) top_layer[t[i]] = 1
   split("dialog posix qt win32 web pdf", t, " "); for (i in t) platform_layer[t[i]] = 1
-  split("link update resources platform/dialog ui", t, " "); for (i in t) standard_only[t[i]] = 1
+  split("link update resources platform/dialog ui station", t, " "); for (i in t) standard_only[t[i]] = 1
   may["link"]           = "link"
   may["update"]         = "link update"
   may["resources"]      = "link update resources"
@@ -96,8 +99,9 @@ BEGIN {
   may["platform/web"]   = "link update resources platform/web"
   may["platform/pdf"]   = "link update resources history platform/pdf"
   may["ui"]             = "link update resources platform/dialog platform/qt platform/win32 ui"
-  may["station"]        = "link update resources history platform/dialog platform/posix platform/qt platform/pdf station"
-  may["desktop"]        = "link update resources history platform/dialog platform/posix platform/qt platform/win32 platform/pdf ui station desktop"
+  may["station"]        = "link update resources history station"
+  may["station/qt"]     = "link update resources history platform/dialog platform/posix platform/qt platform/pdf station station/qt"
+  may["desktop"]        = "link update resources history platform/dialog platform/posix platform/qt platform/win32 platform/pdf ui station station/qt desktop"
   may["cli"]            = "link update resources history platform/posix platform/win32 platform/pdf cli"
   may["web"]            = "link update resources platform/web web"
   may["sim"]            = "link sim"

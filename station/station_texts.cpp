@@ -1,6 +1,7 @@
 #include "station/station_texts.h"
 
 #include "history/record_fields.h"
+#include "history/utf8_text.h"
 #include "update/string_ids.h"
 #include "update/text_format.h"
 
@@ -55,6 +56,24 @@ std::u16string StationTimeLeftText(std::optional<std::int64_t> ms) {
   const std::int64_t seconds = (*ms + 999) / 1000;
   const std::int64_t rest = seconds % 60;
   return Ascii(std::to_string(seconds / 60)) + u":" + (rest < 10 ? u"0" : u"") + Ascii(std::to_string(rest));
+}
+
+std::u16string StationCountsText(std::size_t succeeded, std::size_t failed, std::size_t skipped,
+                                 const OperatorMessages& strings) {
+  return FillPlaceholders(strings.LoadResString(kStrStationCounts),
+                          {Ascii(std::to_string(succeeded)), Ascii(std::to_string(failed)), Ascii(std::to_string(skipped))});
+}
+
+std::u16string StationFactoryText(const FactoryBacklog& backlog, const OperatorMessages& strings) {
+  if (backlog.count <= 0) return {};
+  // "2026-12-17T19:58:01.123Z" as "2026-12-17 19:58:01 UTC", as the listing of the history
+  // finds the record.
+  std::string since = backlog.oldest_utc.substr(0, 19);
+  if (since.size() > 10 && since[10] == 'T') since[10] = ' ';
+  if (!since.empty()) since += " UTC";
+  std::u16string text = FillPlaceholders(strings.LoadResString(kStrStationFactoryWaiting),
+                                         {Ascii(std::to_string(backlog.count)), Utf16(since)});
+  return Joined(text, Utf16(backlog.reason));
 }
 
 std::u16string StationSerialText(std::optional<std::uint32_t> serial_number) {

@@ -1,9 +1,9 @@
 #include "update/batch_run.h"
 
-#include <system_error>
 #include <utility>
 
 #include "update/firmware_image.h"
+#include "update/unit_thread.h"
 
 namespace vlx {
 
@@ -18,7 +18,6 @@ struct BatchRun::Unit {
   SharedUpdateState state;
   UnitRunTrack track;
   UnitReport report;
-  std::atomic<bool> finished{false};
   std::thread worker;
 };
 
@@ -59,13 +58,9 @@ BatchRun::~BatchRun() { Join(); }
 
 void BatchRun::Start() {
   for (const std::unique_ptr<Unit>& unit : units_) {
-    // Everything the worker reads was written in the constructor; starting the thread
-    // publishes it.
-    try {
-      unit->worker = std::thread([this, u = unit.get()] { RunUnit(*u); });
-    } catch (const std::system_error&) {
-      RunUnit(*unit);  // no thread to be had: this unit runs here, the others go on
-    }
+    // Everything the worker reads was written in the constructor. No thread to be had: this
+    // unit runs here, the others go on.
+    StartUnitThread(unit->worker, [this, u = unit.get()] { RunUnit(*u); }, WithoutThread::kRunHere);
   }
 }
 
@@ -74,11 +69,7 @@ void BatchRun::RunUnit(Unit& unit) {
   const std::int64_t started_ms = clock_.Milliseconds();
   run.candidates = {unit.trial};
   run.unit_port = unit.trial.port;
-  const auto finish = [&] {
-    run.duration_ms = clock_.Milliseconds() - started_ms;
-    unit.track.SetPhase(UnitPhase::kDone);
-    unit.finished.store(true, std::memory_order_release);  // the very last touch of the unit
-  };
+  const auto finish = [&] { EndUnitRun(clock_, started_ms, unit.report, unit.track); };
 
   // A port that did not open plainly for the search is not talked to: busy (another program
   // holds it), not allowed, or opened with a reservation.
@@ -105,7 +96,7 @@ UnitProgress BatchRun::Progress(std::size_t index) const {
 }
 
 bool BatchRun::Finished(std::size_t index) const {
-  return units_.at(index)->finished.load(std::memory_order_acquire);
+  return units_.at(index)->track.Finished();
 }
 
 bool BatchRun::AllFinished() const {

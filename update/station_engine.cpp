@@ -1,12 +1,14 @@
 #include "update/station_engine.h"
 
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "update/message_box_types.h"
 #include "update/string_ids.h"
+#include "update/unit_thread.h"
+#include "update/unit_verdict.h"
 
 namespace vlx {
 namespace {
@@ -22,10 +24,6 @@ class KeptMessages final : public OperatorMessages {
  private:
   const OperatorMessages& strings_;
 };
-
-bool Failed(RunOutcome outcome) {
-  return outcome != RunOutcome::kSucceeded && outcome != RunOutcome::kWrongRegion && outcome != RunOutcome::kNotRun;
-}
 
 }  // namespace
 
@@ -47,6 +45,16 @@ struct StationEngine::Run {
   bool already_done = false;
   bool finished = false;
   std::thread worker;
+
+  // The lock rule: a worker takes the engine's lock (to look up and note serial numbers, and to
+  // mark its run finished), so a thread that holds the lock joins only a run marked finished,
+  // whose worker touches nothing of the engine after the mark. Joining a running one here
+  // would wait for a worker that waits for this lock: the program stops instead of hanging.
+  void JoinFinishedLocked() {
+    if (!worker.joinable()) return;
+    if (!finished) std::terminate();
+    worker.join();
+  }
 };
 
 struct StationEngine::Slot {
@@ -132,7 +140,7 @@ void StationEngine::RerunFailed() {
   ReapLocked();
   for (auto& [device, slot] : slots_) {
     if (slot->present && slot->run != nullptr && slot->run->finished && !slot->run->already_done &&
-        Failed(slot->run->report.run.outcome)) {
+        VerdictOf(slot->run->report.run.outcome) == UnitVerdict::kFailed) {
       StartLocked(*slot, false);
     }
   }
@@ -147,16 +155,14 @@ void StationEngine::Rerun(const std::string& device) {
 }
 
 void StationEngine::StartLocked(Slot& slot, bool forced) {
-  if (slot.run != nullptr && slot.run->worker.joinable()) slot.run->worker.join();
+  if (slot.run != nullptr) slot.run->JoinFinishedLocked();
   slot.pending_start = false;
   slot.run = std::make_unique<Run>(strings_, slot.device, slot.usb_serial, forced);
   PrepareUnitState(slot.run->state, descriptor_, image_.bytes, image_.block_sums);
   ++slot.runs;
-  // Everything the worker reads is written above; starting the thread publishes it.
-  try {
-    slot.run->worker = std::thread([this, run = slot.run.get()] { Work(*run); });
-  } catch (const std::system_error&) {
-    // No thread to be had now: the unit waits and is tried again at the next event or poll.
+  // Everything the worker reads is written above. No thread to be had now: the unit waits and
+  // is tried again at the next event or poll.
+  if (!StartUnitThread(slot.run->worker, [this, run = slot.run.get()] { Work(*run); }, WithoutThread::kLeave)) {
     slot.run.reset();
     --slot.runs;
     slot.pending_start = true;
@@ -178,9 +184,8 @@ void StationEngine::Work(Run& run) {
       UpdateIdentifiedUnit(services, run.state, run.track, report);
     }
   }
-  report.run.duration_ms = clock_.Milliseconds() - started_ms;
+  EndUnitRun(clock_, started_ms, report, run.track);
   if (!already_done) sink_.RunEnded(StationRun{run.device, run.usb_serial, report});
-  run.track.SetPhase(UnitPhase::kDone);
   {
     std::lock_guard lock(mutex_);
     if (report.run.outcome == RunOutcome::kSucceeded && report.serial_number) {
@@ -195,8 +200,7 @@ void StationEngine::Work(Run& run) {
 void StationEngine::ReapLocked() {
   for (auto& [device, slot] : slots_) {
     if (slot->run == nullptr || !slot->run->finished) continue;
-    // The worker touches nothing after it marked the run finished under this lock.
-    if (slot->run->worker.joinable()) slot->run->worker.join();
+    slot->run->JoinFinishedLocked();
     if (slot->pending_start && slot->present) StartLocked(*slot, false);
   }
 }
@@ -216,9 +220,10 @@ StationUnitView StationEngine::ViewLocked(const Slot& slot, std::int64_t now_ms)
   view.step_total = progress.step_total;
   view.progress = ProgressPosition(progress.steps, progress.step_total);
   if (!run.finished) {
-    if (progress.phase == UnitPhase::kUpdating) {
+    // An update that has ended but whose record is still being kept goes on showing as updating.
+    const std::int64_t since = run.update_started_ms.load(std::memory_order_relaxed);
+    if (progress.phase == UnitPhase::kUpdating || (progress.phase == UnitPhase::kDone && since >= 0)) {
       view.state = StationUnitState::kUpdating;
-      const std::int64_t since = run.update_started_ms.load(std::memory_order_relaxed);
       if (since >= 0) view.ms_left = EstimateMsLeft(progress.steps, progress.step_total, now_ms - since);
     } else {
       view.state = StationUnitState::kIdentifying;

@@ -10,6 +10,12 @@
 // Every method may be called from any thread; events and commands return at once (workers do
 // the talking). The engine reports and never prints: each finished run goes to the
 // StationRunSink, from the unit's worker.
+//
+// The lock rule: every worker takes the engine's lock (the serial numbers done this session,
+// and the mark that its run has finished), so the engine never joins a unit's thread while it
+// holds the lock unless that run is marked finished: such a worker touches nothing of the
+// engine after its mark, so the join cannot wait for the lock. The one place that joins checks
+// the mark and stops the program rather than deadlock.
 #pragma once
 
 #include <condition_variable>

@@ -197,6 +197,8 @@ inline constexpr std::uint32_t kStrStationUnplugged = 1577;
 inline constexpr std::uint32_t kStrStationCode = 1578;
 inline constexpr std::uint32_t kStrStationNoMonitor = 1580;
 inline constexpr std::uint32_t kStrStationHistoryProblem = 1581;
+inline constexpr std::uint32_t kStrStationCounts = 1582;
+inline constexpr std::uint32_t kStrStationFactoryWaiting = 1583;
 // The factory database's problems (which server or file, what happened, what to do; %1..%9
 // filled by FillPlaceholders), and the desktop program's --station on a system without the station.
 inline constexpr std::uint32_t kStrFactoryNotReached = 1590;

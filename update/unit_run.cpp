@@ -55,6 +55,11 @@ bool IdentifyForRun(PortLibrary& ports, Clock& clock, SharedUpdateState& state, 
   return true;
 }
 
+void EndUnitRun(Clock& clock, std::int64_t started_ms, UnitReport& report, UnitRunTrack& track) {
+  report.run.duration_ms = clock.Milliseconds() - started_ms;
+  track.Finish();
+}
+
 void UpdateIdentifiedUnit(UpdateServices& services, SharedUpdateState& state, UnitRunTrack& track,
                           UnitReport& report) {
   RunReport& run = report.run;

@@ -36,9 +36,16 @@ struct UnitReport {
 };
 
 // Written by the run's worker, read by anyone (relaxed: each value stands alone; the report
-// is handed over by the owner's own finished flag).
+// is handed over by the finished flag, with release and acquire).
 class UnitRunTrack {
  public:
+  // The run's very last touch of what it shares: its phase is done and its report complete.
+  void Finish() {
+    SetPhase(UnitPhase::kDone);
+    finished_.store(true, std::memory_order_release);
+  }
+  // True once Finish() was called: only then may another thread read the run's report.
+  bool Finished() const { return finished_.load(std::memory_order_acquire); }
   void SetPhase(UnitPhase phase) { phase_.store(phase, std::memory_order_relaxed); }
   UnitPhase Phase() const { return phase_.load(std::memory_order_relaxed); }
   void SetSerialNumber(std::uint32_t serial) { serial_.store(kKnown | serial, std::memory_order_relaxed); }
@@ -51,6 +58,7 @@ class UnitRunTrack {
   static constexpr std::uint64_t kKnown = std::uint64_t{1} << 32;
   std::atomic<UnitPhase> phase_{UnitPhase::kWaiting};
   std::atomic<std::uint64_t> serial_{0};
+  std::atomic<bool> finished_{false};
 };
 
 // Prepares `state` for a run of `descriptor` that sends the shared `image` (its block sums
@@ -65,6 +73,10 @@ void PrepareUnitState(SharedUpdateState& state, const UpdateDescriptor& descript
 // once read, goes into the report and the track.
 bool IdentifyForRun(PortLibrary& ports, Clock& clock, SharedUpdateState& state, const PortCandidate& port,
                     UnitRunTrack& track, UnitReport& report);
+
+// Ends a unit's run the same way for every runner: the report's duration from `started_ms` on
+// `clock`, then the track finished (the last touch: the owner may read the report after it).
+void EndUnitRun(Clock& clock, std::int64_t started_ms, UnitReport& report, UnitRunTrack& track);
 
 // Runs the update sequence on a unit that IdentifyForRun accepted and fills the report's
 // outcome, code, counts and findings.

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <system_error>
 #include <utility>
 
 #include "update/control_file.h"
@@ -10,6 +9,8 @@
 #include "update/string_ids.h"
 #include "update/text_format.h"
 #include "update/unit_discovery.h"
+#include "update/unit_thread.h"
+#include "update/unit_verdict.h"
 #include "update/update_sequence.h"
 
 namespace vlx {
@@ -46,11 +47,13 @@ void UpdateController::StartUpdate() {
   const std::int64_t started_ms = services_.clock.Milliseconds();
   report_ = RunReport{};
 
-  // Ends a run before the worker exists: the box, and what the report says about it.
-  const auto end_early = [&](RunOutcome outcome, std::uint32_t string_id, std::uint32_t type) {
+  // Ends a run before the worker exists: the box of its outcome, and what the report says.
+  const auto end_early = [&](RunOutcome outcome, std::uint32_t type) {
     report_.outcome = outcome;
     report_.duration_ms = services_.clock.Milliseconds() - started_ms;
-    if (string_id != 0) messages.MessageBox(messages.LoadResString(string_id), type);
+    if (const std::uint32_t string_id = OutcomeMessageId(outcome); string_id != 0) {
+      messages.MessageBox(messages.LoadResString(string_id), type);
+    }
   };
 
   host_.SetProgressPos(0);
@@ -60,7 +63,7 @@ void UpdateController::StartUpdate() {
   // A range that the image and its 32 sums cannot serve is refused before any port is
   // touched: the sequence would otherwise read outside them.
   if (CheckBlockRange(state_.descriptor) != BlockRangeProblem::kOk) {
-    end_early(RunOutcome::kBadBlockRange, kStrBadControlFile, MB_OK);
+    end_early(RunOutcome::kBadBlockRange, MB_OK);
     return;
   }
 
@@ -69,15 +72,15 @@ void UpdateController::StartUpdate() {
   report_.port_fault = std::move(found.search_fault);
   switch (found.outcome) {
     case FindOutcome::kNoneFound:
-      end_early(RunOutcome::kNoUnit, kStrNoUnit, MB_ICONINFORMATION);
+      end_early(RunOutcome::kNoUnit, MB_ICONINFORMATION);
       return;
     case FindOutcome::kSeveralFound:
-      end_early(RunOutcome::kSeveralUnits, kStrSeveralUnits, MB_ICONINFORMATION);
+      end_early(RunOutcome::kSeveralUnits, MB_ICONINFORMATION);
       return;
     case FindOutcome::kNoneOpenable:
       // A unit is plugged in but this user or this moment cannot have its port: asking for
       // a unit to be connected would send the operator the wrong way.
-      end_early(RunOutcome::kOpenFailed, kStrOpenError, MB_OK);
+      end_early(RunOutcome::kOpenFailed, MB_OK);
       return;
     case FindOutcome::kOneFound: break;
   }
@@ -89,20 +92,20 @@ void UpdateController::StartUpdate() {
   report_.port_fault = identity.fault;
   switch (identity.outcome) {
     case IdentifyOutcome::kOpenFailed:
-      end_early(RunOutcome::kOpenFailed, kStrOpenError, MB_OK);
+      end_early(RunOutcome::kOpenFailed, MB_OK);
       return;
     case IdentifyOutcome::kNoSerialNumber:
-      end_early(RunOutcome::kNoSerialNumber, kStrNoSerialNumber, MB_ICONINFORMATION);
+      end_early(RunOutcome::kNoSerialNumber, MB_ICONINFORMATION);
       return;
     case IdentifyOutcome::kRegionMismatch:
-      end_early(RunOutcome::kWrongRegion, kStrWrongRegion, MB_ICONINFORMATION);
+      end_early(RunOutcome::kWrongRegion, MB_ICONINFORMATION);
       return;
     case IdentifyOutcome::kIdentified: break;
   }
 
   host_.SetStatusText(u"");
   if (!LoadFirmwareImage(services_.files, folder_, messages, state_)) {
-    end_early(RunOutcome::kImageNotLoaded, 0, 0);  // the loader has shown string 1005
+    end_early(RunOutcome::kImageNotLoaded, 0);  // the loader has shown string 1005
     return;
   }
 
@@ -113,13 +116,9 @@ void UpdateController::StartUpdate() {
 
   // Everything the worker reads is written above; starting the thread publishes it.
   running_ = true;
-  try {
-    worker_ = std::thread([this] { UpdateWorker(services_, state_); });
-  } catch (const std::system_error&) {
-    // No thread to be had: the run is carried out on this thread instead. The window does
-    // not repaint meanwhile, but the unit is updated and the result reported as always.
-    UpdateWorker(services_, state_);
-  }
+  // No thread to be had: the run is carried out on this thread instead. The window does not
+  // repaint meanwhile, but the unit is updated and the result reported as always.
+  StartUnitThread(worker_, [this] { UpdateWorker(services_, state_); }, WithoutThread::kRunHere);
   host_.SetStatusText(messages.LoadResString(kStrUpdating));
 
   // The finished flag, not the status value, tells that the worker is done, so no result
@@ -147,7 +146,7 @@ void UpdateController::StartUpdate() {
     host_.SetStatusText(text);
     messages.MessageBox(text, MB_OK);
   } else {
-    const std::u16string text = messages.LoadResString(kStrSuccess);
+    const std::u16string text = messages.LoadResString(OutcomeMessageId(RunOutcome::kSucceeded));
     host_.SetStatusText(text);
     messages.MessageBox(text, MB_ICONINFORMATION);
   }

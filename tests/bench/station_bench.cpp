@@ -14,23 +14,39 @@
 // rows every refresh. Counters:
 //   late_p99_ms, late_max_ms   the timer's lateness, 99th percentile and worst
 //   refresh_max_ms             the longest drawing of the rows
+//
+// BM_StationWindowAtScale, the station's window (Qt, offscreen) with its own refresh over N
+// units updating blocks 0 to 32 at line speed, all at once; the argument is N: 1 (run first,
+// the wall time's yardstick), 16, 32, 64 and 128. Nothing here draws but the window's timer.
+// Counters:
+//   window_cpu_per_unit_s  CPU time of the window's thread for the whole run, per unit (aim:
+//                          flat across the series, under 0.05 s)
+//   late_p99_ms            a 10 ms timer's lateness on the window's thread, 99th percentile
+//                          (aim: under 16 ms at 128 units)
+//   wall_per_one_unit      wall time against the one-unit run of this series (aim: 1.02 at most)
 #include <QApplication>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "link/clock.h"
 #include "tests/common/memory_program_files.h"
 #include "tests/common/unit_rack.h"
+#include "history/history_setup.h"
+#include "resources/resource_reader.h"
+#include "station/qt/station_window.h"
+#include "station/station_core.h"
+#include "update/control_file.h"
 #include "update/firmware_image.h"
-#include "station/station_window.h"
 #include "update/message_box_types.h"
 #include "update/station_engine.h"
 
@@ -43,6 +59,13 @@ std::int64_t CpuUs() {
   getrusage(RUSAGE_SELF, &usage);
   return (static_cast<std::int64_t>(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1'000'000 +
          usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+}
+
+// CPU time of the calling thread.
+std::int64_t ThreadCpuUs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
 class Strings final : public vlx::OperatorMessages {
@@ -68,12 +91,18 @@ struct Station {
     std::vector<std::uint8_t> image(vlx::kMinimumImageSize);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(7 * (i % 1024) + 13 * (i / 1024));
     files.Put(vlx::kFirmwareFileName, image);
+    files.Put(vlx::kControlFileName, "#T# Bench\r\n#V# 1.0\r\n#D# EU\r\n#S# 0\r\n#E# " + std::to_string(end_block) + "\r\n");
     descriptor.region = u"EU";
     descriptor.first_block = 0;
     descriptor.end_block = end_block;
     if (vlx::LoadBatchImage(files, kFolder, strings, descriptor, batch_image)) {
       engine.emplace(rack.ports, clock, files, strings, descriptor, batch_image, sink);
     }
+  }
+  // The station's core over the same rack, as the window runs it (no history kept).
+  std::unique_ptr<vlx::StationCore> Core() {
+    vlx::StationServices services{rack.ports, clock, files, strings, nullptr, [] { return std::int64_t{0}; }};
+    return vlx::StationCore::Open(services, history, vlx::StationOptions{kFolder, {}, true, {}});
   }
   static vlx::sim::LineTiming Timing() {
     vlx::sim::LineTiming timing;
@@ -90,6 +119,8 @@ struct Station {
   vlx::BatchImage batch_image;
   CountingSink sink;
   std::optional<vlx::StationEngine> engine;
+  std::unique_ptr<vlx::ResourceModule> texts = vlx::LoadBuiltInResources();
+  vlx::HistorySetup history{vlx::HistorySetupOptions{}, *texts, clock};
 };
 
 double one_unit_wall_ms = 0;
@@ -135,59 +166,128 @@ BENCHMARK(BM_StationAutomaticStart)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void BM_StationWindowResponsiveness(benchmark::State& bench) {
-  constexpr std::size_t kUnits = 16;
+// The station's window over `units` units of blocks 0 to `end_block`, all plugged in at once,
+// until every unit has ended; a 10 ms timer on the window's thread measures its lateness (and,
+// with `draw_in_probe`, also draws the window each time, timed).
+struct WindowRun {
+  bool ok = false;
+  const char* error = "";
+  double wall_ms = 0;
+  double window_cpu_s = 0;
+  std::vector<double> late_ms;
+  double refresh_max_ms = 0;
+};
+
+WindowRun RunWindow(std::size_t units, std::int32_t end_block, bool draw_in_probe) {
   constexpr int kProbeMs = 10;
   static int argc = 1;
   static char name[] = "station_bench";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  for (auto _ : bench) {
-    Station station(kUnits, 8);
-    if (!station.engine) {
-      bench.SkipWithError("the image did not load");
-      return;
-    }
-    vlx::StationEngine& engine = *station.engine;
-    const CountingSink& sink = station.sink;
-    vlx::StationWindow window(engine, station.strings, station.descriptor, true);
-    window.show();
+  // Made once and never destroyed: the process ends with it.
+  static QApplication* const app = new QApplication(argc, argv);
+  (void)app;
+  WindowRun result;
+  Station station(units, end_block);
+  const std::unique_ptr<vlx::StationCore> core = station.Core();
+  if (!core) {
+    result.error = "the folder did not load";
+    return result;
+  }
+  vlx::StationEngine& engine = core->engine();
+  vlx::StationWindow window(*core, station.strings);
+  window.show();
 
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> late_ms;
-    double refresh_max_ms = 0;
-    Clock::time_point last = Clock::now();
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-      const Clock::time_point now = Clock::now();
-      late_ms.push_back(std::chrono::duration<double, std::milli>(now - last).count() - kProbeMs);
-      last = now;
-      // The window's own refresh timer draws too; this one is timed.
+  using Clock = std::chrono::steady_clock;
+  result.late_ms.reserve(8192);
+  std::atomic<bool> all_ended{false};
+  Clock::time_point ended_at;
+  Clock::time_point last = Clock::now();
+  QTimer probe;
+  probe.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    const Clock::time_point now = Clock::now();
+    result.late_ms.push_back(std::chrono::duration<double, std::milli>(now - last).count() - kProbeMs);
+    last = now;
+    if (draw_in_probe) {
       window.Refresh();
-      refresh_max_ms = std::max(refresh_max_ms, std::chrono::duration<double, std::milli>(Clock::now() - now).count());
-      if (sink.ended.load() == static_cast<int>(kUnits)) QApplication::quit();
-    });
-    for (std::size_t i = 0; i < kUnits; ++i) engine.Appeared(vlx::test::UnitRack::DeviceOf(i), "");
-    last = Clock::now();
-    probe.start(kProbeMs);
-    QApplication::exec();
-    probe.stop();
+      result.refresh_max_ms =
+          std::max(result.refresh_max_ms, std::chrono::duration<double, std::milli>(Clock::now() - now).count());
+    }
+    if (all_ended.load()) QApplication::quit();
+  });
+  const std::int64_t cpu_before = ThreadCpuUs();
+  const Clock::time_point start = Clock::now();
+  for (std::size_t i = 0; i < units; ++i) engine.Appeared(vlx::test::UnitRack::DeviceOf(i), "");
+  // The end is seen off the window's thread, so that looking costs the window nothing.
+  std::thread waiter([&] {
     engine.WaitIdle();
+    ended_at = Clock::now();
+    all_ended.store(true);
+  });
+  last = Clock::now();
+  probe.start(kProbeMs);
+  QApplication::exec();
+  probe.stop();
+  result.window_cpu_s = static_cast<double>(ThreadCpuUs() - cpu_before) / 1e6;
+  waiter.join();
+  result.wall_ms = std::chrono::duration<double, std::milli>(ended_at - start).count();
+  window.Refresh();
+  if (core->rows().counts().succeeded != units || result.late_ms.empty()) {
+    result.error = "not every unit succeeded";
+    return result;
+  }
+  std::sort(result.late_ms.begin(), result.late_ms.end());
+  result.ok = true;
+  return result;
+}
 
-    if (sink.succeeded.load() != static_cast<int>(kUnits) || late_ms.empty()) {
-      bench.SkipWithError("not every unit succeeded");
+void BM_StationWindowResponsiveness(benchmark::State& bench) {
+  constexpr std::size_t kUnits = 16;
+  for (auto _ : bench) {
+    const WindowRun run = RunWindow(kUnits, 8, true);
+    if (!run.ok) {
+      bench.SkipWithError(run.error);
       return;
     }
-    std::sort(late_ms.begin(), late_ms.end());
     bench.counters["units"] = static_cast<double>(kUnits);
-    bench.counters["late_p99_ms"] = late_ms[late_ms.size() * 99 / 100];
-    bench.counters["late_max_ms"] = late_ms.back();
-    bench.counters["refresh_max_ms"] = refresh_max_ms;
+    bench.counters["late_p99_ms"] = run.late_ms[run.late_ms.size() * 99 / 100];
+    bench.counters["late_max_ms"] = run.late_ms.back();
+    bench.counters["refresh_max_ms"] = run.refresh_max_ms;
   }
 }
 
 BENCHMARK(BM_StationWindowResponsiveness)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double one_unit_window_wall_ms = 0;
+
+void BM_StationWindowAtScale(benchmark::State& bench) {
+  const auto units = static_cast<std::size_t>(bench.range(0));
+  for (auto _ : bench) {
+    const WindowRun run = RunWindow(units, 32, false);
+    if (!run.ok) {
+      bench.SkipWithError(run.error);
+      return;
+    }
+    if (units == 1) one_unit_window_wall_ms = run.wall_ms;
+    bench.counters["units"] = static_cast<double>(units);
+    bench.counters["wall_ms"] = run.wall_ms;
+    if (one_unit_window_wall_ms > 0) bench.counters["wall_per_one_unit"] = run.wall_ms / one_unit_window_wall_ms;
+    bench.counters["window_cpu_per_unit_s"] = run.window_cpu_s / static_cast<double>(units);
+    bench.counters["late_p99_ms"] = run.late_ms[run.late_ms.size() * 99 / 100];
+    bench.counters["late_max_ms"] = run.late_ms.back();
+  }
+}
+
+BENCHMARK(BM_StationWindowAtScale)
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(32)
+    ->Arg(64)
+    ->Arg(128)
+    ->ArgName("units")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "resources/recording_message_sink.h"
@@ -42,15 +43,15 @@ TEST_F(DesktopHistoryTest, ARunGoesToTheNamedFileElseTheDefaultOneElseNowhere) {
 
   DesktopArguments arguments;
   arguments.history_db = named;
-  EXPECT_EQ(DesktopHistory(arguments, place, messages_).Record(Report(), state_, std::nullopt), "");
+  EXPECT_TRUE(DesktopHistory(arguments, place, messages_).Record(Report(), state_, std::nullopt).empty());
   EXPECT_FALSE(std::filesystem::exists(fallback));
 
   DesktopArguments none;
   none.no_history = true;
-  EXPECT_EQ(DesktopHistory(none, place, messages_).Record(Report(), state_, std::nullopt), "");
+  EXPECT_TRUE(DesktopHistory(none, place, messages_).Record(Report(), state_, std::nullopt).empty());
   EXPECT_FALSE(std::filesystem::exists(fallback));
 
-  EXPECT_EQ(DesktopHistory(DesktopArguments{}, place, messages_).Record(Report(), state_, std::nullopt), "");
+  EXPECT_TRUE(DesktopHistory(DesktopArguments{}, place, messages_).Record(Report(), state_, std::nullopt).empty());
   ASSERT_TRUE(std::filesystem::exists(fallback));
 
   HistoryStore store(named, *texts_);
@@ -82,11 +83,11 @@ TEST_F(DesktopHistoryTest, ARecordCarriesTheImageHashAndThePortsUsbSerial) {
   arguments.history_db = file;
   DesktopHistory history(arguments, place, messages_);
   const std::string sha256(64, 'e');
-  EXPECT_EQ(history.Record(Report(), state_, sha256), "");
+  EXPECT_TRUE(history.Record(Report(), state_, sha256).empty());
   RunReport no_unit = Report();
   no_unit.unit_port.device.clear();  // no unit found: no port to ask about
   no_unit.outcome = RunOutcome::kNoUnit;
-  EXPECT_EQ(history.Record(no_unit, state_, std::nullopt), "");
+  EXPECT_TRUE(history.Record(no_unit, state_, std::nullopt).empty());
 
   HistoryStore store(file, *texts_);
   std::string problem;
@@ -99,15 +100,31 @@ TEST_F(DesktopHistoryTest, ARecordCarriesTheImageHashAndThePortsUsbSerial) {
   EXPECT_EQ(asked, std::vector<std::string>{"/dev/ttyACM0"});
 }
 
-TEST_F(DesktopHistoryTest, ARecordNotKeptIsALogLineNamingTheFile) {
+TEST_F(DesktopHistoryTest, ARecordNotKeptIsAProblemNamingTheFileForTheBoxAndTheLog) {
   std::filesystem::create_directory(folder_.path() / "plain");
   const std::string file = folder_.Join("plain");  // a folder where the file should be
   DesktopArguments arguments;
   arguments.history_db = file;
-  const std::string line = DesktopHistory(arguments, {}, messages_).Record(Report(), state_, std::nullopt);
-  EXPECT_EQ(line.rfind("VLX880GW_Ostrevin: " + file, 0), 0u) << line;
-  EXPECT_EQ(line.back(), '\n');
+  const std::vector<std::string> problems = DesktopHistory(arguments, {}, messages_).Record(Report(), state_, std::nullopt);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].rfind(file, 0), 0u) << problems[0];
+  const std::string lines = DesktopHistory::LogLines(problems);
+  EXPECT_EQ(lines, "VLX880GW_Ostrevin: " + problems[0] + "\n");
 }
+
+#if defined(VLX_FACTORY_DATABASE)
+// The settings file's factory database that cannot be used is the set-up's problem: taken at
+// the start, once, for the log and the box after the first run.
+TEST_F(DesktopHistoryTest, AFactorySettingsProblemIsTakenOnce) {
+  std::ofstream(folder_.path() / "history.conf") << "url=postgresql://station:secret@factory-db/line3\n";
+  const HistoryPlace place{folder_.Join("history.sqlite3"), "line-3", "operator", folder_.Join("history.conf"), nullptr, {}};
+  DesktopHistory history(DesktopArguments{}, place, messages_);
+  const std::vector<std::string> problems = history.TakeProblems();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("history.conf"), std::string::npos) << problems[0];
+  EXPECT_TRUE(history.Record(Report(), state_, std::nullopt).empty()) << "said once";
+}
+#endif
 
 }  // namespace
 }  // namespace vlx

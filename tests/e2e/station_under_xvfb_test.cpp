@@ -19,7 +19,10 @@
 #include "link/hex_format.h"
 #include "link/result_codes.h"
 #include "platform/posix/sha256.h"
+#include "platform/posix/utf.h"
+#include "resources/resource_reader.h"
 #include "tests/e2e/e2e_programs.h"
+#include "update/string_ids.h"
 
 namespace vlx::e2e {
 namespace {
@@ -71,9 +74,11 @@ TEST(StationUnderXvfb, RecordsEveryUnitAsTheSimulatorSawIt) {
   TempFolder folder;
   ASSERT_FALSE(folder.path().empty());
   const fs::path& dir = folder.path();
-  // Blocks 8 to 10 of a 32 KiB image: a run of a few seconds, block 10 inside it for the fault.
+  // Blocks 8 to 10 of an image longer than 32 KiB (the records carry the whole file's hash, not
+  // that of the part the blocks come from): a run of a few seconds, block 10 inside it for the
+  // fault.
   std::ofstream(dir / "UpDateMng.txt", std::ios::binary) << "#T# Station E2E\r\n#V# 1.0\r\n#D# EU\r\n#S# 8\r\n#E# 11\r\n";
-  std::string image(32 * 1024, '\0');
+  std::string image(40 * 1024 + 5, '\0');
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 7 + i / 1024);
   std::ofstream(dir / "VLX880GW_RF_Firm.bin", std::ios::binary) << image;
 
@@ -102,6 +107,9 @@ TEST(StationUnderXvfb, RecordsEveryUnitAsTheSimulatorSawIt) {
   // The script gives up after 60 s of waiting for the records; this bound is only its backstop.
   const int status = station.Wait(120s).value_or(station.Stop());
   EXPECT_EQ(status, 0) << ReadWholeFile(dir / "station.out") << ReadWholeFile(dir / "station.err");
+  // Stopped once every unit had ended: nothing was under way, so nothing is said of waiting.
+  const std::string notice = posix::Utf16ToUtf8(LoadBuiltInResources()->FindString(kStrStopNotice).value_or(u"?"));
+  EXPECT_EQ(ReadWholeFile(dir / "station.err").find(notice), std::string::npos) << ReadWholeFile(dir / "station.err");
   EXPECT_TRUE(fs::exists(picture)) << ReadWholeFile(dir / "station.err");
   std::cout << "The ended station's window: " << picture.string() << '\n';
   RecordProperty("screenshot", picture.string());

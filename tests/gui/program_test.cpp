@@ -374,6 +374,21 @@ TEST(ProgramStartTest, TheRunsRecordCarriesTheImagesHash) {
   EXPECT_EQ(records[0].usb_serial, "");
 }
 
+// A record the history cannot keep is shown where the person at the bench looks: in a box after
+// the run's own, naming the file, and in the log.
+TEST(ProgramStartTest, ARecordNotKeptIsShownInABoxAfterTheRunsOwn) {
+  QTemporaryDir state;
+  const QString taken = state.path();  // a folder where the history file should be
+  const Outcome outcome = RunOnSimulatedUnit({}, {QStringLiteral("--history-db"), taken});
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.errors.toStdString();
+  const QStringList boxes = outcome.Starting(QStringLiteral("BOX"));
+  ASSERT_EQ(boxes.size(), 2) << outcome.lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("アップデート成功"))) << boxes[0].toStdString();
+  EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("BOX\t0x30\t"))) << boxes[1].toStdString();
+  EXPECT_TRUE(boxes[1].contains(taken)) << boxes[1].toStdString();
+  EXPECT_TRUE(outcome.errors.contains(QStringLiteral("VLX880GW_Ostrevin: ") + taken)) << outcome.errors.toStdString();
+}
+
 // The boxes stay as the system shows them; what the run saw beside its result goes to
 // standard error, in the program's language.
 TEST(ProgramStartTest, ARefusalInsideAnAcceptedAnswerIsWrittenToStandardError) {

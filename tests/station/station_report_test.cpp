@@ -1,6 +1,6 @@
 // A unit's report saved from the station: a PDF, or HTML by the chosen name, replaced whole;
 // a place that cannot be written is said, not half written.
-#include "station/station_report.h"
+#include "station/qt/station_report.h"
 
 #include <QApplication>
 #include <QFile>

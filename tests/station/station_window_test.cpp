@@ -1,7 +1,7 @@
 // The station's window over the engine and a rack of simulated units (fake clock): rows come
 // and go with the units, their colours follow each unit's result, and the buttons do what they
 // say and are enabled only when they can.
-#include "station/station_window.h"
+#include "station/qt/station_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,19 +16,11 @@
 
 #include "sim/base_unit.h"
 #include "station/station_texts.h"
-#include "tests/common/numbered_strings.h"
-#include "tests/common/rack_rig.h"
+#include "tests/station/station_rig.h"
 #include "update/string_ids.h"
 
 namespace vlx {
 namespace {
-
-using test::NumberedStrings;
-
-class NoSink final : public StationRunSink {
- public:
-  void RunEnded(const StationRun&) override {}
-};
 
 // Widgets need one application object for the whole program.
 class QtApplication final : public ::testing::Environment {
@@ -47,18 +39,20 @@ class QtApplication final : public ::testing::Environment {
 
 QString Id(std::uint32_t id) { return QStringLiteral("#%1").arg(id); }
 
-class StationWindowTest : public ::testing::Test, protected test::RackRig {
+class StationWindowTest : public ::testing::Test, protected test::StationRig {
  protected:
-  StationWindowTest() : RackRig(3) {
-    descriptor.title = u"RF firmware";
-    descriptor.version = u"2.1";
-    EXPECT_TRUE(LoadImage(strings));
-    engine = std::make_unique<StationEngine>(rack.ports, clock, files, strings, descriptor, batch_image, sink);
-    window = std::make_unique<StationWindow>(*engine, strings, descriptor, false);
+  StationWindowTest() : StationRig(3) {
+    core = Open();
+    if (core == nullptr) {
+      ADD_FAILURE() << "the folder was refused";
+      return;
+    }
+    engine = &core->engine();
+    window = std::make_unique<StationWindow>(*core, strings);
   }
   ~StationWindowTest() override {
     window.reset();
-    engine.reset();
+    core.reset();
   }
 
   void Plug(std::size_t unit) { engine->Appeared(test::UnitRack::DeviceOf(unit), "USB" + std::to_string(unit)); }
@@ -72,9 +66,8 @@ class StationWindowTest : public ::testing::Test, protected test::RackRig {
     return qobject_cast<QProgressBar*>(window->table()->cellWidget(row, StationWindow::kProgress))->value();
   }
 
-  NumberedStrings strings;
-  NoSink sink;
-  std::unique_ptr<StationEngine> engine;
+  std::unique_ptr<StationCore> core;
+  StationEngine* engine = nullptr;
   std::unique_ptr<StationWindow> window;
 };
 
@@ -157,6 +150,24 @@ TEST_F(StationWindowTest, TheReportButtonWaitsForItsActionAndARecord) {
   ASSERT_TRUE(window->report()->isEnabled());
   window->report()->click();
   EXPECT_EQ(shown, std::vector<std::int64_t>{42});
+}
+
+TEST_F(StationWindowTest, AUnitsChangeRedrawsThatRowAloneAndTheCountsFollow) {
+  for (std::size_t i = 0; i < 3; ++i) Plug(i);
+  window->Refresh();
+  ASSERT_EQ(window->table()->rowCount(), 3);
+  EXPECT_EQ(window->counts()->text(), Id(kStrStationCounts));
+  EXPECT_TRUE(window->factory()->isHidden()) << "no factory database is in use";
+  const std::uint64_t drawn = window->rows_drawn();
+  window->Refresh();
+  EXPECT_EQ(window->rows_drawn(), drawn) << "nothing changed, nothing is drawn";
+
+  engine->Rerun(test::UnitRack::DeviceOf(1));
+  Settle();
+  EXPECT_EQ(window->rows_drawn(), drawn + 1) << "only the unit that ran";
+  EXPECT_EQ(Cell(1, StationWindow::kResult), Id(kStrStationSucceeded));
+  EXPECT_EQ(Cell(0, StationWindow::kStep), Id(kStrStationWaiting));
+  EXPECT_EQ(core->rows().counts(), (StationCounts{1, 0, 0}));
 }
 
 }  // namespace

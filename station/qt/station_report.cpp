@@ -1,4 +1,4 @@
-#include "station/station_report.h"
+#include "station/qt/station_report.h"
 
 #include <QFileDialog>
 #include <QSaveFile>
@@ -6,6 +6,7 @@
 #include "history/record_fields.h"
 #include "history/unit_report_html.h"
 #include "platform/pdf/html_pdf.h"
+#include "station/station_core.h"
 #include "update/message_box_types.h"
 #include "update/string_ids.h"
 
@@ -15,12 +16,6 @@ namespace {
 bool IsHtmlName(const QString& path) {
   return path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
          path.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
-}
-
-QString SuggestedName(const HistoryRecord& record) {
-  const QString unit = record.serial_number ? QString::fromStdString(SerialNumberText(*record.serial_number))
-                                            : QString::number(record.id);
-  return QStringLiteral("VLX880GW-%1.pdf").arg(unit);
 }
 
 }  // namespace
@@ -41,7 +36,7 @@ bool WriteUnitReport(const QString& path, const HistoryRecord& record, const Res
 void SaveUnitReport(QWidget* parent, const HistoryRecord& record, const ResourceModule& texts,
                     OperatorMessages& messages) {
   const QString caption = QString::fromStdU16String(messages.LoadResString(kStrStationReport));
-  const QString path = QFileDialog::getSaveFileName(parent, caption, SuggestedName(record),
+  const QString path = QFileDialog::getSaveFileName(parent, caption, QString::fromStdString(StationCore::SuggestedReportName(record)),
                                                     QStringLiteral("PDF (*.pdf);;HTML (*.html *.htm)"));
   if (path.isEmpty()) return;
   if (!WriteUnitReport(path, record, texts)) {
