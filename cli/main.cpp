@@ -61,8 +61,7 @@ int main(int argc, char** argv) {
       clock,
       std::cout,
       std::cerr,
-      cli::native::IsTerminal(cli::native::StandardStream::kError) ? cli::ProgressRenderer::Mode::kTerminal
-                                                                   : cli::ProgressRenderer::Mode::kPlain,
+      cli::ProgressModeFor(cli::native::IsTerminal(cli::native::StandardStream::kError), std::getenv("TERM")),
       [&ports]() -> PortLibrary& {
         if (!ports) ports = MakePortLibrary();
         return *ports;
@@ -114,6 +113,7 @@ int main(int argc, char** argv) {
     return paths;
   };
   env.terminal_rows = posix::TerminalRows(posix::StandardStream::kError);
+  env.terminal_columns = posix::TerminalColumns(posix::StandardStream::kError);
 #else
   // The unit's USB serial number and bus path, as the device list keeps them.
   env.usb_details = [](std::string_view device) {
