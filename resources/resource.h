@@ -131,6 +131,8 @@
 #define IDS_SESSION_WORK_FINISHED       1449
 // The browser updater's own texts (1450-1459).
 #define IDS_KEEP_TAB_IN_FRONT           1450
+#define IDS_PAGE_CHOOSE_FILES           1451
+#define IDS_PAGE_CHOOSE_FOLDER_BUTTON   1452
 // The update history and the per-unit report (1500-1549).
 #define IDS_HISTORY_NOT_WRITTEN         1500
 #define IDS_HISTORY_DAMAGED             1501

@@ -20,6 +20,8 @@ static_assert(IDS_UPDATING == kStrUpdating);
 static_assert(IDS_WRONG_REGION == kStrWrongRegion);
 static_assert(IDS_NO_SERIAL_NUMBER == kStrNoSerialNumber);
 static_assert(IDS_CHOOSE_FOLDER == kStrChooseFolder);
+static_assert(IDS_PAGE_CHOOSE_FILES == kStrPageChooseFiles);
+static_assert(IDS_PAGE_CHOOSE_FOLDER_BUTTON == kStrPageChooseFolderButton);
 static_assert(IDS_IMAGE_IN_USE == kStrImageInUse);
 static_assert(IDS_NO_FOLDER_CHOSEN == kStrNoFolderChosen);
 static_assert(IDS_SESSION_WAIT == kStrSessionWait);

@@ -130,6 +130,9 @@ inline constexpr std::uint32_t kStrSessionWorkFinished = 1449;
 // The browser updater, while a run is on and its tab is in the background: the page waits for
 // the port's bytes on its own timers, which the browser throttles in a background tab.
 inline constexpr std::uint32_t kStrKeepTabInFront = 1450;
+// The browser updater's place for the update files: a folder (its button) or the two files.
+inline constexpr std::uint32_t kStrPageChooseFiles = 1451;
+inline constexpr std::uint32_t kStrPageChooseFolderButton = 1452;
 
 // The update history and the report of one unit's record, made from it.
 inline constexpr std::uint32_t kStrHistoryNotWritten = 1500;

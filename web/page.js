@@ -56,7 +56,8 @@
   function localeName() {
     return (navigator.language || 'ja').replace(/-/g, '_');
   }
-  function isJapanese(locale) { return /^ja($|[_.@])/.test(locale); }
+  // The page's language, as page_language.js chose it before the first paint.
+  function isJapanese() { return document.documentElement.lang === 'ja'; }
 
   function send(message, transfer) { worker.postMessage(message, transfer || []); }
   function reply(id, ok, value, error) { send({ kind: 'reply', id: id, ok: ok, value: value, error: error }); }
@@ -136,8 +137,10 @@
       engineInfo = message;
       setTitle(texts.caption);
       $('status').textContent = texts.idle;
-      $('update').textContent = texts.update.replace(/&(.)/g, '$1');
-      $('files-label').textContent = texts.chooseFolder;
+      $('update').textContent = texts.update;
+      $('files-label').textContent = texts.chooseFiles;
+      $('choose-folder').textContent = texts.chooseFolder;
+      document.body.classList.add('texts');  // the texts the build wrote in give way
       if (params.has('folder')) loadFolder(params.get('folder'));
     },
     files: function (message) {
@@ -235,6 +238,44 @@
     send({ kind: 'files', files: files });
   }
 
+  // The update files of a folder the directory picker gave.
+  async function filesOfFolder(folder) {
+    var list = [];
+    for await (var entry of folder.values()) {
+      if (entry.kind === 'file' && UPDATE_FILES.indexOf(entry.name) >= 0) list.push(await entry.getFile());
+    }
+    return list;
+  }
+
+  // The update files of a dropped folder (its entry, taken while the drop was on).
+  async function filesOfDroppedFolder(folder) {
+    var reader = folder.createReader();
+    var list = [];
+    for (;;) {
+      var entries = await new Promise(function (resolve, reject) { reader.readEntries(resolve, reject); });
+      if (entries.length === 0) return list;
+      for (var i = 0; i < entries.length; i++) {
+        if (!entries[i].isFile || UPDATE_FILES.indexOf(entries[i].name) < 0) continue;
+        list.push(await new Promise(function (resolve, reject) { entries[i].file(resolve, reject); }));
+      }
+    }
+  }
+
+  // The folder button: the browser's directory picker where it has one, else the folder input.
+  async function chooseFolder() {
+    if (!window.showDirectoryPicker) {
+      $('folder-input').click();
+      return;
+    }
+    var folder;
+    try {
+      folder = await window.showDirectoryPicker();
+    } catch (error) {
+      return;  // none chosen
+    }
+    await takeFileList(await filesOfFolder(folder));
+  }
+
   async function takeFileList(fileList) {
     var list = [];
     for (var i = 0; i < fileList.length; i++) {
@@ -286,6 +327,13 @@
   $('update').addEventListener('click', startUpdate);
   document.addEventListener('visibilitychange', showKeepInFront);
   $('file-input').addEventListener('change', function (event) { takeFileList(event.target.files); });
+  $('choose-folder').addEventListener('click', chooseFolder);
+  // The folder input lists the files of its subfolders too: only the folder's own are taken.
+  $('folder-input').addEventListener('change', function (event) {
+    takeFileList(Array.from(event.target.files).filter(function (file) {
+      return file.webkitRelativePath.split('/').length <= 2;
+    }));
+  });
   var dropZone = $('files');
   dropZone.addEventListener('dragover', function (event) {
     event.preventDefault();
@@ -295,12 +343,18 @@
   dropZone.addEventListener('drop', function (event) {
     event.preventDefault();
     dropZone.classList.remove('dragging');
-    takeFileList(event.dataTransfer.files);
+    // One dropped folder: its update files; otherwise the files dropped. The entries can be
+    // had only while the drop is on.
+    var items = Array.from(event.dataTransfer.items || []);
+    var entries = items.map(function (item) { return item.webkitGetAsEntry ? item.webkitGetAsEntry() : null; });
+    if (entries.length === 1 && entries[0] && entries[0].isDirectory) {
+      filesOfDroppedFolder(entries[0]).then(takeFileList, function () { takeFileList([]); });
+    } else {
+      takeFileList(event.dataTransfer.files);
+    }
   });
 
   (async function start() {
-    var locale = localeName();
-    document.documentElement.lang = isJapanese(locale) ? 'ja' : 'en';
-    send({ kind: 'start', language: locale, englishLibrary: isJapanese(locale) ? null : await fetchEnglishLibrary() });
+    send({ kind: 'start', language: localeName(), englishLibrary: isJapanese() ? null : await fetchEnglishLibrary() });
   })();
 })();
