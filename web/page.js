@@ -238,44 +238,6 @@
     send({ kind: 'files', files: files });
   }
 
-  // The update files of a folder the directory picker gave.
-  async function filesOfFolder(folder) {
-    var list = [];
-    for await (var entry of folder.values()) {
-      if (entry.kind === 'file' && UPDATE_FILES.indexOf(entry.name) >= 0) list.push(await entry.getFile());
-    }
-    return list;
-  }
-
-  // The update files of a dropped folder (its entry, taken while the drop was on).
-  async function filesOfDroppedFolder(folder) {
-    var reader = folder.createReader();
-    var list = [];
-    for (;;) {
-      var entries = await new Promise(function (resolve, reject) { reader.readEntries(resolve, reject); });
-      if (entries.length === 0) return list;
-      for (var i = 0; i < entries.length; i++) {
-        if (!entries[i].isFile || UPDATE_FILES.indexOf(entries[i].name) < 0) continue;
-        list.push(await new Promise(function (resolve, reject) { entries[i].file(resolve, reject); }));
-      }
-    }
-  }
-
-  // The folder button: the browser's directory picker where it has one, else the folder input.
-  async function chooseFolder() {
-    if (!window.showDirectoryPicker) {
-      $('folder-input').click();
-      return;
-    }
-    var folder;
-    try {
-      folder = await window.showDirectoryPicker();
-    } catch (error) {
-      return;  // none chosen
-    }
-    await takeFileList(await filesOfFolder(folder));
-  }
-
   async function takeFileList(fileList) {
     var list = [];
     for (var i = 0; i < fileList.length; i++) {
@@ -327,8 +289,9 @@
   $('update').addEventListener('click', startUpdate);
   document.addEventListener('visibilitychange', showKeepInFront);
   $('file-input').addEventListener('change', function (event) { takeFileList(event.target.files); });
-  $('choose-folder').addEventListener('click', chooseFolder);
-  // The folder input lists the files of its subfolders too: only the folder's own are taken.
+  // A folder through the folder input (which names no folder's name on its own button); it
+  // lists the files of the subfolders too: only the folder's own are taken.
+  $('choose-folder').addEventListener('click', function () { $('folder-input').click(); });
   $('folder-input').addEventListener('change', function (event) {
     takeFileList(Array.from(event.target.files).filter(function (file) {
       return file.webkitRelativePath.split('/').length <= 2;
@@ -343,15 +306,7 @@
   dropZone.addEventListener('drop', function (event) {
     event.preventDefault();
     dropZone.classList.remove('dragging');
-    // One dropped folder: its update files; otherwise the files dropped. The entries can be
-    // had only while the drop is on.
-    var items = Array.from(event.dataTransfer.items || []);
-    var entries = items.map(function (item) { return item.webkitGetAsEntry ? item.webkitGetAsEntry() : null; });
-    if (entries.length === 1 && entries[0] && entries[0].isDirectory) {
-      filesOfDroppedFolder(entries[0]).then(takeFileList, function () { takeFileList([]); });
-    } else {
-      takeFileList(event.dataTransfer.files);
-    }
+    takeFileList(event.dataTransfer.files);
   });
 
   (async function start() {

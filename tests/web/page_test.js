@@ -10,7 +10,7 @@
 // its notice), succeeded and failed go to SHOTS_DIR. No request may leave the test's own
 // server and the bridge. The page as published: its texts from the first paint (the engine's
 // worker held back), no console error and no failed request on its load, and its icon; the
-// update files taken from a folder (the directory picker and the folder input) and as two files.
+// update files taken from a folder and as two files.
 //
 // Usage: node page_test.js SITE_DIR SIM_PROGRAM UPDATE_PROGRAM SHOTS_DIR
 'use strict';
@@ -152,9 +152,9 @@ async function main() {
     }
   }
 
-  // The update files as a folder (the directory picker; the folder input where a browser has
-  // none, which lists the subfolders' files too) and as two files: each way, the engine takes
-  // both (the title comes from the control file) and the update can start.
+  // The update files as a folder (the folder input, which lists the subfolders' files too) and
+  // as two files: each way, the engine takes both (the title comes from the control file) and
+  // the update can start.
   async function pickers() {
     const folder = writeFolder(path.join(updates, 'picked'), { first: 0, end: 10 });
     const nested = path.join(folder, 'old');
@@ -162,18 +162,6 @@ async function main() {
     fs.writeFileSync(path.join(nested, 'UpDateMng.txt'), '#T# OLD\r\n');
     const names = ['UpDateMng.txt', 'VLX880GW_RF_Firm.bin'];
     const ways = {
-      'the directory picker': async (page) => {
-        const files = names.map((name) => ({ name, bytes: Array.from(fs.readFileSync(path.join(folder, name))) }));
-        await page.evaluate((given) => {
-          window.showDirectoryPicker = async () => ({
-            async *values() {
-              yield { kind: 'directory', name: 'old' };
-              for (const file of given) yield { kind: 'file', name: file.name, getFile: async () => new File([new Uint8Array(file.bytes)], file.name) };
-            },
-          });
-        }, files);
-        await page.click('#choose-folder');
-      },
       'the folder input': (page) => page.setInputFiles('#folder-input', folder),
       'two files': (page) => page.setInputFiles('#file-input', names.map((name) => path.join(folder, name))),
     };
