@@ -67,7 +67,7 @@ class BatchCommand {
         recorder_(session_),
         options_(options),
         env_(env),
-        progress_(env.progress_mode, env.terminal_rows) {}
+        progress_(env.progress_mode, env.terminal_rows, env.terminal_columns) {}
 
   int Run() { return session_.Finish(RunAndReport()); }
 

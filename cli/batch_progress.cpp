@@ -16,6 +16,22 @@ std::string EraseBlock(std::size_t lines) {
   return "\r\x1b[" + std::to_string(lines) + "A\x1b[J";
 }
 
+// `line` cut to `columns` characters (UTF-8 sequences counted as one), so that the terminal
+// never wraps it: a wrapped line takes two rows, and the redraw, which moves up one row per
+// line, would leave a part of every block behind.
+std::string FitWidth(std::string line, std::size_t columns) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if ((byte & 0xC0) == 0x80) continue;  // inside a character
+    if (characters++ == columns) {
+      line.resize(i);
+      break;
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 std::string BatchProgress::Line(const UnitLine& unit, bool shorten_device) {
@@ -73,6 +89,10 @@ std::vector<std::string> BatchProgress::TerminalLines(const std::vector<UnitLine
 std::string BatchProgress::Update(const std::vector<UnitLine>& units) {
   if (mode_ == ProgressRenderer::Mode::kTerminal) {
     std::vector<std::string> lines = TerminalLines(units);
+    // The last column stays free: some terminals wrap as soon as it is written.
+    if (terminal_columns_ > 1) {
+      for (std::string& line : lines) line = FitWidth(std::move(line), static_cast<std::size_t>(terminal_columns_ - 1));
+    }
     if (!drawn_.empty() && lines == last_) return {};
     std::string text = EraseBlock(drawn_.size());
     for (const std::string& line : lines) text += line + "\n";

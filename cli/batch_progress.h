@@ -1,9 +1,11 @@
 // The progress of a batch as text for standard error: one line per unit (device, serial
 // number and region, step, state, bar). On a terminal the lines form one block that is redrawn
 // in place, never taller than the terminal (a block that does not fit is a summary line and
-// the units still running or failed, so no redraw scrolls a copy into the scrollback); anywhere else a plain line is written only when a unit enters another step or
-// passes the next tenth, so a log stays short and holds no terminal control. The renderer only
-// makes the text; whoever writes it decides where it goes.
+// the units still running or failed) and no line wider than it (a line is cut short rather
+// than wrapped), so that no redraw scrolls a copy into the scrollback; anywhere else a plain
+// line is written only when a unit enters another step or passes the next tenth, so a log
+// stays short and holds no terminal control. The renderer only makes the text; whoever
+// writes it decides where it goes.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +35,10 @@ class BatchProgress {
   // Longest device name shown in full on a terminal line; longer ones keep their end.
   static constexpr std::size_t kDeviceWidth = 24;
 
-  // `terminal_rows`: the terminal's height in lines (0: unknown, every unit is drawn).
-  explicit BatchProgress(ProgressRenderer::Mode mode, int terminal_rows = 0)
-      : mode_(mode), terminal_rows_(terminal_rows) {}
+  // `terminal_rows`: the terminal's height in lines (0: unknown, every unit is drawn);
+  // `terminal_columns`: its width (0: unknown, lines are drawn whole).
+  explicit BatchProgress(ProgressRenderer::Mode mode, int terminal_rows = 0, int terminal_columns = 0)
+      : mode_(mode), terminal_rows_(terminal_rows), terminal_columns_(terminal_columns) {}
 
   // Text that shows `units` (one entry per unit, always in the same order); empty when nothing
   // needs writing.
@@ -56,6 +59,7 @@ class BatchProgress {
 
   ProgressRenderer::Mode mode_;
   int terminal_rows_;
+  int terminal_columns_;
   std::vector<std::string> drawn_;     // terminal: the lines on screen now (empty: none)
   std::vector<std::string> last_;      // terminal: the last lines drawn
   std::vector<std::string> steps_;     // plain: the step last written per unit

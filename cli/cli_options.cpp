@@ -8,7 +8,13 @@
 #include <string_view>
 #include <utility>
 
+#include "resources/resource_module.h"
+#include "resources/resource_reader.h"
+#include "cli/console.h"
 #include "cli/exit_status.h"
+#include "cli/native_platform.h"
+#include "update/string_ids.h"
+#include "update/text_format.h"
 
 #ifndef VLX_VERSION
 #error "VLX_VERSION must be defined by the build"
@@ -35,6 +41,74 @@ class HelpFormatter final : public CLI::Formatter {
 };
 
 }  // namespace
+
+namespace {
+
+constexpr char kProgram[] = "vlx880gw-update";
+
+// The options a message of the parser names in "A excludes B" or "A requires B".
+std::optional<std::pair<std::string, std::string>> NamesAround(const std::string& message, std::string_view word) {
+  const std::size_t at = message.find(word);
+  if (at == std::string::npos) return std::nullopt;
+  return std::pair{message.substr(0, at), message.substr(at + word.size())};
+}
+
+// The parser's error in our words where we have them.
+UsageError UsageErrorOf(const CLI::App& app, const CLI::ParseError& e) {
+  const std::string message = e.what();
+  if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+    const std::vector<std::string> extras = app.remaining();
+    if (!extras.empty()) {
+      const std::string& extra = extras.front();
+      return {extra.starts_with('-') ? kStrArgUnknownOption : kStrArgUnexpected, {extra}, {}};
+    }
+  }
+  if (dynamic_cast<const CLI::ExcludesError*>(&e) != nullptr) {
+    if (const auto names = NamesAround(message, " excludes ")) return {kStrArgNotTogether, {names->first, names->second}, {}};
+  }
+  if (dynamic_cast<const CLI::RequiresError*>(&e) != nullptr) {
+    if (const auto names = NamesAround(message, " requires ")) return {kStrArgNeeds, {names->first, names->second}, {}};
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr && message.find("missing") != std::string::npos) {
+    // "--dir: 1 required DIR missing"
+    return {kStrArgMissingValue, {message.substr(0, message.find(':'))}, {}};
+  }
+  if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr) {
+    if (const auto names = NamesAround(message, " = "); names && names->first.starts_with("Could not convert: ")) {
+      return {kStrArgBadValue, {names->first.substr(19), names->second}, {}};
+    }
+  }
+  return {0, {message}, {}};
+}
+
+// Ends the parse with `error`, said in the built-in texts (the program says it again in the
+// user's language).
+ParsedCommandLine& Refuse(ParsedCommandLine& parsed, UsageError error) {
+  parsed.run = false;
+  parsed.exit_status = ToInt(ExitStatus::kUsage);
+  parsed.err = UsageErrorText(*LoadBuiltInResources(), error);
+  parsed.error = std::move(error);
+  return parsed;
+}
+
+}  // namespace
+
+std::string UsageErrorText(const ResourceModule& texts, const UsageError& error) {
+  const std::string prefix = std::string(kProgram) + ": ";
+  std::u16string text;
+  if (error.id == 0) {
+    text = native::Utf8ToUtf16(error.values.empty() ? std::string() : error.values.front());
+  } else {
+    std::vector<std::u16string> values;
+    for (const std::string& value : error.values) values.push_back(native::Utf8ToUtf16(value));
+    const std::u16string format = texts.FindString(error.id).value_or(u"");
+    text = FillPlaceholders(format, {values.size() > 0 ? std::u16string_view(values[0]) : std::u16string_view(),
+                                     values.size() > 1 ? std::u16string_view(values[1]) : std::u16string_view()});
+  }
+  if (!error.subject.empty()) text = native::Utf8ToUtf16(error.subject) + u": " + text;
+  const std::u16string help = FillPlaceholders(texts.FindString(kStrArgTryHelp).value_or(u""), {u"vlx880gw-update"});
+  return prefix + Console::TerminalText(text) + "\n" + prefix + Console::TerminalText(help) + "\n";
+}
 
 bool IsBatch(const CliOptions& options) { return !options.check && (options.all || options.ports.size() > 1); }
 
@@ -146,6 +220,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() != 0) return Refuse(parsed, UsageErrorOf(app, e));
     std::ostringstream out;
     std::ostringstream err;
     const int code = app.exit(e, out, err);
@@ -161,9 +236,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     std::uint32_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-      parsed.err = "--serial: \"" + serial_text + "\" is not a serial number (up to eight hex digits, as 40012345)\n";
-      parsed.exit_status = ToInt(ExitStatus::kUsage);
-      return parsed;
+      return Refuse(parsed, {kStrArgBadSerial, {serial_text}, "--serial"});
     }
     options.serial = value;
   }
@@ -180,46 +253,32 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     options.report = id;
   }
   if (options.report && !options.html && !options.pdf) {
-    parsed.err = "--report needs --html FILE or --pdf FILE\n";
-    parsed.exit_status = ToInt(ExitStatus::kUsage);
-    return parsed;
+    return Refuse(parsed, {kStrArgReportNeedsFile, {}, {}});
   }
   for (const auto& [name, file] : {std::pair{"--history-db", &options.history_db}, std::pair{"--html", &options.html},
                                    std::pair{"--pdf", &options.pdf}}) {
     if (*file && (*file)->empty()) {
-      parsed.err = std::string(name) + ": the file name is empty\n";
-      parsed.exit_status = ToInt(ExitStatus::kUsage);
-      return parsed;
+      return Refuse(parsed, {kStrArgEmptyFile, {}, name});
     }
   }
   if (options.dir && options.dir->empty()) {
     // An empty folder would otherwise name the root's files ("/UpDateMng.txt").
-    parsed.err = "--dir: the folder name is empty\n";
-    parsed.exit_status = ToInt(ExitStatus::kUsage);
-    return parsed;
+    return Refuse(parsed, {kStrArgEmptyFolder, {}, "--dir"});
   }
   if (options.trace && options.trace->empty()) {
-    parsed.err = "--trace: the file name is empty\n";
-    parsed.exit_status = ToInt(ExitStatus::kUsage);
-    return parsed;
+    return Refuse(parsed, {kStrArgEmptyFile, {}, "--trace"});
   }
   for (const std::string& port : options.ports) {
     if (port.empty()) {
-      parsed.err = "--port: the device name is empty\n";
-      parsed.exit_status = ToInt(ExitStatus::kUsage);
-      return parsed;
+      return Refuse(parsed, {kStrArgEmptyDevice, {}, "--port"});
     }
   }
   if (options.all && !options.ports.empty()) {
-    parsed.err = "--all searches for the units itself; name them with --port or use --all, not both\n";
-    parsed.exit_status = ToInt(ExitStatus::kUsage);
-    return parsed;
+    return Refuse(parsed, {kStrArgNotTogether, {"--all", "--port"}, {}});
   }
   if (IsBatch(options) && options.trace) {
     // One file cannot keep several units' frames apart.
-    parsed.err = "--trace records one unit's run; it cannot be used with --all or several --port\n";
-    parsed.exit_status = ToInt(ExitStatus::kUsage);
-    return parsed;
+    return Refuse(parsed, {kStrArgTraceOneUnit, {}, {}});
   }
   parsed.run = true;
   return parsed;

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace vlx {
+class ResourceModule;
+}
+
 namespace vlx::cli {
 
 struct CliOptions {
@@ -38,6 +42,15 @@ struct CliOptions {
 // one unit: the batch then has one unit.)
 bool IsBatch(const CliOptions& options);
 
+// A mistake on the command line, in the string table's words: string `id` with its
+// placeholders filled by `values` (as given on the command line), after "SUBJECT: " when a
+// subject (an option) is named. `id` 0: the parser's own words, in `values`' only entry.
+struct UsageError {
+  std::uint32_t id = 0;
+  std::vector<std::string> values;
+  std::string subject;
+};
+
 struct ParsedCommandLine {
   // False when the process should end at once with `exit_status` (--help, --version, or a
   // usage error), after writing `out` to standard output and `err` to standard error.
@@ -46,7 +59,15 @@ struct ParsedCommandLine {
   CliOptions options;
   std::string out;
   std::string err;
+  // A usage error: `err` says it in the built-in texts; the program says it in the user's
+  // language instead (UsageErrorText).
+  std::optional<UsageError> error;
 };
+
+// The lines that say `error` on standard error in the language of `texts`: "vlx880gw-update:
+// [SUBJECT: ]TEXT" and the line that points at --help. Whatever came from the command line
+// passes the filter of text from outside.
+std::string UsageErrorText(const ResourceModule& texts, const UsageError& error);
 
 // Parses argv (argv[0] is the program). Prints nothing itself.
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);

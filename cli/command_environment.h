@@ -53,8 +53,10 @@ struct CommandEnvironment {
   // The devices of units that the port library's search cannot number (beyond its table),
   // for --all and --list; empty: none.
   std::function<std::vector<std::string>()> devices_beyond_search = {};
-  // Height of the terminal that shows the progress, in lines (0: unknown).
+  // Height of the terminal that shows the progress, in lines, and its width in columns (0:
+  // unknown).
   int terminal_rows = 0;
+  int terminal_columns = 0;
   // The update history file when no --history-db names one (native::DefaultHistoryPath);
   // empty: the runs keep no history unless --history-db names a file.
   std::string history_path = {};

@@ -5,6 +5,11 @@
 
 namespace vlx::cli {
 
+ProgressRenderer::Mode ProgressModeFor(bool stream_is_terminal, const char* term) {
+  const bool moves_cursor = term == nullptr || std::string_view(term) != "dumb";
+  return stream_is_terminal && moves_cursor ? ProgressRenderer::Mode::kTerminal : ProgressRenderer::Mode::kPlain;
+}
+
 Console::Console(std::ostream& out, std::ostream& err, ProgressRenderer::Mode progress_mode,
                  bool human_lines)
     : out_(out), err_(err), progress_(progress_mode), human_lines_(human_lines) {}

@@ -23,6 +23,12 @@ struct ShownBox {
   std::u16string text;
 };
 
+// How progress is drawn on a stream: redrawn in place where the stream is a terminal that
+// moves its cursor, plain lines anywhere else (a file, a pipe) and on a terminal that says it
+// cannot (TERM=dumb: an editor's shell buffer, a serial console). `term`: the TERM
+// variable's value, or null when it is not set.
+ProgressRenderer::Mode ProgressModeFor(bool stream_is_terminal, const char* term);
+
 class Console {
  public:
   // `human_lines` false keeps standard output free for a JSON report: texts are then only

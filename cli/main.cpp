@@ -10,6 +10,7 @@
 #include "cli/command_session.h"
 #include "cli/native_platform.h"
 #include "cli/update_command.h"
+#include "resources/resource_choice.h"
 #include "history/factory_settings.h"
 #include "link/clock.h"
 
@@ -44,7 +45,13 @@ int main(int argc, char** argv) {
   const cli::ParsedCommandLine parsed = cli::ParseCommandLine(argc, argv);
   if (!parsed.run) {
     std::cout << parsed.out;
-    std::cerr << parsed.err;
+    if (parsed.error) {
+      // In the user's language, from the resources the commands would have used.
+      cli::NativeProgramFiles files;
+      std::cerr << cli::UsageErrorText(*ChooseResourceModule(files, cli::native::UserLanguage()).module, *parsed.error);
+    } else {
+      std::cerr << parsed.err;
+    }
     return parsed.exit_status;
   }
 
@@ -61,8 +68,7 @@ int main(int argc, char** argv) {
       clock,
       std::cout,
       std::cerr,
-      cli::native::IsTerminal(cli::native::StandardStream::kError) ? cli::ProgressRenderer::Mode::kTerminal
-                                                                   : cli::ProgressRenderer::Mode::kPlain,
+      cli::ProgressModeFor(cli::native::IsTerminal(cli::native::StandardStream::kError), std::getenv("TERM")),
       [&ports]() -> PortLibrary& {
         if (!ports) ports = MakePortLibrary();
         return *ports;
@@ -113,6 +119,7 @@ int main(int argc, char** argv) {
     return paths;
   };
   env.terminal_rows = posix::TerminalRows(posix::StandardStream::kError);
+  env.terminal_columns = posix::TerminalColumns(posix::StandardStream::kError);
 #else
   // The unit's USB serial number and bus path, as the device list keeps them.
   env.usb_details = [](std::string_view device) {

@@ -131,6 +131,18 @@
 #define IDS_SESSION_WORK_FINISHED       1449
 // The browser updater's own texts (1450-1459).
 #define IDS_KEEP_TAB_IN_FRONT           1450
+#define IDS_PAGE_CHOOSE_FILES           1451
+#define IDS_PAGE_CHOOSE_FOLDER_BUTTON   1452
+// The command-line updater's usage errors (1460-1469); placeholders %1..%9 are filled by
+// FillPlaceholders.
+#define IDS_ARG_NOT_TOGETHER            1460
+#define IDS_ARG_NEEDS                   1461
+#define IDS_ARG_BAD_SERIAL              1462
+#define IDS_ARG_REPORT_NEEDS_FILE       1463
+#define IDS_ARG_EMPTY_FOLDER            1464
+#define IDS_ARG_EMPTY_DEVICE            1465
+#define IDS_ARG_TRACE_ONE_UNIT          1466
+#define IDS_ARG_BAD_VALUE               1467
 // The update history and the per-unit report (1500-1549).
 #define IDS_HISTORY_NOT_WRITTEN         1500
 #define IDS_HISTORY_DAMAGED             1501

@@ -25,7 +25,7 @@ trap cleanup EXIT
 
 say "Installing $(basename "$deb") with apt-get"
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -qq "$(realpath "$deb")"
+vlx_apt_get install -y -qq "$(realpath "$deb")"
 dpkg -L vlx880gw >"$work/files"
 sed 's/^/   /' "$work/files"
 
@@ -70,7 +70,7 @@ vlx880gw-update --history-db "$work/history.sqlite3" --report 1 --pdf "$work/rep
 ! ldd /usr/bin/vlx880gw-update | grep -i 'libQt' || fail "the installed vlx880gw-update links Qt (above)"
 
 say "Purging the package"
-apt-get purge -y -qq vlx880gw
+vlx_apt_get purge -y -qq vlx880gw
 if dpkg-query -W -f='${Status}\n' vlx880gw 2>/dev/null | grep -qv 'not-installed'; then
   fail "dpkg still knows vlx880gw: $(dpkg-query -W -f='${Status}' vlx880gw)"
 fi

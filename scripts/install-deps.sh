@@ -15,7 +15,7 @@ packages=(
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   xvfb xauth x11-utils fonts-ipafont-gothic openbox imagemagick
   help2man dpkg-dev lintian desktop-file-utils appstream shared-mime-info libxml2-utils
-  man-db bash-completion
+  man-db bash-completion zsh fish
 )
 
 vlx_apt_install "${packages[@]}"

@@ -66,8 +66,8 @@ FileContents FileSystemProgramFiles::ReadFileStart(const std::u16string& path, s
     return result;
   }
 
-  // Another reader (a backup, an indexer, a second station on the same folder) holds a file
-  // only briefly: wait for it rather than fail a run over it.
+  // A writer replacing the file holds it only briefly: wait for it rather than fail a run
+  // over it.
   const std::int64_t give_up_at = clock_.Milliseconds() + kInUseWaitMs;
   std::unique_ptr<OpenedFile> file;
   for (;;) {
@@ -80,7 +80,7 @@ FileContents FileSystemProgramFiles::ReadFileStart(const std::u16string& path, s
         result.status = FileReadStatus::kTooLarge;
         return result;
       }
-      status = opening.file->LockExclusive(result.held_by);
+      status = opening.file->LockForReading(result.held_by);
       if (status == FileReadStatus::kOk) {
         file = std::move(opening.file);
         break;

@@ -1,7 +1,7 @@
 // Where the program's input files lie and how they are read. The rules of a read (path
-// limit, size limits, short reads, waiting while another reader holds the file) are written
-// here once, in FileSystemProgramFiles; the platform layer supplies only its system calls
-// (the running program's folder, a read-only open that no other process may share).
+// limit, size limits, short reads, waiting while a writer holds the file) are written here
+// once, in FileSystemProgramFiles; the platform layer supplies only its system calls (the
+// running program's folder, a read-only open that keeps writers out while it reads).
 #pragma once
 
 #include <cstdint>
@@ -55,8 +55,10 @@ class ProgramFiles {
   // Folder of the running program, without a trailing separator except at the root.
   virtual std::u16string GetProgramFolder() const = 0;
 
-  // Opens `path` for reading only and without sharing, reads it whole and closes it. A file
-  // that another program holds is waited for a little and then gives kInUse. The
+  // Opens `path` for reading only, with no writer let in while it is read, reads it whole and
+  // closes it. Other readers (a backup, a virus scanner, a second station on the same
+  // folder) read alongside; a file that a writer holds (one in the middle of replacing it) is
+  // waited for a little and then gives kInUse. The
   // path-length rule is the platform's own: a path beyond it gives kPathTooLong.
   virtual FileContents ReadFileExclusive(const std::u16string& path) = 0;
 
@@ -76,10 +78,11 @@ class OpenedFile {
   virtual ~OpenedFile() = default;
   // The size the system reports for the open file (a hint: a file may grow or report 0).
   virtual std::uint64_t Size() const = 0;
-  // Takes the lock that keeps other readers and writers out, without waiting: kOk, or kInUse
-  // (with `held_by` set where the system tells who holds it). A platform whose open already
-  // excludes everyone else has nothing more to take.
-  virtual FileReadStatus LockExclusive(std::u16string& held_by) = 0;
+  // Takes a reader's lock, which other readers share and which keeps writers out, without
+  // waiting: kOk, or kInUse while a writer holds the file (with `held_by` set where the
+  // system tells who). A platform whose open already keeps writers out has nothing more to
+  // take.
+  virtual FileReadStatus LockForReading(std::u16string& held_by) = 0;
   // Reads up to `buffer.size()` bytes: how many arrived, 0 at the end of the file, -1 when
   // reading failed (an interrupted call is retried inside).
   virtual std::ptrdiff_t Read(std::span<std::uint8_t> buffer) = 0;
@@ -99,7 +102,7 @@ struct FileOpening {
 // How a read goes: an empty path or one holding U+0000 gives kCannotOpen and a path of
 // PathLimit() native units or more gives kPathTooLong, both before any system call. A file
 // larger than the size limit is refused with kTooLarge before it is locked or read. A file
-// that another reader holds is tried again every kInUseRetryMs until kInUseWaitMs have
+// that a writer holds is tried again every kInUseRetryMs until kInUseWaitMs have
 // passed on the clock, then kInUse. A read that fails part-way gives kReadError with no
 // bytes; a file that grew while it was read is judged by what was read.
 class FileSystemProgramFiles : public ProgramFiles {

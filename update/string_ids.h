@@ -130,6 +130,18 @@ inline constexpr std::uint32_t kStrSessionWorkFinished = 1449;
 // The browser updater, while a run is on and its tab is in the background: the page waits for
 // the port's bytes on its own timers, which the browser throttles in a background tab.
 inline constexpr std::uint32_t kStrKeepTabInFront = 1450;
+// The browser updater's place for the update files: a folder (its button) or the two files.
+inline constexpr std::uint32_t kStrPageChooseFiles = 1451;
+inline constexpr std::uint32_t kStrPageChooseFolderButton = 1452;
+// The command-line updater's usage errors; %1..%9 are filled by FillPlaceholders.
+inline constexpr std::uint32_t kStrArgNotTogether = 1460;
+inline constexpr std::uint32_t kStrArgNeeds = 1461;
+inline constexpr std::uint32_t kStrArgBadSerial = 1462;
+inline constexpr std::uint32_t kStrArgReportNeedsFile = 1463;
+inline constexpr std::uint32_t kStrArgEmptyFolder = 1464;
+inline constexpr std::uint32_t kStrArgEmptyDevice = 1465;
+inline constexpr std::uint32_t kStrArgTraceOneUnit = 1466;
+inline constexpr std::uint32_t kStrArgBadValue = 1467;
 
 // The update history and the report of one unit's record, made from it.
 inline constexpr std::uint32_t kStrHistoryNotWritten = 1500;

@@ -5,6 +5,9 @@
 //              enable, report: see page_imports.js), language ("en_US"), englishLibrary
 //              (Uint8Array or null), wasmBinary (Node only)
 //   session: putFile(name, bytes) -> bool, clearFiles(), string(id), controlText(id), title(),
+//            pageTexts() -> the page's own texts by name (caption, idle, chooseFiles,
+//            chooseFolder, update, badControlFile, keepInFront), as the build writes them
+//            into the page too,
 //            usbFilter() -> {usbVendorId, usbProductId}, fileTakeLimit(),
 //            check() -> Promise<bool>, run() -> Promise
 (function (root, make) {
@@ -47,6 +50,15 @@
       string: function (id) { return answer(engine._vlx_page_string(id)); },
       controlText: function (id) { return answer(engine._vlx_page_control_text(id)); },
       title: function () { return answer(engine._vlx_page_title()); },
+      pageTexts: function () {
+        var string = function (id) { return answer(engine._vlx_page_string(id)); };
+        return {
+          caption: string(500), idle: string(501), chooseFiles: string(1451), chooseFolder: string(1452),
+          badControlFile: string(1002), keepInFront: string(1450),
+          // The dialog's button, without its access key's marker.
+          update: answer(engine._vlx_page_control_text(1000)).replace(/&(.)/g, '$1'),
+        };
+      },
       usbFilter: function () {
         return { usbVendorId: engine._vlx_page_usb_vendor(), usbProductId: engine._vlx_page_usb_product() };
       },

@@ -79,9 +79,7 @@ var handlers = {
     });
     postMessage({
       kind: 'ready',
-      texts: { caption: session.string(500), idle: session.string(501), chooseFolder: session.string(1020),
-               badControlFile: session.string(1002), keepInFront: session.string(1450),
-               update: session.controlText(1000) },
+      texts: session.pageTexts(),
       usbFilter: session.usbFilter(),
       takeLimit: session.fileTakeLimit(),
     });

@@ -56,7 +56,8 @@
   function localeName() {
     return (navigator.language || 'ja').replace(/-/g, '_');
   }
-  function isJapanese(locale) { return /^ja($|[_.@])/.test(locale); }
+  // The page's language, as page_language.js chose it before the first paint.
+  function isJapanese() { return document.documentElement.lang === 'ja'; }
 
   function send(message, transfer) { worker.postMessage(message, transfer || []); }
   function reply(id, ok, value, error) { send({ kind: 'reply', id: id, ok: ok, value: value, error: error }); }
@@ -136,8 +137,10 @@
       engineInfo = message;
       setTitle(texts.caption);
       $('status').textContent = texts.idle;
-      $('update').textContent = texts.update.replace(/&(.)/g, '$1');
-      $('files-label').textContent = texts.chooseFolder;
+      $('update').textContent = texts.update;
+      $('files-label').textContent = texts.chooseFiles;
+      $('choose-folder').textContent = texts.chooseFolder;
+      document.body.classList.add('texts');  // the texts the build wrote in give way
       if (params.has('folder')) loadFolder(params.get('folder'));
     },
     files: function (message) {
@@ -286,6 +289,14 @@
   $('update').addEventListener('click', startUpdate);
   document.addEventListener('visibilitychange', showKeepInFront);
   $('file-input').addEventListener('change', function (event) { takeFileList(event.target.files); });
+  // A folder through the folder input (which names no folder's name on its own button); it
+  // lists the files of the subfolders too: only the folder's own are taken.
+  $('choose-folder').addEventListener('click', function () { $('folder-input').click(); });
+  $('folder-input').addEventListener('change', function (event) {
+    takeFileList(Array.from(event.target.files).filter(function (file) {
+      return file.webkitRelativePath.split('/').length <= 2;
+    }));
+  });
   var dropZone = $('files');
   dropZone.addEventListener('dragover', function (event) {
     event.preventDefault();
@@ -299,8 +310,6 @@
   });
 
   (async function start() {
-    var locale = localeName();
-    document.documentElement.lang = isJapanese(locale) ? 'ja' : 'en';
-    send({ kind: 'start', language: locale, englishLibrary: isJapanese(locale) ? null : await fetchEnglishLibrary() });
+    send({ kind: 'start', language: localeName(), englishLibrary: isJapanese() ? null : await fetchEnglishLibrary() });
   })();
 })();

@@ -55,8 +55,8 @@ class PosixOpenedFile final : public OpenedFile {
 
   std::uint64_t Size() const override { return static_cast<std::uint64_t>(info_.st_size); }
 
-  FileReadStatus LockExclusive(std::u16string& held_by) override {
-    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return FileReadStatus::kOk;
+  FileReadStatus LockForReading(std::u16string& held_by) override {
+    if (flock(fd_, LOCK_SH | LOCK_NB) == 0) return FileReadStatus::kOk;
     if (errno != EWOULDBLOCK) return FileReadStatus::kCannotOpen;
     held_by = posix::Utf8ToUtf16(posix::LockHoldersOf(ProcLocks(), major(info_.st_dev), minor(info_.st_dev),
                                                       static_cast<unsigned long long>(info_.st_ino), CommandOf));
@@ -125,7 +125,7 @@ std::string LockHoldersOf(std::string_view locks, unsigned device_major, unsigne
     std::string number, kind, mode, access, pid, file;
     if (!(fields >> number >> kind)) continue;
     if (kind == "->") continue;
-    if (!(fields >> mode >> access >> pid >> file) || file != wanted) continue;
+    if (!(fields >> mode >> access >> pid >> file) || file != wanted || access != "WRITE") continue;
     int process = 0;
     try {
       process = std::stoi(pid);

@@ -4,11 +4,11 @@
 // converted to UTF-16 by utf.h, so a folder whose name is not valid UTF-8 still leads back
 // to the same files.
 //
-// "Without sharing": Linux has no open that denies sharing. The nearest form is taken: the
-// file is opened read-only and locked with flock(LOCK_EX | LOCK_NB). A file that another
-// process (or another open of this one) holds locked is waited for, then reported in use,
-// with the holders that /proc/locks names. A process that merely has the file open, without
-// a lock, is not seen. The rules of the read are update/program_files.h's.
+// The lock: the file is opened read-only and locked with flock(LOCK_SH | LOCK_NB), the lock
+// that readers share and that a writer's exclusive lock keeps out. Readers (a backup, a virus
+// scanner, `flock -s`) never stop a read; a file that a writer holds locked is waited for,
+// then reported in use, with the writers that /proc/locks names. A process that merely has
+// the file open, without a lock, is not seen. The rules of the read are update/program_files.h's.
 #pragma once
 
 #include <string>
@@ -41,9 +41,9 @@ namespace posix {
 // except that the root keeps its '/'. A path without '/' gives an empty folder.
 std::u16string ProgramFolderOf(std::string_view program_path);
 
-// The processes that /proc/locks (its text in `locks`) names as holding a lock on the file
-// `device`:`inode`, as "name (pid N)" joined by ", ", the name read by `command_of`; empty
-// when it names none.
+// The processes that /proc/locks (its text in `locks`) names as holding a writer's lock on
+// the file `device`:`inode` (the locks that keep a reader out; readers' locks are not named),
+// as "name (pid N)" joined by ", ", the name read by `command_of`; empty when it names none.
 std::string LockHoldersOf(std::string_view locks, unsigned device_major, unsigned device_minor,
                           unsigned long long inode, std::string (*command_of)(int pid));
 

@@ -16,6 +16,12 @@ int TerminalRows(StandardStream stream) {
   return size.ws_row;
 }
 
+int TerminalColumns(StandardStream stream) {
+  struct winsize size {};
+  if (ioctl(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
 bool IgnoreBrokenPipes() {
   struct sigaction action {};
   action.sa_handler = SIG_IGN;

@@ -12,6 +12,8 @@ bool IsTerminal(StandardStream stream);
 // The height in lines of the terminal behind `stream`; 0 when it is no terminal or does not
 // tell.
 int TerminalRows(StandardStream stream);
+// Its width in columns; 0 when it is no terminal or does not tell.
+int TerminalColumns(StandardStream stream);
 
 // A write to a pipe whose reader has gone (`vlx880gw-update | head -1`) then fails instead of
 // killing the process with SIGPIPE, so that work under way (a firmware update) is finished.

@@ -248,13 +248,14 @@
     return same.length === 1 ? same[0] : null;
   }
 
-  // The test hook's rule: only a ws:// address on the loopback interface is taken.
+  // The test hook's rule: only a ws:// address on the loopback interface is taken, by a name
+  // the page's security policy can allow (it has no form for an IPv6 address such as [::1]).
   function loopbackSocketUrl(text) {
     var url;
     try { url = new URL(text); } catch (error) { return null; }
     if (url.protocol !== 'ws:') return null;
     var host = url.hostname;
-    var loopback = host === 'localhost' || host === '[::1]' || /^127(\.\d{1,3}){3}$/.test(host);
+    var loopback = host === 'localhost' || /^127(\.\d{1,3}){3}$/.test(host);
     return loopback ? url.href : null;
   }
 

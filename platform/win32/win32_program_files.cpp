@@ -10,7 +10,9 @@
 namespace vlx {
 namespace {
 
-// The handle closes when the file is destroyed. The open shares nothing, so there is no
+// The handle closes when the file is destroyed. The open shares reading only: other readers
+// (a backup, a virus scanner) read alongside, no writer gets in while it is read, and one that
+// has the file open for writing makes the open fail with a sharing violation. There is no
 // lock to take beyond it.
 class Win32OpenedFile final : public OpenedFile {
  public:
@@ -20,7 +22,7 @@ class Win32OpenedFile final : public OpenedFile {
   Win32OpenedFile& operator=(const Win32OpenedFile&) = delete;
 
   std::uint64_t Size() const override { return size_; }
-  FileReadStatus LockExclusive(std::u16string&) override { return FileReadStatus::kOk; }
+  FileReadStatus LockForReading(std::u16string&) override { return FileReadStatus::kOk; }
   std::ptrdiff_t Read(std::span<std::uint8_t> buffer) override {
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), MAXDWORD));
     DWORD got = 0;
@@ -61,7 +63,7 @@ std::size_t Win32ProgramFiles::PathLimit() const { return MAX_PATH; }
 FileOpening Win32ProgramFiles::OpenForReading(const std::u16string& path) {
   FileOpening opening;
   const std::wstring wide = win32::ToWide(path);
-  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
     const DWORD error = GetLastError();

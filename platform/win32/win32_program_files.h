@@ -1,10 +1,10 @@
 // The program's folder and the reading of its input files on Windows.
 //
 // Paths stay UTF-16 from end to end (the wide-character calls), so any file name the system
-// can hold is read. "Without sharing" is the system's own: the file is opened with no share
-// mode, so nobody can open it while it is read; an open refused because another process (or
-// another open of this one) has the file open is waited for, then reported in use. The
-// rules of the read are update/program_files.h's.
+// can hold is read. The file is opened sharing reading only: other readers open it alongside,
+// no writer can open it while it is read; an open refused because another process (or another
+// open of this one) has the file open for writing, or shares no reading, is waited for, then
+// reported in use. The rules of the read are update/program_files.h's.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 # Shell pieces that several scripts share; sourced, never run. Needs bash.
 #   vlx_apt_install PACKAGE...     installs the Debian packages that are missing
+#   vlx_apt_get ARGS...            apt-get ARGS..., waiting for another apt or dpkg to finish
 #   vlx_stage NAME COMMAND...      runs one stage of a longer job, printing its name and wall time
 #   vlx_start_sim DIR SIM ARGS...  starts a simulated unit; sets vlx_sim_pid and vlx_sim_device
 #   vlx_stop_sim                   stops the unit that vlx_start_sim started
@@ -16,10 +17,37 @@ vlx_apt_install() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  local sudo=""
+  vlx_apt_get update -qq
+  vlx_apt_get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# apt-get ARGS... (through sudo when not root), as a user's second terminal would run it while
+# another apt or dpkg is at work (an unattended upgrade, another script): it waits for their
+# lock instead of failing at once, up to VLX_APT_LOCK_WAIT seconds (default 600) in all, then
+# fails as apt-get does. apt waits for dpkg's lock itself (DPkg::Lock::Timeout); the lock of
+# the package lists (apt-get update) it does not wait for, so a run refused over a lock is
+# tried again every 2 seconds within the same bound.
+vlx_apt_get() {
+  local bound=${VLX_APT_LOCK_WAIT:-600} started=$SECONDS sudo="" errors status left
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  errors=$(mktemp)
+  while :; do
+    left=$((bound - (SECONDS - started)))
+    [ "$left" -gt 0 ] || left=0
+    status=0
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o "DPkg::Lock::Timeout=$left" "$@" 2>"$errors" || status=$?
+    if [ "$status" -ne 0 ] && [ $((SECONDS - started)) -lt "$bound" ] &&
+       grep -q 'Could not get lock\|Unable to lock\|Unable to acquire' "$errors"; then
+      [ -n "${vlx_apt_waiting:-}" ] || echo "Waiting for another package manager to finish (up to $bound s)..." >&2
+      vlx_apt_waiting=1
+      sleep 2
+      continue
+    fi
+    cat "$errors" >&2
+    rm -f "$errors"
+    vlx_apt_waiting=""
+    return "$status"
+  done
 }
 
 # Runs `COMMAND...` as the stage NAME: its name before, its wall time after (also when it

@@ -308,6 +308,21 @@ TEST(BatchProgressText, ABlockTallerThanTheTerminalIsASummaryAndTheUnitsStillAtW
   EXPECT_NE(second.find("(28 not shown)"), std::string::npos) << second.substr(0, 80);
 }
 
+// A terminal narrower than a unit's line: each line is cut one column short of its width, so
+// that none wraps into a second row the redraw would not take off again.
+TEST(BatchProgressText, NoLineIsWiderThanTheTerminal) {
+  const std::vector<cli::UnitLine> units{{"/dev/serial/by-id/usb-vlx880gw-0001", 0x40012345u, "EU", "updating", 42},
+                                         {"sim:2", {}, "", "identifying", 0}};
+  cli::BatchProgress progress(cli::ProgressRenderer::Mode::kTerminal, 24, 40);
+  const std::string first = progress.Update(units);
+  EXPECT_EQ(first,
+            "...-id/usb-vlx880gw-0001  40012345 EU  \n"
+            "sim:2                     --------     \n");
+  EXPECT_TRUE(progress.Update(units).empty()) << "nothing changed";
+  cli::BatchProgress wide(cli::ProgressRenderer::Mode::kTerminal, 24, 200);
+  EXPECT_TRUE(wide.Update(units).starts_with(first.substr(0, 39) + "updating     [########------------]  42%\n"));
+}
+
 // Every unit of a batch leaves one record in the history, with its own outcome, whatever the
 // others did; --no-history leaves none, not even a file.
 TEST(BatchCommand, EveryUnitAppendsOneRecordToTheHistory) {

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/exit_status.h"
+#include "resources/resource_reader.h"
+#include "update/string_ids.h"
 #include "tests/cli/support/command_line.h"
 
 namespace vlx::cli {
@@ -77,7 +80,45 @@ TEST(CliOptionsTest, MistakesAreUsageErrorsWithAMessage) {
     EXPECT_FALSE(p.run) << args.front();
     EXPECT_EQ(p.exit_status, ToInt(ExitStatus::kUsage)) << args.front();
     EXPECT_FALSE(p.err.empty()) << args.front();
+    EXPECT_TRUE(p.err.starts_with("vlx880gw-update: ")) << p.err;
   }
+}
+
+// The parser's errors and ours in the string table's words, with the program's name, in the
+// language of the texts given (the built-in Japanese here); the line after them points at
+// --help.
+TEST(CliOptionsTest, UsageErrorsAreTheStringTablesWithTheProgramsName) {
+  const struct {
+    std::vector<std::string> args;
+    UsageError error;
+  } cases[] = {
+      {{"--bogus"}, {kStrArgUnknownOption, {"--bogus"}, ""}},
+      {{"stray"}, {kStrArgUnexpected, {"stray"}, ""}},
+      {{"--history", "--json", "--csv"}, {kStrArgNotTogether, {"--json", "--csv"}, ""}},
+      {{"--csv"}, {kStrArgNeeds, {"--csv", "--history"}, ""}},
+      {{"--dir"}, {kStrArgMissingValue, {"--dir"}, ""}},
+      {{"--report", "x", "--html", "a.html"}, {kStrArgBadValue, {"--report", "x"}, ""}},
+      {{"--history", "--serial", "zz"}, {kStrArgBadSerial, {"zz"}, "--serial"}},
+      {{"--trace", ""}, {kStrArgEmptyFile, {}, "--trace"}},
+      {{"--all", "--port", "/dev/ttyACM0"}, {kStrArgNotTogether, {"--all", "--port"}, ""}},
+  };
+  const std::unique_ptr<ResourceModule> japanese = LoadBuiltInResources();
+  for (const auto& c : cases) {
+    const ParsedCommandLine p = Parse(c.args);
+    ASSERT_TRUE(p.error) << c.args.front();
+    EXPECT_EQ(p.error->id, c.error.id) << p.err;
+    EXPECT_EQ(p.error->values, c.error.values) << p.err;
+    EXPECT_EQ(p.error->subject, c.error.subject) << p.err;
+    EXPECT_EQ(p.err, UsageErrorText(*japanese, *p.error));
+  }
+
+  const UsageError excludes{kStrArgNotTogether, {"--json", "--csv"}, ""};
+  EXPECT_EQ(UsageErrorText(*japanese, excludes),
+            "vlx880gw-update: --jsonと--csvは同時に指定できません。どちらか一つにして下さい。\n"
+            "vlx880gw-update: 'vlx880gw-update --help'で使い方を確かめて下さい。\n");
+  // What comes from the command line reaches the terminal only through the filter.
+  const UsageError unknown{kStrArgUnknownOption, {"--\x1b[2Jx"}, ""};
+  EXPECT_EQ(UsageErrorText(*japanese, unknown).find('\x1b'), std::string::npos);
 }
 
 }  // namespace

@@ -86,6 +86,23 @@ TEST(ConsoleJsonTest, WithoutHumanLinesNothingIsPrintedButAllIsRecorded) {
   EXPECT_EQ(console.Boxes().size(), 1u);
 }
 
+// Progress is redrawn only on a terminal that moves its cursor; a file, a pipe and a dumb
+// terminal get plain lines.
+TEST(ConsoleTerminalTest, ProgressIsRedrawnOnlyOnATerminalThatMovesItsCursor) {
+  using Mode = ProgressRenderer::Mode;
+  const struct {
+    bool terminal;
+    const char* term;
+    Mode mode;
+  } cases[] = {
+      {true, "xterm-256color", Mode::kTerminal}, {true, nullptr, Mode::kTerminal}, {true, "dumb", Mode::kPlain},
+      {false, "xterm-256color", Mode::kPlain},   {false, nullptr, Mode::kPlain},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProgressModeFor(c.terminal, c.term), c.mode) << c.terminal << " " << (c.term ? c.term : "(unset)");
+  }
+}
+
 TEST(ConsoleTerminalTest, ALineIsWrittenBesideTheBarNotIntoIt) {
   std::ostringstream out;
   std::ostringstream err;

@@ -166,28 +166,63 @@ docs)
 completion)
   bash_completion=/usr/share/bash-completion/bash_completion
   [ -f "$bash_completion" ] || fail "bash-completion is not installed"
-  # Completes WORDS... (the last one being completed) and prints the candidates.
+  # Completes WORDS... (the last one being completed) in SHELL and prints the candidates: bash
+  # through bash-completion, fish by its own completer, zsh with the completion system's
+  # calls stood in for (each prints what it would offer, unfiltered by what is typed).
   complete_line() {
-    env PATH="$stage/bin:$PATH" bash -c '
-      source "$1"; source "$2"; shift 2
-      COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
-      "$(complete -p "$1" | sed "s/.*-F \([^ ]*\).*/\1/")" "$1" "${!#}" "${COMP_WORDS[COMP_CWORD-1]}"
-      printf "%s\n" "${COMPREPLY[@]}"' _ "$bash_completion" "$share/bash-completion/completions/$1" "$@"
+    local shell=$1
+    shift
+    case $shell in
+    bash)
+      env PATH="$stage/bin:$PATH" bash -c '
+        source "$1"; source "$2"; shift 2
+        COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+        "$(complete -p "$1" | sed "s/.*-F \([^ ]*\).*/\1/")" "$1" "${!#}" "${COMP_WORDS[COMP_CWORD-1]}"
+        printf "%s\n" "${COMPREPLY[@]}"' _ "$bash_completion" "$share/bash-completion/completions/$1" "$@"
+      ;;
+    fish)
+      env PATH="$stage/bin:$PATH" fish --no-config -c 'source $argv[1]; complete -C"$argv[2]"' \
+        "$share/fish/vendor_completions.d/$1.fish" "$*" | cut -f1
+      ;;
+    zsh)
+      env PATH="$stage/bin:$PATH" zsh -f -c '
+        compadd() {
+          local -a offered
+          while (( $# )); do
+            case $1 in
+            -a) shift; offered+=("${(@P)1}") ;;
+            -S | -W | -P | -g) shift ;;
+            -*) ;;
+            *) offered+=("$1") ;;
+            esac
+            shift
+          done
+          print -l -- $offered
+        }
+        _files() { :; }; _message() { :; }; _call_program() { shift; eval "$@"; }
+        words=("${@[2,-1]}"); CURRENT=$#words
+        source "$1"' _ "$share/zsh/vendor-completions/_$1" "$@"
+      ;;
+    esac
   }
-  expect() {
-    local want=$1; shift
-    complete_line "$@" | grep -qx -- "$want" || fail "'$*' does not complete to $want"
-  }
-  expect --dir vlx880gw-update --d
-  expect --check vlx880gw-update --ch
-  expect --version vlx880gw-update --ver
-  expect --history-send vlx880gw-update --history-se
-  expect --region vlx880gw-sim --reg
-  expect --line-speed vlx880gw-sim --line
-  expect JP vlx880gw-sim --region ""
-  expect off vlx880gw-sim --line-speed o
-  expect --make-sample vlx880gw-sim --make
-  expect EU vlx880gw-sim --make-sample sample E
+  for shell in bash zsh fish; do
+    command -v "$shell" >/dev/null || fail "$shell is not installed"
+    expect() {
+      local want=$1; shift
+      complete_line "$shell" "$@" | grep -qx -- "$want" || fail "$shell: '$*' does not complete to $want"
+    }
+    expect --dir vlx880gw-update --d
+    expect --check vlx880gw-update --ch
+    expect --version vlx880gw-update --ver
+    expect --history-send vlx880gw-update --history-se
+    expect postgresql:// vlx880gw-update --history-url ""
+    expect --region vlx880gw-sim --reg
+    expect --line-speed vlx880gw-sim --line
+    expect JP vlx880gw-sim --region ""
+    expect off vlx880gw-sim --line-speed o
+    expect --make-sample vlx880gw-sim --make
+    expect EU vlx880gw-sim --make-sample sample E
+  done
   ;;
 icons)
   for size in 16 32 48 64 128 256; do

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -86,31 +87,86 @@ class PausingClock final : public Clock {
   int release_at_;
 };
 
-// Another reader's lock, shared or exclusive, is waited for and then named; the lock a read
-// takes is given back.
-TEST_F(ProgramFilesTest, AFileLockedByAnotherOpenIsWaitedForThenReportedInUse) {
+// A lock on `path` held by a child process until the holder is destroyed: another program
+// (`flock -s`, a backup) as the system sees it.
+class ChildLock {
+ public:
+  ChildLock(const std::string& path, int kind) {
+    int ready[2];
+    if (pipe(ready) != 0 || pipe(release_) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(release_[1]);  // so that the parent's close is the end of the pipe
+      const int fd = open(path.c_str(), O_RDONLY);
+      const char locked = fd >= 0 && flock(fd, kind | LOCK_NB) == 0 ? 'y' : 'n';
+      (void)!write(ready[1], &locked, 1);
+      char end;
+      (void)!read(release_[0], &end, 1);  // until the parent closes its end
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release_[0]);
+    char locked = 'n';
+    held_ = pid_ > 0 && read(ready[0], &locked, 1) == 1 && locked == 'y';
+    close(ready[0]);
+  }
+  ~ChildLock() {
+    close(release_[1]);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  ChildLock(const ChildLock&) = delete;
+  ChildLock& operator=(const ChildLock&) = delete;
+
+  bool held() const { return held_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  int release_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+// Readers do not stop each other: another program's shared lock (a backup, a virus scanner,
+// `flock -s`) lets the read through at once.
+TEST_F(ProgramFilesTest, AReadersSharedLockDoesNotStopTheRead) {
+  const std::string path = dir_.Join("VLX880GW_RF_Firm.bin");
+  test::WriteFile(path, "image");
+  ChildLock reader(path, LOCK_SH);
+  ASSERT_TRUE(reader.held());
+  PausingClock clock;
+  PosixProgramFiles files(&clock);
+  const FileContents contents = files.ReadFileExclusive(Wide(path));
+  EXPECT_EQ(contents.status, FileReadStatus::kOk);
+  EXPECT_EQ(contents.bytes, AsBytes("image"));
+  EXPECT_EQ(clock.pauses, 0);
+}
+
+// A writer's exclusive lock is waited for and then named; one that lets go while the reader
+// waits lets the read through; the lock a read takes is given back.
+TEST_F(ProgramFilesTest, AWritersLockIsWaitedForThenReportedInUse) {
   const std::string path = dir_.Join("UpDateMng.txt");
   test::WriteFile(path, "#D# EU\n");
+  {
+    ChildLock writer(path, LOCK_EX);
+    ASSERT_TRUE(writer.held());
+    PausingClock clock;
+    PosixProgramFiles files(&clock);
+    const FileContents contents = files.ReadFileExclusive(Wide(path));
+    EXPECT_EQ(contents.status, FileReadStatus::kInUse);
+    EXPECT_TRUE(contents.bytes.empty());
+    EXPECT_EQ(clock.pauses, FileSystemProgramFiles::kInUseWaitMs / FileSystemProgramFiles::kInUseRetryMs);
+    // The child holds it; /proc/locks says so where the file system reports its inode.
+    const std::string held_by = posix::Utf16ToUtf8(contents.held_by);
+    if (!held_by.empty()) {
+      EXPECT_NE(held_by.find("(pid " + std::to_string(writer.pid()) + ")"), std::string::npos) << held_by;
+    }
+  }
+
   // flock belongs to the open file description, so this second open stands for another
   // process holding the file.
   const int holder = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(holder, 0);
-  for (const int kind : {LOCK_EX, LOCK_SH}) {
-    ASSERT_EQ(flock(holder, kind | LOCK_NB), 0);
-    PausingClock clock;
-    PosixProgramFiles files(&clock);
-    const FileContents contents = files.ReadFileExclusive(Wide(path));
-    EXPECT_EQ(contents.status, FileReadStatus::kInUse) << kind;
-    EXPECT_TRUE(contents.bytes.empty());
-    EXPECT_EQ(clock.pauses, FileSystemProgramFiles::kInUseWaitMs / FileSystemProgramFiles::kInUseRetryMs) << kind;
-    // This process holds it; /proc/locks says so where the file system reports its inode.
-    const std::string held_by = posix::Utf16ToUtf8(contents.held_by);
-    if (!held_by.empty()) {
-      EXPECT_NE(held_by.find("(pid " + std::to_string(getpid()) + ")"), std::string::npos) << held_by;
-    }
-  }
-
-  // A holder that lets go while the reader waits: the read succeeds.
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
   PausingClock clock([&] { flock(holder, LOCK_UN); }, 3);
   PosixProgramFiles files(&clock);
   const FileContents contents = files.ReadFileExclusive(Wide(path));
@@ -123,14 +179,16 @@ TEST_F(ProgramFilesTest, AFileLockedByAnotherOpenIsWaitedForThenReportedInUse) {
   close(holder);
 }
 
-TEST(LockHolders, NamesTheProcessesThatHoldTheFile) {
+// Only writers keep a reader out, so only they are named.
+TEST(LockHolders, NamesTheProcessesThatHoldTheFileForWriting) {
   const std::string locks =
-      "1: FLOCK  ADVISORY  READ  4242 08:01:131090 0 EOF\n"
+      "1: FLOCK  ADVISORY  WRITE 4242 08:01:131090 0 EOF\n"
+      "6: FLOCK  ADVISORY  READ  4244 08:01:131090 0 EOF\n"   // a reader: shares the file
       "1: -> FLOCK  ADVISORY  WRITE 777 08:01:131090 0 EOF\n"   // waiting: holds nothing
       "2: POSIX  ADVISORY  WRITE 4243 08:01:131090 0 EOF\n"
       "3: FLOCK  ADVISORY  WRITE 99 08:01:555 0 EOF\n"          // another file
       "4: FLOCK  ADVISORY  WRITE 98 00:1f:131090 0 EOF\n"       // same inode, other device
-      "5: OFDLCK ADVISORY  READ  -1 08:01:131090 0 EOF\n"       // no process to name
+      "5: OFDLCK ADVISORY  WRITE -1 08:01:131090 0 EOF\n"       // no process to name
       "garbage\n";
   const auto command = [](int pid) { return pid == 4242 ? std::string("backup") : std::string(); };
   EXPECT_EQ(posix::LockHoldersOf(locks, 8, 1, 131090, +command), "backup (pid 4242), ? (pid 4243)");

@@ -13,7 +13,7 @@ const { WebSocket } = require('ws');
 const CHROMIUM_FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
                         '--disable-component-update', '--disable-sync', '--no-first-run'];
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.json': 'application/json' };
+                '.wasm': 'application/wasm', '.json': 'application/json', '.ico': 'image/x-icon' };
 
 // The site at /, the update folders at /updates/.
 function startServer(site, updates) {

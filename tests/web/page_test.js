@@ -8,7 +8,9 @@
 // it as on a desktop): the page's own timers slow to once a second, the run takes no longer
 // than in front. Screenshots of the page idle, running (in front, and in the background with
 // its notice), succeeded and failed go to SHOTS_DIR. No request may leave the test's own
-// server and the bridge.
+// server and the bridge. The page as published: its texts from the first paint (the engine's
+// worker held back), no console error and no failed request on its load, and its icon; the
+// update files taken from a folder and as two files.
 //
 // Usage: node page_test.js SITE_DIR SIM_PROGRAM UPDATE_PROGRAM SHOTS_DIR
 'use strict';
@@ -29,9 +31,17 @@ async function main() {
   let failures = 0;
   const fail = (text) => { failures++; console.log(`FAIL: ${text}`); };
 
-  async function openPage(locale, query) {
+  // `beforeLoad(page)`: called before the page is loaded (to hold a request back).
+  async function openPage(locale, query, beforeLoad) {
     const context = await browser.newContext({ locale, viewport: { width: 800, height: 640 } });
     const page = await context.newPage();
+    // What the console and the network said of the page: an error, a request that failed or
+    // was answered with an error.
+    page.problems = [];
+    page.on('console', (message) => { if (message.type() === 'error') page.problems.push(`console: ${message.text()}`); });
+    page.on('requestfailed', (request) => page.problems.push(`failed: ${request.url()} ${request.failure().errorText}`));
+    page.on('response', (response) => { if (response.status() >= 400) page.problems.push(`${response.status()}: ${response.url()}`); });
+    if (beforeLoad) await beforeLoad(page);
     page.on('request', (request) => {
       const url = request.url();
       if (!url.startsWith(base + '/') && !/^ws:\/\/127\.0\.0\.1:\d+\/$/.test(url)) strayRequests.push(url);
@@ -98,6 +108,82 @@ async function main() {
     }
   }
 
+  // The page as published, in Japanese and in English: the first paint (the engine's worker
+  // held back until it is seen) shows the title, the prompt and the buttons in the page's
+  // language; the load leaves no console error and no failed request; the page has its icon.
+  async function publishedPage() {
+    const expected = {
+      'ja-JP': { title: 'RFモジュール ファームウェアアップデート', update: 'アップデート', folder: 'フォルダーを選択...' },
+      'en-US': { title: 'RF Module Firmware Update', update: 'Update', folder: 'Choose folder...' },
+    };
+    for (const [locale, texts] of Object.entries(expected)) {
+      let letWorkerGo;
+      const workerHeld = new Promise((resolve) => { letWorkerGo = resolve; });
+      const page = await openPage(locale, '', (p) => p.route('**/engine_worker.js', async (route) => {
+        await workerHeld;
+        await route.continue();
+      }));
+      // What shows of the title, the button, the folder button and the prompt: the text the
+      // build wrote in (until the engine's arrive), or the element's own.
+      const shown = () => page.evaluate(() => Object.fromEntries(['title', 'update', 'choose-folder', 'files-label'].map((id) => {
+        const element = document.getElementById(id);
+        const before = getComputedStyle(element, '::before').content;
+        return [id, element.textContent || (before.startsWith('"') ? JSON.parse(before) : '')];
+      })));
+      const first = await shown();
+      letWorkerGo();
+      await page.waitForSelector('body.texts', { timeout: 20000 });
+      const ready = await shown();
+      const icon = await page.evaluate(async () => {
+        const response = await fetch(document.querySelector('link[rel="icon"]').href);
+        return { status: response.status, size: (await response.arrayBuffer()).byteLength };
+      });
+      const problems = [];
+      if (first.title !== texts.title || first.update !== texts.update || first['choose-folder'] !== texts.folder ||
+          !/UpDateMng\.txt/.test(first['files-label'])) {
+        problems.push(`first paint: ${JSON.stringify(first)}`);
+      }
+      if (JSON.stringify(ready) !== JSON.stringify(first)) problems.push(`the engine's texts differ: ${JSON.stringify(ready)}`);
+      if (icon.status !== 200 || icon.size === 0) problems.push(`icon: ${JSON.stringify(icon)}`);
+      problems.push(...page.problems);
+      if (problems.length > 0) fail(`published page (${locale}): ${problems.join('; ')}`);
+      else console.log(`ok: the published page (${locale}) shows its texts from the first paint, has its icon, and its load leaves no console error or failed request`);
+      await page.context().close();
+    }
+  }
+
+  // The update files as a folder (the folder input, which lists the subfolders' files too) and
+  // as two files: each way, the engine takes both (the title comes from the control file) and
+  // the update can start.
+  async function pickers() {
+    const folder = writeFolder(path.join(updates, 'picked'), { first: 0, end: 10 });
+    const nested = path.join(folder, 'old');
+    fs.mkdirSync(nested, { recursive: true });
+    fs.writeFileSync(path.join(nested, 'UpDateMng.txt'), '#T# OLD\r\n');
+    const names = ['UpDateMng.txt', 'VLX880GW_RF_Firm.bin'];
+    const ways = {
+      'the folder input': (page) => page.setInputFiles('#folder-input', folder),
+      'two files': (page) => page.setInputFiles('#file-input', names.map((name) => path.join(folder, name))),
+    };
+    for (const [way, give] of Object.entries(ways)) {
+      const page = await openPage('en-US', '');
+      await page.waitForSelector('body.texts', { timeout: 20000 });
+      await give(page);
+      await page.waitForSelector('#update:not([disabled])', { timeout: 20000 }).catch(() => {});
+      const seen = await page.evaluate(() => ({
+        files: Array.from(document.querySelectorAll('#file-names li'), (item) => item.textContent.replace(/ \(\d+\)$/, '')).sort(),
+        title: document.getElementById('title').textContent,
+        enabled: !document.getElementById('update').disabled,
+      }));
+      if (JSON.stringify(seen.files) !== JSON.stringify(names) || !seen.enabled || !/2\.1 EU/.test(seen.title)) {
+        fail(`update files from ${way}: ${JSON.stringify(seen)}`);
+      } else {
+        console.log(`ok: the update files taken from ${way}`);
+      }
+      await page.context().close();
+    }
+  }
+
   try {
     // The full run at line speed, in Japanese, with the idle, running and succeeded pictures.
     writeFolder(path.join(updates, 'full'), { first: 0, end: 32 });
@@ -154,6 +240,9 @@ async function main() {
       }
       await page.context().close();
     });
+
+    await publishedPage();
+    await pickers();
 
     // The table: each case's outcome and code as the command-line updater reports them.
     let failedShot = false;

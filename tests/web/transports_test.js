@@ -72,7 +72,7 @@ const cases = {
       ['ws://127.0.0.1:8765/', 'ws://127.0.0.1:8765/'],
       ['ws://127.1.2.3:1/', 'ws://127.1.2.3:1/'],
       ['ws://localhost:9/', 'ws://localhost:9/'],
-      ['ws://[::1]:9/', 'ws://[::1]:9/'],
+      ['ws://[::1]:9/', null],  // the page's security policy can name no IPv6 address
       ['ws://10.0.0.1:9/', null],
       ['ws://127.0.0.1.example.com:9/', null],
       ['ws://user@192.0.2.1:9/', null],
