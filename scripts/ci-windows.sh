@@ -4,7 +4,8 @@
 #   1. the Windows test suite (ctest through Wine), the Win32 port library's tests against the
 #      simulated unit on a pseudo-terminal mapped as a COM port;
 #   2. end to end: vlx880gw-update.exe --port COMn updates the Linux vlx880gw-sim, once
-#      successfully and once with a refused verification (its code and exit status);
+#      successfully and once with a refused verification (its code and exit status); then three
+#      updates at once, again and again, each of which must end, its output included, in time;
 #   3. the desktop program VLX880GW_Ostrevin.exe driven by tests/bin/dialog_driver.exe through a
 #      whole update of vlx880gw-sim (the missing-control-file case runs in ctest), and a check
 #      that its manifest (common controls version 6, for the link control) is a resource of it;
@@ -96,12 +97,13 @@ wineserver -p </dev/null >"$work/wineserver.log" 2>&1
 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
 
 # Serves a simulated unit with the given options, maps its pseudo-terminal as COM$1 in the
-# prefix and leaves its transcript in $work/sim$1.json.
+# prefix and leaves its transcript in $work/sim$1.json. At 19200 baud unless unit_line_speed=off.
 serve_unit_as_com() {
   local number=$1
   shift
   mkdir -p "$work/unit$number"
-  vlx_start_sim "$work/unit$number" "$sim" --region EU --line-speed on --transcript "$work/sim$number.json" "$@" || {
+  vlx_start_sim "$work/unit$number" "$sim" --region EU --line-speed "${unit_line_speed:-on}" \
+    --transcript "$work/sim$number.json" "$@" || {
     sim_pids+=("$vlx_sim_pid")
     exit 1
   }
@@ -178,6 +180,24 @@ drive_update() {
     exit 1
   fi
 }
+
+say "Three updates at once, 14 times each: every run and its output end within 40 s"
+# Each run's output is read through pipes to its end, as a calling script reads it: under Wine a
+# process of the prefix that an update started could hold the update's standard error open for
+# a minute after its end while other updates ran. Units at full speed, so that a run takes a few
+# seconds; the workers start apart, so that runs overlap in every way.
+for number in 46 47 48; do
+  unit_line_speed=off serve_unit_as_com "$number" --flash-write-ms 0
+done
+LANGUAGE=ja python3 "$root/scripts/concurrent-updates.py" --ports COM46,COM47,COM48 --runs 14 --bound 40 \
+  --last "アップデート成功" -- "$wine" "$update_exe" --dir "$sample_windows" --port {} --no-history
+stop_units
+for number in 46 47 48; do
+  grep -q '"closings": *14\b' "$work/sim$number.json" || {
+    echo "ci-windows.sh: the unit on COM$number did not see 14 closing commands" >&2
+    exit 1
+  }
+done
 
 say "End to end: the desktop program driven through a whole update of vlx880gw-sim on COM44"
 serve_unit_as_com 44 --sessions 2

@@ -8,6 +8,7 @@
 
 #include "platform/win32/session_end_reason.h"
 #include "platform/win32/utf.h"
+#include "platform/win32/wine_host.h"
 
 namespace vlx::win32 {
 namespace {
@@ -17,6 +18,7 @@ const char* stop_notice = nullptr;
 // Manual-reset, set by ReleaseStopHold; never set while the program must not be cut.
 HANDLE released = nullptr;
 HWND session_window = nullptr;
+bool handler_installed = false;
 
 void RequestStop() {
   if (!stop_requested.exchange(true) && stop_notice != nullptr) {
@@ -95,13 +97,12 @@ void StartSessionWindow() {
 
 }  // namespace
 
-bool InstallStopSignals(const char* notice) {
+bool InstallStopSignals(const char* notice, SessionEndWindow window) {
   stop_notice = notice;
-  if (released == nullptr) {
-    released = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    StartSessionWindow();
-  }
-  return SetConsoleCtrlHandler(OnConsoleControl, TRUE) != 0;
+  if (released == nullptr) released = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (session_window == nullptr && (window == SessionEndWindow::kAlways || !RunsUnderWine())) StartSessionWindow();
+  if (!handler_installed) handler_installed = SetConsoleCtrlHandler(OnConsoleControl, TRUE) != 0;
+  return handler_installed;
 }
 
 bool StopRequested() { return stop_requested.load(); }

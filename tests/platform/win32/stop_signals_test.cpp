@@ -1,7 +1,8 @@
 // The session's end while a program holds on: the hidden window answers the system the
 // documented way, and an ending session waits for the program until it lets go. (The console
 // window's close event cannot be sent to a test program under Wine; it waits on the same
-// hold.)
+// hold.) The window is asked for also under Wine, where the programs make none
+// (stop_signals_under_wine_test.cpp).
 #include "platform/win32/stop_signals.h"
 
 #include <windows.h>
@@ -12,7 +13,7 @@ namespace vlx::win32 {
 namespace {
 
 TEST(StopSignals, SessionEndIsHeldOffUntilTheProgramLetsGo) {
-  ASSERT_TRUE(InstallStopSignals());
+  ASSERT_TRUE(InstallStopSignals(nullptr, SessionEndWindow::kAlways));
   const HWND window = FindWindowW(kSessionEndWindowClass, nullptr);
   ASSERT_NE(window, nullptr) << "no top-level window hears of the session's end";
   EXPECT_FALSE(IsWindowVisible(window));
