@@ -622,7 +622,9 @@ std::optional<UnsentCount> HistoryStore::CountUnsent() {
   if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW) return std::nullopt;
   UnsentCount result;
   result.count = sqlite3_column_int64(count.get(), 0);
-  result.oldest_utc = ColumnText(count.get(), 1);
+  if (FieldValue oldest = ColumnValue(count.get(), 1); oldest.type == FieldValue::Type::kText) {
+    result.oldest_utc = std::move(oldest.text);
+  }
   return result;
 }
 
