@@ -347,7 +347,7 @@ TEST_F(CliOnPseudoTerminal, ListAndIdentifyShowTheUnit) {
   const RunResult identify = Run({"--serial", "0x40000123"}, {"--identify"});
   EXPECT_EQ(identify.update_status, 0) << identify.err;
   ASSERT_EQ(identify.out.size(), 2u);
-  EXPECT_EQ(identify.out[1], "  シリアル番号0x40000123、地域EU: アップデートフォルダーの地域EUに合っています");
+  EXPECT_EQ(identify.out[1], "  シリアル番号40000123、地域EU: アップデートフォルダーの地域EUに合っています");
   EXPECT_EQ(identify.transcript["exchanges"], 1);
 
   // A folder for the US: the EU unit does not fit it.
