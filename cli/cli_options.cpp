@@ -36,6 +36,10 @@ class HelpFormatter final : public CLI::Formatter {
       const std::size_t end = opts.find(" " + get_label("Excludes") + ":", start);
       opts.erase(start, end == std::string::npos ? std::string::npos : end - start);
     }
+    // An option whose name and notes end one column short of the descriptions would be
+    // followed by its description after a single space, which help2man reads as one long
+    // option name: such a one gets its description on the next line, as a longer one does.
+    if (2 + make_option_name(option, false).size() + opts.size() + 1 == get_column_width()) opts += ' ';
     return opts;
   }
 };
