@@ -248,11 +248,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     std::int64_t id = 0;
     const char* const end = report_text.data() + report_text.size();
     const auto [at, error] = std::from_chars(report_text.data(), end, id);
+    // A record id is a whole number from 1 up, as --history lists them; one beyond 64 bits is
+    // refused rather than read as the largest.
     if (report_text.empty() || error != std::errc() || at != end || id < 1) {
-      parsed.err = "--report: \"" + report_text +
-                   "\" is not a record id (a whole number from 1 to 9223372036854775807, as --history lists them)\n";
-      parsed.exit_status = ToInt(ExitStatus::kUsage);
-      return parsed;
+      return Refuse(parsed, {kStrArgBadValue, {"--report", report_text}, {}});
     }
     options.report = id;
   }

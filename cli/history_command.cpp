@@ -15,6 +15,8 @@
 #include "history/unit_report_html.h"
 #if defined(VLX_FACTORY_DATABASE)
 #include "history/factory_database.h"
+#include "history/factory_sender.h"
+#include "history/factory_url.h"
 #endif
 #if !defined(_WIN32)
 #include "cli/pdf_report.h"

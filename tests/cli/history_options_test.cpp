@@ -8,6 +8,7 @@
 #include "cli/cli_options.h"
 #include "cli/exit_status.h"
 #include "tests/cli/support/command_line.h"
+#include "update/string_ids.h"
 
 namespace vlx::cli {
 namespace {
@@ -43,7 +44,9 @@ TEST(HistoryOptions, AReportIdOutOfRangeIsAUsageErrorNamingIt) {
     const ParsedCommandLine p = Parse({"--report", id, "--html", "r.html"});
     EXPECT_FALSE(p.run) << id;
     EXPECT_EQ(p.exit_status, ToInt(ExitStatus::kUsage)) << id;
-    EXPECT_NE(p.err.find(std::string("--report: \"") + id + "\""), std::string::npos) << p.err;
+    ASSERT_TRUE(p.error) << id;
+    EXPECT_EQ(p.error->id, kStrArgBadValue) << p.err;
+    EXPECT_EQ(p.error->values, (std::vector<std::string>{"--report", id})) << p.err;
   }
   const ParsedCommandLine largest = Parse({"--report", "9223372036854775807", "--html", "r.html"});
   ASSERT_TRUE(largest.run) << largest.err;

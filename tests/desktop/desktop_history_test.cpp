@@ -117,7 +117,7 @@ TEST_F(DesktopHistoryTest, ARecordNotKeptIsAProblemNamingTheFileForTheBoxAndTheL
 // the start, once, for the log and the box after the first run.
 TEST_F(DesktopHistoryTest, AFactorySettingsProblemIsTakenOnce) {
   std::ofstream(folder_.path() / "history.conf") << "url=postgresql://station:secret@factory-db/line3\n";
-  const HistoryPlace place{folder_.Join("history.sqlite3"), "line-3", "operator", folder_.Join("history.conf"), nullptr, {}};
+  const HistoryPlace place{folder_.Join("history.sqlite3"), "line-3", "operator", {folder_.Join("history.conf")}, nullptr, {}};
   DesktopHistory history(DesktopArguments{}, place, messages_);
   const std::vector<std::string> problems = history.TakeProblems();
   ASSERT_EQ(problems.size(), 1u);

@@ -28,7 +28,7 @@ using test::EnglishTexts;
 TEST(HistorySetup, WithoutAFactoryDatabaseRecordsAreKeptAndNothingWaits) {
   test::TempFolder folder;
   RealClock clock;
-  HistorySetup setup(HistorySetupOptions{folder.Join("history.sqlite3"), {}, {}, folder.Join("none.conf"), {}},
+  HistorySetup setup(HistorySetupOptions{folder.Join("history.sqlite3"), {}, {}, {folder.Join("none.conf")}, {}},
                      EnglishTexts(), clock);
   EXPECT_TRUE(setup.Recorder().Append(test::SampleRecord(1)).stored);
   EXPECT_FALSE(setup.forwarding());

@@ -59,7 +59,7 @@ TEST_F(StationCoreTest, AProblemOfTheHistorysSetUpStaysUnderTheRowsFromTheStart)
   test::TempFolder folder;
   std::ofstream(folder.path() / "history.conf") << "url=postgresql://station:secret@factory-db/line3\n";
   HistorySetup history(
-      HistorySetupOptions{folder.Join("history.sqlite3"), {}, {}, folder.Join("history.conf"), {}}, *texts, clock);
+      HistorySetupOptions{folder.Join("history.sqlite3"), {}, {}, {folder.Join("history.conf")}, {}}, *texts, clock);
   const std::unique_ptr<StationCore> core = Open({}, false, nullptr, &history);
   ASSERT_NE(core, nullptr);
   const StationNews news = core->Poll();
