@@ -53,7 +53,7 @@ nlohmann::json WarningsJson(const std::vector<RunFinding>& findings, bool succee
                         {"status", f.kind == FindingKind::kInnerRefusal ? json(f.status) : json()},
                         {"text", FindingText(f)}});
   }
-  if (succeeded && !findings.empty()) {
+  if (MayRunOldFirmware(findings, succeeded)) {
     warnings.push_back({{"kind", "may_run_old_firmware"},
                         {"request", json()},
                         {"block", json()},

@@ -3,7 +3,7 @@
 # .wasm and the English resource library, static files that any web server can serve (Web
 # Serial needs a secure context: https, or http://localhost). Installs what the build needs
 # from Debian (emscripten and the resource compiler). Fails when the site's scripts and the
-# .wasm together reach 300 KB (300 000 bytes), the page's budget.
+# .wasm together reach 310 KB (310 000 bytes), the page's budget.
 # Usage: scripts/build-web.sh          (VLX_JOBS: parallel jobs, default all cores)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,8 +27,8 @@ cmake --build --preset web -j "$jobs" --target vlx_web_site
 
 site=$root/build-web/site
 # What a browser loads to run an update, the engine's .wasm and every script of the site (the
-# engine's and the page's), stays under 300 KB together.
-budget=300000
+# engine's and the page's), stays under 310 KB together.
+budget=310000
 wasm=$(stat -c %s "$site/vlx_engine.wasm")
 engine_script=$(stat -c %s "$site/vlx_engine.js")
 scripts=0

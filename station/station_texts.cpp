@@ -35,7 +35,13 @@ std::u16string StationStepText(const StationUnitView& unit, const OperatorMessag
 
 std::u16string StationResultText(const StationUnitView& unit, const OperatorMessages& strings) {
   switch (unit.state) {
-    case StationUnitState::kSucceeded: return strings.LoadResString(kStrStationSucceeded);
+    case StationUnitState::kSucceeded: {
+      // A success that warned says so, in the words the history's table uses.
+      const std::u16string succeeded = strings.LoadResString(kStrStationSucceeded);
+      if (unit.warnings == 0) return succeeded;
+      if (unit.warnings == 1) return FillPlaceholders(strings.LoadResString(kStrHistoryOneWarning), {succeeded});
+      return FillPlaceholders(strings.LoadResString(kStrHistoryWarnings), {succeeded, Ascii(std::to_string(unit.warnings))});
+    }
     case StationUnitState::kSkipped: return strings.LoadResString(kStrStationSkipped);
     case StationUnitState::kAlreadyDone: return strings.LoadResString(kStrStationAlreadyDone);
     case StationUnitState::kFailed: {

@@ -70,4 +70,12 @@ bool FindingKindFromName(std::string_view name, FindingKind& kind) {
   return false;
 }
 
+bool MayRunOldFirmware(const std::vector<RunFinding>& findings, bool succeeded) {
+  return succeeded && !findings.empty();
+}
+
+std::size_t ReportedWarningCount(const std::vector<RunFinding>& findings, bool succeeded) {
+  return findings.size() + (MayRunOldFirmware(findings, succeeded) ? 1 : 0);
+}
+
 }  // namespace vlx

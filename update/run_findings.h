@@ -6,6 +6,7 @@
 // what was seen is recorded beside it, for the reports to show.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,6 +45,12 @@ std::string FindingKindName(FindingKind kind);
 
 // The kind that `name` stands for; false when no release writes that name.
 bool FindingKindFromName(std::string_view name, FindingKind& kind);
+
+// Whether a run's warnings close with "the unit may still run its old firmware": it reported
+// success in spite of what it saw.
+bool MayRunOldFirmware(const std::vector<RunFinding>& findings, bool succeeded);
+// How many warnings every report of a run lists: one per finding, and that closing one.
+std::size_t ReportedWarningCount(const std::vector<RunFinding>& findings, bool succeeded);
 
 // The closing warning when a run that reports success saw any finding, for the
 // machine-readable reports; a person reads string kStrMayRunOldFirmware.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "update/message_box_types.h"
+#include "update/run_findings.h"
 #include "update/string_ids.h"
 #include "update/unit_thread.h"
 #include "update/unit_verdict.h"
@@ -232,6 +233,7 @@ StationUnitView StationEngine::ViewLocked(const Slot& slot, std::int64_t now_ms)
   }
   const RunReport& report = run.report.run;
   view.outcome = report.outcome;
+  view.warnings = ReportedWarningCount(report.findings, report.outcome == RunOutcome::kSucceeded);
   if (run.already_done) {
     view.state = StationUnitState::kAlreadyDone;
     view.outcome = RunOutcome::kNotRun;

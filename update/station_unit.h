@@ -37,6 +37,7 @@ struct StationUnitView {
   std::optional<std::int32_t> code;             // the sequence's result, when the update failed
   CodeExplanation explanation;                  // for `code`
   std::uint32_t message_id = 0;                 // a failure without a code: what the dialog says
+  std::size_t warnings = 0;                     // of the last run, as its reports count them
   std::uint32_t runs = 0;                       // runs started on this device since it appeared
 };
 

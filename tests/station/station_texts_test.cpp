@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+#include <utility>
+
 #include "tests/common/numbered_strings.h"
+#include "update/message_box_types.h"
 #include "update/string_ids.h"
 
 namespace vlx {
@@ -40,6 +45,29 @@ TEST(StationTextsTest, ResultSaysWhatHappenedAndForAFailureWhatToDo) {
     unit.explanation = c.code ? ExplainCode(*c.code) : CodeExplanation{};
     unit.message_id = c.message_id;
     EXPECT_EQ(StationResultText(unit, strings), c.text) << static_cast<int>(c.state);
+  }
+}
+
+// A success that warned (the unit may still run its old firmware) says how many warnings, in
+// the words the history's table uses; a plain success stays plain.
+TEST(StationTextsTest, ASuccessThatWarnedSaysHowManyWarnings) {
+  class Words final : public OperatorMessages {
+   public:
+    std::u16string LoadResString(std::uint32_t id) const override {
+      if (id == kStrStationSucceeded) return u"Succeeded";
+      if (id == kStrHistoryOneWarning) return u"%1, 1 warning";
+      if (id == kStrHistoryWarnings) return u"%1, %2 warnings";
+      return test::NumberedText(id);
+    }
+    std::int32_t MessageBox(std::u16string_view, std::uint32_t) override { return IDOK; }
+  } words;
+  StationUnitView unit;
+  unit.state = StationUnitState::kSucceeded;
+  for (const auto& [warnings, text] : {std::pair<std::size_t, std::u16string>{0, u"Succeeded"},
+                                       {1, u"Succeeded, 1 warning"},
+                                       {5, u"Succeeded, 5 warnings"}}) {
+    unit.warnings = warnings;
+    EXPECT_EQ(StationResultText(unit, words), text) << warnings;
   }
 }
 
